@@ -1,0 +1,45 @@
+#pragma once
+// Application state shared by the shell (timer, input, event handlers) and the
+// renderer. Everything else is passed explicitly.
+#include "chess/board.h"
+#include "math/vec.h"
+
+extern ChessPiece board[BOARD_SQUARES];  // the board shown on screen
+
+extern int localGame;  // started without arguments: both sides play here
+extern int ai;         // the computer player moves for client 0's side
+
+// Settings (read from the "settings" file at start-up).
+constexpr int USER_NAME_SIZE = 64;
+constexpr int PATH_SIZE = 256;
+extern char userName[USER_NAME_SIZE];
+extern char modelDir[PATH_SIZE];
+extern char fontFile[PATH_SIZE];
+extern char fpDir[PATH_SIZE];
+
+// Camera and selection.
+extern int selPos[2];         // (row, column) of the selected square, (-1, -1) for none
+extern Vec3<float> cpos;      // camera translation
+extern Vec3<float> crot;      // camera angles about x, y, z in degrees
+extern double rotating;       // seconds left of the camera half-turn
+extern double rotyorig;       // crot.y when the half-turn started
+extern int ww, wh;            // window size in pixels
+
+// Drawing options.
+extern int drawShadows;
+extern int drawLabels;
+extern int drawSpec;
+extern int drawOptions;
+
+// Chat line being typed.
+constexpr int CHAT_BUFFER_SIZE = 1024;
+extern int typing;
+extern int chatlen;
+extern char chatBuffer[CHAT_BUFFER_SIZE];
+
+extern Vec3<float> lpos0, lpos1;  // light positions
+
+// Mouse state.
+extern int mod;      // GLUT modifier bits at the last button event
+extern int bdown;    // button held: 0 none, 1 left, 2 middle, 3 right
+extern int mpos[2];  // last mouse position in window pixels

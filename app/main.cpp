@@ -1,0 +1,72 @@
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/callbacks.h"
+#include "app/globals.h"
+#include "app/playmode.h"
+#include "app/settings.h"
+#include "chess/rules.h"
+#include "render/display.h"
+
+namespace {
+
+constexpr unsigned FIRST_TICK_MS = 10;
+
+void openWindow(int* argc, char** argv) {
+    glutInit(argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH | GLUT_STENCIL);
+    glutInitWindowSize(ww, wh);
+    glutCreateWindow("chess");
+    glutDisplayFunc(display);
+    glutMotionFunc(motion);
+    glutMouseFunc(mouse);
+    glutKeyboardFunc(keys);
+    glutReshapeFunc(resize);
+    glewExperimental = GL_TRUE;
+    const GLenum err = glewInit();
+    if (err != GLEW_OK) std::printf("extension loader failed: %s\n", glewGetErrorString(err));
+    glEnable(GL_DEPTH_TEST);
+}
+
+void setupLighting() {
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    const GLfloat black[4] = {0, 0, 0, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+}
+
+void exit_handler() { std::printf("deleting\n"); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (wantsHelp(argc, argv)) {
+        printUsage(argv[0]);
+        return 0;
+    }
+    // Diagnostics are read line by line by people and by tests.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    openWindow(&argc, argv);
+    readSettings();
+    initBoard(board);
+    glutTimerFunc(FIRST_TICK_MS, redisplay_func, 0);
+    setupLighting();
+    const GLubyte* extensions = glGetString(GL_EXTENSIONS);
+    std::printf("%s\n", extensions ? reinterpret_cast<const char*>(extensions) : "");
+
+    std::atexit(exit_handler);
+    localGame = argc < 2 ? 1 : 0;
+    const PlayModeChoice choice = choosePlayMode(argc, argv);
+    (void)choice;
+
+    glutMainLoop();
+    return 0;
+}

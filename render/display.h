@@ -1,0 +1,3 @@
+#pragma once
+// The display callback: draws one whole frame.
+void display();

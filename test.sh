@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test under a virtual X display.
+set -euo pipefail
+top=$(cd "$(dirname "$0")" && pwd)
+"$top/scripts/deps.sh"
+"$top/scripts/build.sh" -DCHESS_TESTS=ON -DCHESS_BENCHMARKS=ON
+cd "$top/build"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 300

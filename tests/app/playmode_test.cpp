@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/playmode.h"
+
+namespace {
+
+struct Case {
+    std::vector<std::string> args;
+    PlayMode mode;
+    bool connect;
+    const char* host;
+    int port;
+};
+
+TEST(PlayMode, ChosenByContainmentOfTheFirstArgument) {
+    const Case cases[] = {
+        {{}, PlayMode::Local, false, "127.0.0.1", 6666},
+        {{"serve"}, PlayMode::Serve, false, "127.0.0.1", 6666},
+        {{"observe"}, PlayMode::Serve, false, "127.0.0.1", 6666},
+        {{"serveconnect"}, PlayMode::Serve, false, "127.0.0.1", 6666},
+        {{"connect"}, PlayMode::Connect, true, "127.0.0.1", 6666},
+        {{"reconnect"}, PlayMode::Connect, true, "127.0.0.1", 6666},
+        {{"connect", "10.0.0.5"}, PlayMode::Connect, true, "10.0.0.5", 6666},
+        {{"connect", "10.0.0.5", "7000"}, PlayMode::Connect, true, "10.0.0.5", 7000},
+        {{"connect", "10.0.0.5", "72536"}, PlayMode::Connect, true, "10.0.0.5", 7000},  // low 16 bits
+        {{"connect", "a", "b", "c"}, PlayMode::Connect, false, "127.0.0.1", 6666},
+        {{"connect", "10.0.0.5", "70x0"}, PlayMode::Connect, false, "10.0.0.5", 6666},
+        {{"view"}, PlayMode::None, false, "127.0.0.1", 6666},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"chess"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(&w[0]);
+        std::string label;
+        for (const std::string& w : words) label += w + " ";
+        testing::internal::CaptureStdout();
+        const PlayModeChoice choice = choosePlayMode(int(argv.size()), argv.data());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(choice.mode, c.mode) << label;
+        EXPECT_EQ(choice.connect, c.connect) << label;
+        if (c.connect) {
+            EXPECT_EQ(choice.host, c.host) << label;
+            EXPECT_EQ(choice.port, c.port) << label;
+        }
+    }
+}
+
+TEST(PlayMode, HelpOnlyAsTheFirstArgument) {
+    char prog[] = "chess", h[] = "-h", help[] = "--help", serve[] = "serve";
+    char* a1[] = {prog, h};
+    char* a2[] = {prog, help};
+    char* a3[] = {prog, serve, h};
+    EXPECT_TRUE(wantsHelp(2, a1));
+    EXPECT_TRUE(wantsHelp(2, a2));
+    EXPECT_FALSE(wantsHelp(3, a3));
+    EXPECT_FALSE(wantsHelp(1, a1));
+}
+
+}  // namespace

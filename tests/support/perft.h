@@ -1,0 +1,26 @@
+#pragma once
+// Counts the leaf positions of the legal-move tree to a fixed depth.
+#include <cstring>
+
+#include "chess/rules.h"
+
+inline long perft(Board& board, int32_t team, int depth) {
+    long total = 0;
+    int rows[64], cols[64];
+    for (int sq = 0; sq < BOARD_SQUARES; ++sq) {
+        if (board[sq].kind == EMPTY || board[sq].team != team) continue;
+        const int n = getValidMoves(board, sq / 8, sq % 8, rows, cols, 0);
+        if (depth == 1) {
+            total += n;
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            Board child;
+            std::memcpy(child, board, sizeof(Board));
+            child[rows[i] * 8 + cols[i]] = child[sq];
+            child[sq].kind = EMPTY;
+            total += perft(child, opponentOf(team), depth - 1);
+        }
+    }
+    return total;
+}
