@@ -9,11 +9,14 @@
 #include "app/playmode.h"
 #include "app/settings.h"
 #include "chess/rules.h"
+#include "font/ffont.h"
 #include "render/display.h"
 
 namespace {
 
 constexpr unsigned FIRST_TICK_MS = 10;
+constexpr unsigned FONT_SIZE = 24;
+constexpr float TEXT_LINE_PIXELS = 10;  // in the head-up frame, 2 units span the window height
 
 void openWindow(int* argc, char** argv) {
     glutInit(argc, argv);
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
 
     openWindow(&argc, argv);
     readSettings();
+    font = loadFont(fontFile, FONT_SIZE, 2 * TEXT_LINE_PIXELS / float(wh));
     initBoard(board);
     glutTimerFunc(FIRST_TICK_MS, redisplay_func, 0);
     setupLighting();
