@@ -22,12 +22,15 @@
 
 namespace {
 
-constexpr int LISTEN_BACKLOG = 6;
+// Deep enough that a burst of idle connections does not fill the queue: the
+// kernel would then drop the handshakes of real players for seconds.
+constexpr int LISTEN_BACKLOG = 64;
 constexpr int ACCEPT_POLL_MS = 100;
 // A join's name must start arriving this soon after its header.
 constexpr double NAME_WAIT_SECONDS = 1.0;
 // Connections waiting to join at once; beyond this the longest-silent one goes.
 constexpr size_t MAX_WAITING = 32;
+constexpr int ACCEPTS_PER_PASS = 8;
 
 using Clock = std::chrono::steady_clock;
 
@@ -90,7 +93,13 @@ public:
                 if (fds[k + 1].revents != 0) serve(waiting_[k]);
             for (Candidate& c : waiting_) expire(c);
             removeGone();
-            if (server_.numClients < NUM_SEATS && (fds[0].revents & POLLIN)) acceptOne();
+            // Empty the backlog quickly: a full one makes new players wait
+            // for the kernel to retry their handshake.
+            for (int k = 0; k < ACCEPTS_PER_PASS && server_.numClients < NUM_SEATS && (fds[0].revents & POLLIN); ++k) {
+                acceptOne();
+                pollfd again{listener_, POLLIN, 0};
+                fds[0].revents = poll(&again, 1, 0) > 0 ? again.revents : 0;
+            }
         }
     }
 
