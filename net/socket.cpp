@@ -54,8 +54,6 @@ int getInt(const unsigned char* in) {
 
 }  // namespace
 
-char gameOverReasonNames[NUM_GAME_OVER_REASONS][16] = {"CheckMate", "StaleMate", "Draw", "WithDraw"};
-
 void configureConnection(int fd) {
     setIntOption(fd, SOL_SOCKET, SO_SNDLOWAT, 1);
     setIntOption(fd, SOL_SOCKET, SO_RCVLOWAT, 1);

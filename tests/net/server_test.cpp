@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -314,10 +317,21 @@ TEST(Server, UnknownAndRandomFramesAreSkippedAndTheGameGoesOn) {
 TEST(Server, APlayerThatNeverReadsCannotStallTheServer) {
     RunningServer s;
     Game g = s.startGame();
-    // Pings whose echoes are never read, until nothing more can be written.
+    // Pings whose echoes are never read, until nothing more can be written
+    // for half a second: the server is then stuck writing to this seat.
     const Bytes ping = frame(CH_PING, Bytes(1024, 1));
-    for (int k = 0; k < 200000; ++k) {
-        if (send(g.seat[0].fd(), ping.data(), ping.size(), MSG_DONTWAIT | MSG_NOSIGNAL) <= 0) break;
+    size_t offset = 0;
+    for (int idle = 0, k = 0; idle < 50 && k < 400000; ++k) {
+        const ssize_t n = send(g.seat[0].fd(), ping.data() + offset, ping.size() - offset, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            offset = (offset + size_t(n)) % ping.size();
+            idle = 0;
+        } else if (n < 0 && errno == EAGAIN) {
+            ++idle;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } else {
+            break;
+        }
     }
     const Frame f = g.seat[1].read(STALL_SECONDS + 4.0);
     EXPECT_EQ(f.type, CH_QUIT);
