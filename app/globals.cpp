@@ -2,6 +2,9 @@
 
 ChessPiece board[BOARD_SQUARES];
 
+ChessServer chessServer;
+ChessClient clients[NUM_CLIENTS];
+
 int localGame = 0;
 int ai = 0;
 
@@ -32,3 +35,10 @@ Vec3<float> lpos0(0, 1, 0);
 int mod = 0;
 int bdown = 0;
 int mpos[2] = {0, 0};
+
+GLuint lists[NUM_TEAMS][NUM_PIECE_KINDS] = {};
+GLuint boardtex = 0;
+GLuint phongFP = 0, phongVP = 0;
+int haveFP = 0;
+
+VisualMessage* vm = nullptr;

@@ -1,10 +1,20 @@
 #pragma once
 // Application state shared by the shell (timer, input, event handlers) and the
 // renderer. Everything else is passed explicitly.
+#include <GL/glew.h>
+#include <sys/time.h>
+
 #include "chess/board.h"
 #include "math/vec.h"
+#include "net/chessclient.h"
+#include "net/chessserver.h"
 
 extern ChessPiece board[BOARD_SQUARES];  // the board shown on screen
+
+// Client 0 is this player; client 1 is the second player of a local game.
+constexpr int NUM_CLIENTS = 2;
+extern ChessClient clients[NUM_CLIENTS];
+extern ChessServer chessServer;
 
 extern int localGame;  // started without arguments: both sides play here
 extern int ai;         // the computer player moves for client 0's side
@@ -43,3 +53,19 @@ extern Vec3<float> lpos0, lpos1;  // light positions
 extern int mod;      // GLUT modifier bits at the last button event
 extern int bdown;    // button held: 0 none, 1 left, 2 middle, 3 right
 extern int mpos[2];  // last mouse position in window pixels
+
+// GL objects made at start-up.
+extern GLuint lists[NUM_TEAMS][NUM_PIECE_KINDS];  // display list per team and kind
+extern GLuint boardtex;
+extern GLuint phongFP, phongVP;
+extern int haveFP;  // the per-pixel lighting programs loaded
+
+// A text shown on screen for a limited time. At most one exists, owned through
+// vm; whoever replaces or expires it frees the text and then the record.
+struct VisualMessage {
+    double duration;  // seconds it stays visible
+    timeval start;
+    char* text;
+    double x, y;      // head-up position, -1 to 1
+};
+extern VisualMessage* vm;

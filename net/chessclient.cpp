@@ -37,6 +37,7 @@ ChessClient::ChessClient(ChessPiece (*board_)[64], const char* name_, OnConnecte
       validMoveRows{},
       validMoveCols{},
       numValidMoves(0),
+      moveReplies(0),
       ping(0.0),
       turnDeadline(getTimeStamp()),
       animFromRow(0),
@@ -160,6 +161,7 @@ bool ChessClient::handle(int type, int len) {
             return true;
         }
         case CH_MOVE:
+            ++moveReplies;
             if (n < 1)
                 std::printf("move reply without its byte\n");
             else

@@ -31,6 +31,7 @@ struct ChessClient {
     int validMoveRows[MAX_VALID_MOVES];
     int validMoveCols[MAX_VALID_MOVES];
     int numValidMoves;
+    int moveReplies;        // CH_MOVE replies received, so a sender can tell its move was answered
     double ping;            // seconds from sending a CH_PING to its echo
     timeval turnDeadline;   // when the current turn's time runs out
     int animFromRow, animFromCol;

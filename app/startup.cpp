@@ -1,0 +1,72 @@
+#include "app/startup.h"
+
+#include <GL/glew.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "app/connect.h"
+#include "app/globals.h"
+#include "app/handlers.h"
+
+namespace {
+
+constexpr const char* LOCAL_HOST = "127.0.0.1";
+
+// Starts the server thread and gives it a second to reach its listening state.
+void startServer() {
+    chessServer.start();
+    std::printf("started server\n");
+    sleep(1);
+}
+
+// Client 0 as this player: on the shown board, named by the settings, with the
+// event handlers.
+void makePlayerClient() {
+    clients[0].sock.close();
+    clients[0] = ChessClient(&board, userName, onConnected, onCapture, onText, onGameOver);
+}
+
+}  // namespace
+
+void setupPlayMode(const PlayModeChoice& choice) {
+    switch (choice.mode) {
+        case PlayMode::Local:
+            startServer();
+            clients[0].sock.close();
+            clients[1].sock.close();
+            clients[0] = ChessClient(&board, "Player 1", nullptr, nullptr, nullptr, nullptr);
+            clients[1] = ChessClient(nullptr, "Player 2", nullptr, nullptr, nullptr, nullptr);
+            connectClient(clients[0], LOCAL_HOST, DEFAULT_PORT);
+            connectClient(clients[1], LOCAL_HOST, DEFAULT_PORT);
+            break;
+        case PlayMode::Serve:
+            startServer();
+            makePlayerClient();
+            connectClient(clients[0], LOCAL_HOST, DEFAULT_PORT);
+            break;
+        case PlayMode::Connect:
+            makePlayerClient();
+            if (choice.connect) connectClient(clients[0], choice.host.c_str(), choice.port);
+            break;
+        case PlayMode::None:
+            break;
+    }
+}
+
+void exit_handler() {
+    std::printf("deleting\n");
+    if (haveFP) {
+        glDeleteProgramsARB(1, &phongFP);
+        glDeleteProgramsARB(1, &phongVP);
+        phongFP = phongVP = 0;
+    }
+    for (int t = 0; t < NUM_TEAMS; ++t) {
+        for (int k = ROOK; k <= PAWN; ++k) {
+            if (lists[t][k]) glDeleteLists(lists[t][k], 1);
+            lists[t][k] = 0;
+        }
+    }
+    if (boardtex) glDeleteTextures(1, &boardtex);
+    boardtex = 0;
+}
