@@ -36,7 +36,7 @@ Placement placementOf(Team team, PieceKind kind) {
 
 double asWritten(double x) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.5f", x);
+    std::snprintf(text, sizeof text, "%.4f", x);
     return std::strtod(text, nullptr);
 }
 

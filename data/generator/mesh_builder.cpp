@@ -312,10 +312,10 @@ void orientOutward(GenMesh& m) {
 bool writeObj(const std::string& path, const GenMesh& m, bool withUvs, const std::vector<V3>& extraVerts) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    for (const V3& p : m.verts) std::fprintf(f, "v %.5f %.5f %.5f\n", p.x, p.y, p.z);
-    for (const V3& p : extraVerts) std::fprintf(f, "v %.5f %.5f %.5f\n", p.x, p.y, p.z);
+    for (const V3& p : m.verts) std::fprintf(f, "v %.4f %.4f %.4f\n", p.x, p.y, p.z);
+    for (const V3& p : extraVerts) std::fprintf(f, "v %.4f %.4f %.4f\n", p.x, p.y, p.z);
     if (withUvs)
-        for (const V2& t : m.uvs) std::fprintf(f, "vt %.5f %.5f\n", t.x, t.y);
+        for (const V2& t : m.uvs) std::fprintf(f, "vt %.4f %.4f\n", t.x, t.y);
     for (const GenFace& fc : m.faces) {
         if (withUvs)
             std::fprintf(f, "f %d/%d %d/%d %d/%d\n", fc.v[0] + 1, fc.t[0] + 1, fc.v[1] + 1, fc.t[1] + 1,

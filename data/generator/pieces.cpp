@@ -162,14 +162,16 @@ PieceModel knight() {
     o.to(0, 0.29);
     PieceModel m = turned(o, 3).model;
 
-    const std::vector<V2> outline = horseOutline();
-    GenMesh head = extrudeRounded(smoothLoop(outline, 2), headHalfWidth, 0.04, 3, headUv);
+    const std::vector<V2> outline = smoothLoop(horseOutline(), 2);
+    GenMesh head = extrudeRounded(outline, headHalfWidth, 0.04, 3, headUv);
     // Eyes: small bulges on both cheeks.
     for (int side = -1; side <= 1; side += 2) {
         const V2 eye{0.12, 0.80};
         head.append(sphere({eye.x, eye.y, side * (headHalfWidth(eye) - 0.012)}, 0.024, 10, 6));
     }
-    GenMesh shadowHead = extrudeRounded(insetLoop(outline, 0.012), shadowHeadHalfWidth, 0.01, 1, headUv);
+    std::vector<V2> shadowOutline;
+    for (size_t i = 0; i < outline.size(); i += 4) shadowOutline.push_back(outline[i]);
+    GenMesh shadowHead = extrudeRounded(insetLoop(shadowOutline, 0.012), shadowHeadHalfWidth, 0.01, 1, headUv);
     faceForward(head);
     faceForward(shadowHead);
     // Centre the head's vertices over the foot: the loader stands every model
