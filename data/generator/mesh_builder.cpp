@@ -166,14 +166,12 @@ GenMesh lathe(const std::vector<V2>& profile, int segments) {
     return m;
 }
 
-V3 latheSurfacePoint(const std::vector<V2>& profile, double u, double v) {
+double latheProfilePosition(const std::vector<V2>& profile, double v) {
     const std::vector<double> s = arcFractions(profile);
     size_t i = 1;
     while (i + 1 < s.size() && s[i] < v) ++i;
     const double span = s[i] - s[i - 1];
-    const double t = span > 0 ? std::max(0.0, std::min(1.0, (v - s[i - 1]) / span)) : 0.0;
-    const V2 p = profile[i - 1] * (1 - t) + profile[i] * t;
-    return onLathe(p.x, p.y, u);
+    return double(i - 1) + (span > 0 ? std::max(0.0, std::min(1.0, (v - s[i - 1]) / span)) : 0.0);
 }
 
 std::vector<std::array<int, 3>> triangulate(const std::vector<V2>& polyIn) {
@@ -252,6 +250,7 @@ GenMesh sweep(const std::vector<std::vector<V3>>& rings, V2 (*uvOf)(const V3&)) 
 
 std::vector<V2> insetLoop(const std::vector<V2>& loop, double d) {
     const int n = int(loop.size());
+    if (loopArea(loop) < 0) d = -d;  // clockwise: the inside lies to the right
     std::vector<V2> out(n);
     for (int i = 0; i < n; ++i) {
         const V2 prev = loop[(i + n - 1) % n], p = loop[i], next = loop[(i + 1) % n];
@@ -265,21 +264,29 @@ std::vector<V2> insetLoop(const std::vector<V2>& loop, double d) {
 
 GenMesh extrudeRounded(const std::vector<V2>& outline, double (*halfWidth)(const V2&), double bevel,
                        int bevelSteps, V2 (*uvOf)(const V3&)) {
-    std::vector<std::vector<V3>> rings;
-    for (int side = -1; side <= 1; side += 2) {
-        for (int k = 0; k <= bevelSteps; ++k) {
-            // From the cap (90 degrees) to the wall (0) on the near side, back up on the far side.
-            const int step = side < 0 ? bevelSteps - k : k;
-            const double a = 0.5 * kPi * step / bevelSteps;
-            const std::vector<V2> ring = insetLoop(outline, bevel * (1 - std::cos(a)));
-            std::vector<V3> r3;
-            for (size_t i = 0; i < ring.size(); ++i) {
-                const double w = halfWidth(outline[i]) - bevel + bevel * std::sin(a);
-                r3.push_back({ring[i].x, ring[i].y, side * w});
-            }
-            rings.push_back(r3);
+    // Quarter-round edges: rings from the wall (0 degrees) to the face (90),
+    // plus a ring a hair further in on the face, so that the face's border
+    // vertices get the face's own normal and the face shades evenly.
+    const double flatStrip = 0.004;
+    auto ring = [&](int side, double angle, double extraInset) {
+        const std::vector<V2> flat = insetLoop(outline, bevel * (1 - std::cos(angle)) + extraInset);
+        std::vector<V3> r3;
+        for (size_t i = 0; i < flat.size(); ++i) {
+            const double w = halfWidth(outline[i]) - bevel + bevel * std::sin(angle);
+            r3.push_back({flat[i].x, flat[i].y, side * w});
         }
+        return r3;
+    };
+    std::vector<std::vector<V3>> rings;
+    if (bevel <= 0) {  // plain prism
+        rings.push_back(ring(-1, 0.5 * kPi, 0));
+        rings.push_back(ring(1, 0.5 * kPi, 0));
+        return sweep(rings, uvOf);
     }
+    rings.push_back(ring(-1, 0.5 * kPi, flatStrip));
+    for (int k = bevelSteps; k >= 0; --k) rings.push_back(ring(-1, 0.5 * kPi * k / bevelSteps, 0));
+    for (int k = 0; k <= bevelSteps; ++k) rings.push_back(ring(1, 0.5 * kPi * k / bevelSteps, 0));
+    rings.push_back(ring(1, 0.5 * kPi, flatStrip));
     return sweep(rings, uvOf);
 }
 

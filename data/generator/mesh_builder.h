@@ -55,24 +55,30 @@ std::vector<V2> smoothLoop(const std::vector<V2>& loop, int rounds);
 // Surface of revolution about the y axis. The profile runs from a point on the
 // axis (bottom) to a point on the axis (top), radius in x. Texture u goes round
 // the axis, v along the profile by arc length.
+// Vertices: the bottom axis point, then one ring of `segments` per inner profile
+// point (segment 0 at +x, going round toward -z), then the top axis point.
 GenMesh lathe(const std::vector<V2>& profile, int segments);
-// Surface point of that lathe for texture coordinates (u, v).
-V3 latheSurfacePoint(const std::vector<V2>& profile, double u, double v);
+inline int latheVertex(int profilePoint, int segment, int segments) {
+    return 1 + (profilePoint - 1) * segments + ((segment % segments) + segments) % segments;
+}
+// Fractional profile point index that texture v falls on.
+double latheProfilePosition(const std::vector<V2>& profile, double v);
 
 // Closed tube through `rings` (all of the same length, each a closed loop),
 // capped at both ends by triangulating the first and the last ring. Texture
 // coordinates are the vertex positions mapped by `uvOf`.
 GenMesh sweep(const std::vector<std::vector<V3>>& rings, V2 (*uvOf)(const V3&));
 
-// Extrudes a counter-clockwise outline in the x-y plane along z, with rounded
-// edges: half-thickness `halfWidth(p)` at each outline point and edge radius
-// `bevel` covered by `bevelSteps` rings per side.
+// Extrudes an outline in the x-y plane along z, with rounded edges:
+// half-thickness `halfWidth(p)` at each outline point (keep it affine in p so
+// the two faces stay flat) and edge radius `bevel` covered by `bevelSteps`
+// rings per side; a bevel of 0 gives a plain prism.
 GenMesh extrudeRounded(const std::vector<V2>& outline, double (*halfWidth)(const V2&), double bevel,
                        int bevelSteps, V2 (*uvOf)(const V3&));
 
 GenMesh sphere(V3 center, double radius, int segments, int rings);
 
-// Moves an outline's points inward by d (counter-clockwise outline).
+// Moves an outline's points inward by d (either turning sense).
 std::vector<V2> insetLoop(const std::vector<V2>& loop, double d);
 // Ear-clipping triangulation of a simple counter-clockwise polygon.
 std::vector<std::array<int, 3>> triangulate(const std::vector<V2>& poly);

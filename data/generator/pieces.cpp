@@ -127,23 +127,50 @@ PieceModel rook() {
     return m;
 }
 
-// Horse's head in profile, facing +x, for the knight. Ears up, muzzle forward.
+// Horse's head in profile, facing +x, for the knight; the ears are added apart.
 std::vector<V2> horseOutline() {
     const double pts[][2] = {
-        {-0.20, 0.25}, {-0.23, 0.36}, {-0.235, 0.48}, {-0.22, 0.60}, {-0.18, 0.72}, {-0.13, 0.82},
-        {-0.08, 0.89}, {-0.055, 0.95}, {-0.035, 1.02}, {-0.01, 0.96}, {0.02, 0.93}, {0.07, 0.91},
-        {0.13, 0.87}, {0.19, 0.79}, {0.25, 0.70}, {0.30, 0.62}, {0.335, 0.56}, {0.355, 0.50},
-        {0.345, 0.455}, {0.31, 0.435}, {0.27, 0.44}, {0.24, 0.455}, {0.19, 0.475}, {0.13, 0.50},
-        {0.08, 0.52}, {0.045, 0.50}, {0.05, 0.44}, {0.09, 0.37}, {0.13, 0.31}, {0.15, 0.25},
+        {-0.21, 0.25}, {-0.225, 0.36}, {-0.225, 0.47}, {-0.20, 0.60}, {-0.16, 0.71}, {-0.10, 0.82},
+        {-0.05, 0.90}, {0.0, 0.935}, {0.06, 0.92}, {0.12, 0.87}, {0.18, 0.80}, {0.245, 0.71},
+        {0.30, 0.63}, {0.345, 0.57}, {0.375, 0.52}, {0.38, 0.48}, {0.36, 0.45}, {0.32, 0.44},
+        {0.27, 0.435}, {0.21, 0.43}, {0.15, 0.44}, {0.09, 0.465}, {0.055, 0.50},
+        {0.03, 0.49}, {0.035, 0.43}, {0.075, 0.36}, {0.12, 0.30}, {0.14, 0.25},
     };
     std::vector<V2> loop;
     for (const auto& p : pts) loop.push_back({p[0], p[1]});
     return loop;
 }
 
-double headHalfWidth(const V2& p) { return 0.105 - 0.045 * smoothstep(0.0, 0.36, p.x); }
+// Thicker at the neck than at the nose; affine, so the cheeks stay flat.
+double headHalfWidth(const V2& p) { return 0.098 - 0.06 * p.x; }
 double shadowHeadHalfWidth(const V2& p) { return 0.9 * headHalfWidth(p); }
 V2 headUv(const V3& p) { return {0.5 + 1.2 * p.x, p.y / 1.1}; }
+
+// A flattened ellipsoid set into the side of the head.
+GenMesh bulge(V3 center, V3 radii, int segments, int rings) {
+    GenMesh m = sphere({0, 0, 0}, 1.0, segments, rings);
+    for (V3& p : m.verts) p = center + p.mul(radii);
+    return m;
+}
+
+// A pointed ear standing on the poll at (x, y, z), leaning forward and outward.
+GenMesh ear(double x, double y, double z, int segments) {
+    Outline o;
+    o.to(0, -0.04);
+    o.to(0.028, -0.02, 0.01);
+    o.bezier({0.034, 0.02}, {0.024, 0.05}, {0.0, 0.085}, 5);
+    std::vector<V2> profile = o.points(false);
+    profile.back().x = 0;
+    GenMesh m = lathe(profile, segments);
+    const double lean = 0.25, splay = z > 0 ? 0.2 : -0.2;
+    for (V3& p : m.verts) {
+        p.z *= 0.6;  // flattened front to back
+        const V3 q{p.x * std::cos(lean) + p.y * std::sin(lean), -p.x * std::sin(lean) + p.y * std::cos(lean), p.z};
+        p = {q.x + x, q.y * std::cos(splay) - q.z * std::sin(splay) + y, q.y * std::sin(splay) + q.z * std::cos(splay) + z};
+    }
+    orientOutward(m);
+    return m;
+}
 
 // The head is modelled across x; the piece faces +z, so x and z trade places.
 void faceForward(GenMesh& m) {
@@ -162,16 +189,19 @@ PieceModel knight() {
     o.to(0, 0.29);
     PieceModel m = turned(o, 3).model;
 
-    const std::vector<V2> outline = smoothLoop(horseOutline(), 2);
-    GenMesh head = extrudeRounded(outline, headHalfWidth, 0.04, 3, headUv);
-    // Eyes: small bulges on both cheeks.
+    const std::vector<V2> outline = smoothLoop(horseOutline(), 1);
+    GenMesh head = extrudeRounded(outline, headHalfWidth, 0.032, 3, headUv);
     for (int side = -1; side <= 1; side += 2) {
-        const V2 eye{0.12, 0.80};
-        head.append(sphere({eye.x, eye.y, side * (headHalfWidth(eye) - 0.012)}, 0.024, 10, 6));
+        const V2 eye{0.13, 0.79}, cheek{0.09, 0.58}, nostril{0.345, 0.505};
+        head.append(sphere({eye.x, eye.y, side * (headHalfWidth(eye) - 0.008)}, 0.022, 10, 6));
+        head.append(bulge({cheek.x, cheek.y, side * (headHalfWidth(cheek) - 0.02)}, {0.1, 0.085, 0.03}, 16, 8));
+        head.append(bulge({nostril.x, nostril.y, side * (headHalfWidth(nostril) - 0.02)}, {0.025, 0.02, 0.03}, 8, 5));
+        head.append(ear(-0.01, 0.92, side * 0.045, 10));
     }
     std::vector<V2> shadowOutline;
-    for (size_t i = 0; i < outline.size(); i += 4) shadowOutline.push_back(outline[i]);
-    GenMesh shadowHead = extrudeRounded(insetLoop(shadowOutline, 0.012), shadowHeadHalfWidth, 0.01, 1, headUv);
+    for (size_t i = 0; i < outline.size(); i += 2) shadowOutline.push_back(outline[i]);
+    GenMesh shadowHead = extrudeRounded(insetLoop(shadowOutline, 0.012), shadowHeadHalfWidth, 0, 1, headUv);
+    for (int side = -1; side <= 1; side += 2) shadowHead.append(ear(-0.01, 0.905, side * 0.04, 4));
     faceForward(head);
     faceForward(shadowHead);
     // Centre the head's vertices over the foot: the loader stands every model
@@ -186,15 +216,19 @@ PieceModel knight() {
     return m;
 }
 
-// The mitre's slit: a slanted plane cutting the front (+z) half of the head.
+// The mitre's slit runs along a diagonal of the lathe's vertex grid, rising
+// toward +x across the front (+z), so the groove is clean and the texture's
+// dark line can follow it exactly: along the diagonal, profile point and
+// segment both step by one.
 struct Slit {
-    double depth(const V3& p, double halfWidth) const {
-        const V3 normal{std::sin(0.75), std::cos(0.75), 0};
-        const double d = normal.dot(p - V3(0.0, 0.86, 0.0));
-        if (std::fabs(d) >= halfWidth || p.y < 0.72) return 0;
-        const double r = std::sqrt(p.x * p.x + p.z * p.z);
-        const double front = r > 0 ? smoothstep(-0.2, 0.4, p.z / r) : 0;
-        return (1 - (d / halfWidth) * (d / halfWidth)) * front;
+    int midPoint;        // profile point at the middle of the slit
+    int frontSegment;    // segment facing +z
+    int halfLength = 4;  // diagonal steps each way from the middle
+
+    // 0..1 fade toward the two ends of the slit, `t` steps from the middle.
+    double taper(double t) const {
+        const double x = std::fabs(t) / (halfLength + 0.5);
+        return x >= 1 ? 0 : 1 - x * x * x;
     }
 };
 
@@ -208,20 +242,28 @@ PieceModel bishop() {
     o.to(0.022, 1.04);
     o.arc({0, 1.068}, 0.033, -50, 90, 5);
     Turned t = turned(o, 4);
-    // Groove along the slit: vertices near the plane sink toward the axis.
-    const Slit slit;
-    for (V3& p : t.model.visible.verts) {
-        const double a = slit.depth(p, 0.03);
-        const double r = std::sqrt(p.x * p.x + p.z * p.z);
-        if (a > 0 && r > 0) {
-            const double k = std::max(0.0, r - 0.055 * a) / r;
-            p.x *= k;
-            p.z *= k;
+    Slit slit{0, 3 * kSegments / 4};
+    double best = 1e9;
+    for (size_t i = 1; i + 1 < t.profile.size(); ++i) {
+        const double miss = std::fabs(t.profile[i].y - 0.86);
+        if (t.profile[i].y > 0.70 && miss < best) {
+            best = miss;
+            slit.midPoint = int(i);
         }
+    }
+    for (int s = -slit.halfLength; s <= slit.halfLength; ++s) {
+        V3& p = t.model.visible.verts[latheVertex(slit.midPoint + s, slit.frontSegment + s, kSegments)];
+        const double r = std::sqrt(p.x * p.x + p.z * p.z);
+        const double k = std::max(0.0, r - 0.065 * slit.taper(s)) / r;
+        p.x *= k;
+        p.z *= k;
     }
     const std::vector<V2> profile = t.profile;
     t.model.engraving = [profile, slit](double u, double v) {
-        return slit.depth(latheSurfacePoint(profile, u, v), 0.022);
+        const double along = latheProfilePosition(profile, v) - slit.midPoint;
+        double across = u * kSegments - slit.frontSegment - along;
+        across -= kSegments * std::round(across / kSegments);
+        return std::max(0.0, 1 - std::fabs(across) / 0.6) * slit.taper(along);
     };
     return t.model;
 }
@@ -259,7 +301,7 @@ PieceModel queen() {
     crownPoints(m.shadow, points, height * 0.8, 0.93, 1.0);
     for (int k = 0; k < points; ++k) {
         const double a = 2 * kPi * k / points;
-        m.visible.append(sphere({0.205 * std::cos(a), 1.01 + height + 0.012, -0.205 * std::sin(a)}, 0.022, 8, 5));
+        m.visible.append(sphere({0.205 * std::cos(a), 1.01 + height + 0.012, -0.205 * std::sin(a)}, 0.022, 6, 4));
     }
     return m;
 }
@@ -299,8 +341,8 @@ PieceModel king() {
     o.bezier({0.14, 1.08}, {0.10, 1.13}, {0.04, 1.15}, 5);
     o.to(0, 1.155);
     PieceModel m = turned(o, 4).model;
-    m.visible.append(extrudeRounded(crossOutline(true), crossHalfWidth, 0.012, 3, crossUv));
-    m.shadow.append(extrudeRounded(insetLoop(crossOutline(false), 0.005), shadowCrossHalfWidth, 0.005, 1, crossUv));
+    m.visible.append(extrudeRounded(crossOutline(true), crossHalfWidth, 0.012, 2, crossUv));
+    m.shadow.append(extrudeRounded(insetLoop(crossOutline(false), 0.005), shadowCrossHalfWidth, 0, 1, crossUv));
     return m;
 }
 
