@@ -4,7 +4,6 @@
 // sizes, the board's squares line up with picking, and the output is
 // byte-for-byte reproducible.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "chess/board.h"
+#include "image/image.h"
 #include "math/vec.h"
 
 namespace {
@@ -69,18 +69,15 @@ struct Png {
     std::vector<unsigned char> pixels;
 };
 
+// Decodes through the game's own PNG reader.
 Png readPng(const std::string& path) {
+    Image<unsigned char> img;
     Png out;
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return out;
-    out.channels = PNG_IMAGE_SAMPLE_CHANNELS(img.format);
-    img.format = out.channels == 1 ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB;
-    out.pixels.resize(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, out.pixels.data(), 0, nullptr)) return out;
-    out.width = int(img.width);
-    out.height = int(img.height);
+    if (!img.readPNG(path.c_str())) return out;
+    out.width = img.getWidth();
+    out.height = img.getHeight();
+    out.channels = img.nchannels;
+    out.pixels.assign(img.getDataPtr(), img.getDataPtr() + size_t(out.width) * out.height * out.channels);
     return out;
 }
 
