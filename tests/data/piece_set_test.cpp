@@ -101,13 +101,13 @@ std::vector<Piece> allPieces() {
     return out;
 }
 
+// The checks read the data set the build put into the run directory; the
+// last test shows that the generator reproduces it byte for byte.
 class PieceSet : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { dir_ = generate("piece_set_a"); }
-    static std::string dir_;
+    const std::string dir_ = std::string(CHESS_RUN_DIR) + "/";
     std::string models() const { return dir_ + "models/"; }
 };
-std::string PieceSet::dir_;
 
 // Closed and consistently wound: every directed edge occurs once and its
 // reverse once; outward: positive enclosed volume.
@@ -322,15 +322,14 @@ std::vector<std::string> allFiles() {
     return files;
 }
 
-TEST_F(PieceSet, OutputIsReproducibleAndMatchesTheRunDirectory) {
-    const std::string again = generate("piece_set_b");
+TEST_F(PieceSet, GeneratorReproducesTheRunDirectoryByteForByte) {
+    const std::string fresh = generate("piece_set_fresh");
     size_t total = 0;
     for (const std::string& f : allFiles()) {
-        const std::string first = readBytes(dir_ + f);
-        ASSERT_FALSE(first.empty()) << f;
-        EXPECT_EQ(first, readBytes(again + f)) << f;
-        EXPECT_EQ(first, readBytes(std::string(CHESS_RUN_DIR) + "/" + f)) << f;
-        total += first.size();
+        const std::string shipped = readBytes(dir_ + f);
+        ASSERT_FALSE(shipped.empty()) << f;
+        EXPECT_EQ(shipped, readBytes(fresh + f)) << f;
+        total += shipped.size();
     }
     EXPECT_LT(total, 6u << 20) << "the data set should stay a few megabytes";
 }
