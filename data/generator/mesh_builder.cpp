@@ -80,20 +80,26 @@ void Outline::arc(V2 center, double radius, double a0Deg, double a1Deg, int step
 }
 
 std::vector<V2> Outline::points(bool closed) const {
+    // Points closer than this to the previous one are dropped: they would only
+    // make needle-thin triangles.
+    const double minGap = 0.003;
     std::vector<V2> out;
+    auto keep = [&](const V2& p) {
+        if (out.empty() || (p - out.back()).length() >= minGap) out.push_back(p);
+    };
     const int n = int(pts_.size());
     for (int i = 0; i < n; ++i) {
         const Node& node = pts_[i];
         const bool hasNeighbours = closed || (i > 0 && i < n - 1);
         if (node.radius <= 0 || !hasNeighbours) {
-            out.push_back(node.p);
+            keep(node.p);
             continue;
         }
         const V2 prev = pts_[(i + n - 1) % n].p, next = pts_[(i + 1) % n].p;
         const V2 d1 = normalized2(prev - node.p), d2 = normalized2(next - node.p);
         const double half = 0.5 * std::acos(std::max(-1.0, std::min(1.0, d1.dot(d2))));
         if (half < 1e-3 || half > kPi / 2 - 1e-3) {
-            out.push_back(node.p);
+            keep(node.p);
             continue;
         }
         // Keep the rounding within the neighbouring runs.
@@ -111,9 +117,12 @@ std::vector<V2> Outline::points(bool closed) const {
         const int steps = radius < 0.012 ? 1 : std::max(2, int(std::ceil(std::fabs(sweepAngle) / (kPi / 6))));
         for (int s = 0; s <= steps; ++s) {
             const double a = a1 + sweepAngle * s / steps;
-            out.push_back({center.x + radius * std::cos(a), center.y + radius * std::sin(a)});
+            keep({center.x + radius * std::cos(a), center.y + radius * std::sin(a)});
         }
     }
+    // The ends of an open outline stay exactly where they were given.
+    if (!closed && !pts_.empty() && !(out.back() == pts_.back().p)) out.back() = pts_.back().p;
+    if (closed && out.size() > 1 && (out.front() - out.back()).length() < minGap) out.pop_back();
     return out;
 }
 

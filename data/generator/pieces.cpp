@@ -308,7 +308,8 @@ PieceModel queen() {
 
 std::vector<V2> crossOutline(bool rounded) {
     const double b = 0.035, y0 = 1.10, y1 = 1.42, yc = 1.31, s = 0.11;
-    const double outer = rounded ? 0.012 : 0, inner = rounded ? 0.008 : 0;
+    // Outer corners rounder than the edge bevel, so insetting keeps them convex.
+    const double outer = rounded ? 0.02 : 0, inner = rounded ? 0.008 : 0;
     Outline o;
     o.to(-b, y0);
     o.to(b, y0);

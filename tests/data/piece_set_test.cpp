@@ -5,6 +5,7 @@
 // byte-for-byte reproducible.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -110,18 +111,24 @@ protected:
 };
 
 // Closed and consistently wound: every directed edge occurs once and its
-// reverse once; outward: positive enclosed volume.
+// reverse once; outward: positive enclosed volume. No triangle is flat, since a
+// flat one gives its corners no normal.
 void expectClosedOutward(const ObjFile& obj, const std::string& what) {
     std::map<std::pair<int, int>, int> directed;
     double volume = 0;
+    int flat = 0;
     for (const auto& f : obj.faces) {
         for (int k = 0; k < 3; ++k) {
             ASSERT_GE(f[k], 0) << what;
             ASSERT_LT(f[k], int(obj.verts.size())) << what;
             ++directed[{f[k], f[(k + 1) % 3]}];
         }
-        volume += obj.verts[f[0]].dot(obj.verts[f[1]].cross(obj.verts[f[2]])) / 6;
+        const V3 a = obj.verts[f[0]], b = obj.verts[f[1]], c = obj.verts[f[2]];
+        volume += a.dot(b.cross(c)) / 6;
+        const double longest = std::max({(b - a).length(), (c - b).length(), (a - c).length()});
+        if ((b - a).cross(c - a).length() <= 1e-4 * longest * longest) ++flat;
     }
+    EXPECT_EQ(flat, 0) << what << ": flat triangles";
     int bad = 0;
     for (const auto& [edge, count] : directed) {
         const auto back = directed.find({edge.second, edge.first});
