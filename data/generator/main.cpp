@@ -54,7 +54,7 @@ std::vector<V3> placeShadow(GenMesh& shadow, const GenMesh& visible, const Place
         lowest = std::min(lowest, p.y);
     }
     mean = mean * (1.0 / visible.verts.size());
-    const double a = 3.141592653589793 * place.turnY / 180, c = std::cos(a), s = std::sin(a);
+    const double a = kPi * place.turnY / 180, c = std::cos(a), s = std::sin(a);
     const double k = place.scale * 0.5;
     V3 sum;
     for (V3& p : shadow.verts) {

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/generator/mesh_builder.h"
 #include "data/generator/noise.h"
-#include "math/vec.h"
 
 namespace {
 
-using Colour = Vec3<double>;
-const double kPi = 3.141592653589793;
+using Colour = V3;
 
 double clamp01(double x) { return std::max(0.0, std::min(1.0, x)); }
 double smoothstep(double a, double b, double x) {

@@ -5,7 +5,6 @@
 
 namespace {
 
-const double kPi = 3.141592653589793;
 
 double cross2(const V2& a, const V2& b) { return a.x * b.y - a.y * b.x; }
 

@@ -5,7 +5,6 @@
 
 namespace {
 
-const double kPi = 3.141592653589793;
 const int kSegments = 40;        // around the axis, visible models
 const int kShadowSegments = 12;  // around the axis, shadow models
 
@@ -25,9 +24,9 @@ void foot(Outline& o, double radius) {
     o.to(radius - 0.08, 0.155, 0.008);
 }
 
-// A thin double collar below the head of the tall pieces, from (r0, y) up.
+// A thin double collar below the head of the tall pieces; the outline so far
+// ends at (r0, y).
 void collar(Outline& o, double r0, double y, double width) {
-    o.to(r0, y, 0.006);
     o.to(r0 + width, y + 0.025, 0.01);
     o.to(r0 + width, y + 0.05, 0.01);
     o.to(r0 + 0.02, y + 0.065, 0.006);
@@ -164,7 +163,7 @@ GenMesh ear(double x, double y, double z, int segments) {
     GenMesh m = lathe(profile, segments);
     const double lean = 0.25, splay = z > 0 ? 0.2 : -0.2;
     for (V3& p : m.verts) {
-        p.z *= 0.6;  // flattened front to back
+        p.z *= 0.6;  // thin across the head
         const V3 q{p.x * std::cos(lean) + p.y * std::sin(lean), -p.x * std::sin(lean) + p.y * std::cos(lean), p.z};
         p = {q.x + x, q.y * std::cos(splay) - q.z * std::sin(splay) + y, q.y * std::sin(splay) + q.z * std::cos(splay) + z};
     }
