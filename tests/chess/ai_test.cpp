@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "chess/ai.h"
+TEST(X, Y) {}
