@@ -41,10 +41,11 @@ float opponentCannotMove() {
 template <class Matters>
 int bestLegalCapture(const Position& p, int side, const KingSafety& ks, Matters matters) {
     static constexpr int byValue[6] = {KING, QUEEN, ROOK, KNIGHT, BISHOP, PAWN};
+    const uint64_t reach = compact::captureReach(p, side);
     for (int kind : byValue) {
         const int value = compact::pieceValues[kind];
         if (!matters(value)) return -1;
-        for (uint64_t victims = p.pieces[side ^ 1][kind]; victims; victims &= victims - 1)
+        for (uint64_t victims = p.pieces[side ^ 1][kind] & reach; victims; victims &= victims - 1)
             if (compact::canTakeOn(p, side, ks, compact::lowest(victims))) return value;
     }
     return -1;
@@ -56,6 +57,8 @@ float maxLastLevel(const Position& b, int ai, float alpha, float beta) {
     const KingSafety ks = compact::kingSafety(b, ai);
     if (ks.king < 0) return aiCannotMove();
     const int s = b.score;
+    // No move scores below s, so when s already reaches beta any move cuts off.
+    if (float(s) >= beta) return compact::hasLegalMove(b, ai, ks) ? beta : aiCannotMove();
     const int gain = bestLegalCapture(b, ai, ks, [&](int value) { return float(s + value) > alpha; });
     float best;
     if (gain >= 0)
@@ -72,6 +75,8 @@ float minLastLevel(const Position& b, int ai, float alpha, float beta) {
     const KingSafety ks = compact::kingSafety(b, side);
     if (ks.king < 0) return opponentCannotMove();
     const int s = b.score;
+    // No move scores above s, so when s is already down to alpha any move cuts off.
+    if (alpha >= float(s)) return compact::hasLegalMove(b, side, ks) ? alpha : opponentCannotMove();
     const int gain = bestLegalCapture(b, side, ks, [&](int value) { return float(s - value) < beta; });
     float best;
     if (gain >= 0)

@@ -38,6 +38,8 @@ struct Tables {
     uint64_t ray[8][64];  // squares from sq along queenSteps[d], sq excluded
     uint64_t knight[64];
     uint64_t king[64];
+    uint64_t lines[64];         // the four rook rays together
+    uint64_t diagonals[64];     // the four bishop rays together
     uint64_t pawnFrom[2][64];  // where a pawn of that side stands to capture onto the square
     int8_t knightTo[64][8];    // destinations on the board in knightSteps order
     int8_t knightCount[64];
@@ -55,6 +57,10 @@ constexpr Tables makeTables() {
             for (int r = row + queenSteps[d].dr, c = col + queenSteps[d].dc; inside(r, c);
                  r += queenSteps[d].dr, c += queenSteps[d].dc)
                 t.ray[d][sq] |= uint64_t(1) << (r * 8 + c);
+        for (int d = 0; d < 4; ++d) {
+            t.lines[sq] |= t.ray[d][sq];
+            t.diagonals[sq] |= t.ray[d + 4][sq];
+        }
         for (const Step& s : knightSteps) {
             const int r = row + s.dr, c = col + s.dc;
             if (!inside(r, c)) continue;
@@ -137,13 +143,11 @@ inline bool attacked(const Position& p, int side, int sq, uint64_t occ, uint64_t
     const uint64_t keep = ~taken;
     if ((tables.knight[sq] & theirs[KNIGHT] & keep) || (tables.pawnFrom[enemy][sq] & theirs[PAWN] & keep))
         return true;
-    const uint64_t lines = (theirs[ROOK] | theirs[QUEEN]) & keep;
-    const uint64_t diagonals = (theirs[BISHOP] | theirs[QUEEN]) & keep;
-    for (int d = 0; d < 8; ++d) {
-        const uint64_t sliders = d < 4 ? lines : diagonals;
-        if (!(sliders & tables.ray[d][sq])) continue;
-        const uint64_t blockers = tables.ray[d][sq] & occ;
-        if (sliders & bit(nearest(d, blockers))) return true;
+    const uint64_t lines = (theirs[ROOK] | theirs[QUEEN]) & keep & tables.lines[sq];
+    const uint64_t diagonals = (theirs[BISHOP] | theirs[QUEEN]) & keep & tables.diagonals[sq];
+    for (int d = lines ? 0 : 4, end = diagonals ? 8 : 4; d < end; ++d) {
+        const uint64_t sliders = (d < 4 ? lines : diagonals) & tables.ray[d][sq];
+        if (sliders && (sliders & bit(nearest(d, tables.ray[d][sq] & occ)))) return true;
     }
     return false;
 }
@@ -158,19 +162,23 @@ inline KingSafety kingSafety(const Position& p, int side) {
     KingSafety ks{-1, false, 0};
     const uint64_t kings = p.pieces[side][KING];
     if (!kings) return ks;
-    ks.king = lowest(kings);
-    ks.inCheck = attacked(p, side, ks.king, p.occupied, 0);
-    const uint64_t* theirs = p.pieces[side ^ 1];
-    const uint64_t lines = theirs[ROOK] | theirs[QUEEN];
-    const uint64_t diagonals = theirs[BISHOP] | theirs[QUEEN];
-    for (int d = 0; d < 8; ++d) {
-        const uint64_t sliders = d < 4 ? lines : diagonals;
-        const uint64_t blockers = tables.ray[d][ks.king] & p.occupied;
-        if (!(sliders & tables.ray[d][ks.king]) || !blockers) continue;
+    const int k = ks.king = lowest(kings);
+    const int enemy = side ^ 1;
+    const uint64_t* theirs = p.pieces[enemy];
+    ks.inCheck = (tables.knight[k] & theirs[KNIGHT]) || (tables.pawnFrom[enemy][k] & theirs[PAWN]);
+    const uint64_t lines = (theirs[ROOK] | theirs[QUEEN]) & tables.lines[k];
+    const uint64_t diagonals = (theirs[BISHOP] | theirs[QUEEN]) & tables.diagonals[k];
+    for (int d = lines ? 0 : 4, end = diagonals ? 8 : 4; d < end; ++d) {
+        const uint64_t sliders = (d < 4 ? lines : diagonals) & tables.ray[d][k];
+        if (!sliders) continue;
+        const uint64_t blockers = tables.ray[d][k] & p.occupied;
         const int first = nearest(d, blockers);
-        const uint64_t behind = blockers ^ bit(first);
-        if ((p.byColour[side] & bit(first)) && behind && (sliders & bit(nearest(d, behind))))
-            ks.pinned |= bit(first);
+        if (sliders & bit(first)) {
+            ks.inCheck = true;
+        } else if (p.byColour[side] & bit(first)) {
+            const uint64_t behind = blockers ^ bit(first);
+            if (behind && (sliders & bit(nearest(d, behind)))) ks.pinned |= bit(first);
+        }
     }
     return ks;
 }
@@ -260,6 +268,21 @@ inline bool hasLegalMove(const Position& p, int side, const KingSafety& ks) {
     return forEachLegalMove(p, side, ks, [](int, int) { return true; });
 }
 
+// A cheap superset of the squares where side can take: the pawns' diagonal
+// squares, the knights' and kings' squares, and the sliders' whole lines.
+inline uint64_t captureReach(const Position& p, int side) {
+    const uint64_t* mine = p.pieces[side];
+    constexpr uint64_t notLeftColumn = ~0x0101010101010101ull, notRightColumn = ~0x8080808080808080ull;
+    const uint64_t pawns = mine[PAWN];
+    uint64_t reach = side == BLACK ? ((pawns & notRightColumn) << 9) | ((pawns & notLeftColumn) << 7)
+                                   : ((pawns & notLeftColumn) >> 9) | ((pawns & notRightColumn) >> 7);
+    for (uint64_t b = mine[KNIGHT]; b; b &= b - 1) reach |= tables.knight[lowest(b)];
+    for (uint64_t b = mine[KING]; b; b &= b - 1) reach |= tables.king[lowest(b)];
+    for (uint64_t b = mine[ROOK] | mine[QUEEN]; b; b &= b - 1) reach |= tables.lines[lowest(b)];
+    for (uint64_t b = mine[BISHOP] | mine[QUEEN]; b; b &= b - 1) reach |= tables.diagonals[lowest(b)];
+    return reach;
+}
+
 // Whether some legal move of side takes the piece on sq.
 inline bool canTakeOn(const Position& p, int side, const KingSafety& ks, int sq) {
     const uint64_t* mine = p.pieces[side];
@@ -271,15 +294,13 @@ inline bool canTakeOn(const Position& p, int side, const KingSafety& ks, int sq)
     if (anyLegal(tables.pawnFrom[side][sq] & mine[PAWN], PAWN) ||
         anyLegal(tables.knight[sq] & mine[KNIGHT], KNIGHT) || anyLegal(tables.king[sq] & mine[KING], KING))
         return true;
-    for (int d = 0; d < 8; ++d) {
-        const uint64_t blockers = tables.ray[d][sq] & p.occupied;
-        if (!blockers) continue;
-        const int from = nearest(d, blockers);
-        const uint8_t code = p.square[from];
-        const int kind = kindOf(code);
-        if (colourOf(code) == side && (kind == QUEEN || kind == (d < 4 ? ROOK : BISHOP)) &&
-            legal(p, side, ks, from, sq, kind))
-            return true;
+    const uint64_t lines = (mine[ROOK] | mine[QUEEN]) & tables.lines[sq];
+    const uint64_t diagonals = (mine[BISHOP] | mine[QUEEN]) & tables.diagonals[sq];
+    for (int d = lines ? 0 : 4, end = diagonals ? 8 : 4; d < end; ++d) {
+        const uint64_t sliders = (d < 4 ? lines : diagonals) & tables.ray[d][sq];
+        if (!sliders) continue;
+        const int from = nearest(d, tables.ray[d][sq] & p.occupied);
+        if ((sliders & bit(from)) && legal(p, side, ks, from, sq, kindOf(p.square[from]))) return true;
     }
     return false;
 }
