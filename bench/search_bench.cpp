@@ -1,6 +1,6 @@
 // Times the computer player against the plain reference search on fixed
 // middlegame positions at the game's depth, and the variant perft(5) with the
-// fast and the plain move generator. Prints each time and the speed-up; also
+// plain move generator, with getValidMoves and with the computer player's generator. Prints each time and the speed-up; also
 // checks that both searches chose the same move. Times are processor time of
 // this process, so that other programs on the machine disturb them less; the
 // fast search is timed as the best of three runs.
@@ -19,6 +19,7 @@
 #include "chess/ai.h"
 #include "tests/chess/literal_rules.h"
 #include "tests/support/board_text.h"
+#include "tests/support/compact_perft.h"
 #include "tests/support/perft.h"
 
 namespace {
@@ -96,6 +97,16 @@ double timePerft(MoveGenerator generate, long& nodes) {
     return cpuSeconds() - start;
 }
 
+double timeCompactPerft(long& nodes) {
+    Board board;
+    initBoard(board);
+    compact::Position p;
+    compact::load(p, board, WHITE);
+    const double start = cpuSeconds();
+    nodes = compactPerft(p, WHITE, 5);
+    return cpuSeconds() - start;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
@@ -127,10 +138,14 @@ int main(int argc, char** argv) {
     }
     std::printf("median speed-up %.1fx, slowest fast search %.4f s\n", median(ratios), slowest);
 
-    long plainNodes = 0, fastNodes = 0;
+    long plainNodes = 0, rulesNodes = 0, searchNodes = 0;
     const double plainPerft = timePerft(literal::getValidMoves, plainNodes);
-    const double fastPerft = timePerft(getValidMoves, fastNodes);
-    std::printf("perft(5): plain %.3f s (%ld), fast %.3f s (%ld), speed-up %.1fx\n", plainPerft, plainNodes,
-                fastPerft, fastNodes, plainPerft / fastPerft);
-    return same && plainNodes == fastNodes ? 0 : 1;
+    const double rulesPerft = timePerft(getValidMoves, rulesNodes);
+    const double searchPerft = timeCompactPerft(searchNodes);
+    std::printf("perft(5) plain generator:   %.3f s (%ld)\n", plainPerft, plainNodes);
+    std::printf("perft(5) getValidMoves:     %.3f s (%ld), speed-up %.1fx\n", rulesPerft, rulesNodes,
+                plainPerft / rulesPerft);
+    std::printf("perft(5) search generator:  %.3f s (%ld), speed-up %.1fx\n", searchPerft, searchNodes,
+                plainPerft / searchPerft);
+    return same && rulesNodes == plainNodes && searchNodes == plainNodes ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "chess/rules.h"
 #include "tests/chess/literal_rules.h"
 #include "tests/support/board_text.h"
+#include "tests/support/compact_perft.h"
 #include "tests/support/random_play.h"
 
 // The fast search must reproduce the plain search exactly: the move, every value
@@ -89,6 +90,15 @@ std::string describe(const PlayedPosition& p) {
 TEST(AlphaBeta, CountsTheScoresOfTheRules) {
     for (int kind = EMPTY; kind <= PAWN; ++kind)
         EXPECT_EQ(float(compact::pieceValues[kind]), chessPieceScores[kind]) << pieceName(kind);
+}
+
+TEST(CompactBoard, PerftMatchesTheKnownCounts) {
+    const long expected[] = {20, 400, 8902, 197281, 4865351};
+    Board board;
+    initBoard(board);
+    compact::Position p;
+    compact::load(p, board, WHITE);
+    for (int depth = 1; depth <= 5; ++depth) EXPECT_EQ(compactPerft(p, WHITE, depth), expected[depth - 1]);
 }
 
 TEST(AlphaBeta, PlayedPositionsCoverChecksMatesAndLostKings) {
