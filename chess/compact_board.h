@@ -32,7 +32,9 @@ inline int highest(uint64_t bits) { return 63 - __builtin_clzll(bits); }
 
 // Direction d of queenSteps runs toward higher square numbers for d = 0, 2, 4, 5.
 constexpr bool risingDirection[8] = {true, false, true, false, true, true, false, false};
-inline int nearest(int d, uint64_t bits) { return risingDirection[d] ? lowest(bits) : highest(bits); }
+constexpr int nearest(int d, uint64_t bits) {
+    return risingDirection[d] ? __builtin_ctzll(bits) : 63 - __builtin_clzll(bits);
+}
 
 struct Tables {
     uint64_t ray[8][64];  // squares from sq along queenSteps[d], sq excluded
@@ -183,32 +185,51 @@ inline KingSafety kingSafety(const Position& p, int side) {
     return ks;
 }
 
-inline bool legal(const Position& p, int side, const KingSafety& ks, int from, int to, int kind) {
-    if (kind != KING && !ks.inCheck && !(ks.pinned & bit(from))) return true;
+// Whether a piece that may expose its king (a king, a pinned piece, any piece
+// while in check) may move from `from` to `to`.
+inline bool keepsKingSafe(const Position& p, int side, const KingSafety& ks, int from, int to, int kind) {
     const uint64_t occ = (p.occupied & ~bit(from)) | bit(to);
     const int king = kind == KING ? lowest((p.pieces[side][KING] & ~bit(from)) | bit(to)) : ks.king;
     return !attacked(p, side, king, occ, bit(to));
 }
 
+inline bool needsKingTest(const KingSafety& ks, int from, int kind) {
+    return kind == KING || ks.inCheck || (ks.pinned & bit(from));
+}
+
+inline bool legal(const Position& p, int side, const KingSafety& ks, int from, int to, int kind) {
+    return !needsKingTest(ks, from, kind) || keepsKingSafe(p, side, ks, from, to, kind);
+}
+
 // The generators below hand each destination to `offer` in generator order and
 // stop as soon as it returns true; they return whether it did.
-template <class Offer>
-bool slide(const Position& p, int side, int from, int firstDir, int endDir, Offer& offer) {
-    for (int d = firstDir; d < endDir; ++d) {
-        uint64_t targets = tables.ray[d][from];
-        const uint64_t blockers = targets & p.occupied;
-        if (blockers) {
-            const int stop = nearest(d, blockers);
-            targets &= ~tables.ray[d][stop];
-            if (p.byColour[side] & bit(stop)) targets ^= bit(stop);
-        }
-        while (targets) {
-            const int to = risingDirection[d] ? lowest(targets) : highest(targets);
-            targets ^= bit(to);
-            if (offer(to)) return true;
-        }
+template <int D, class Offer>
+bool slideRay(const Position& p, int side, int from, Offer& offer) {
+    uint64_t targets = tables.ray[D][from];
+    const uint64_t blockers = targets & p.occupied;
+    if (blockers) {
+        const int stop = nearest(D, blockers);
+        targets &= ~tables.ray[D][stop];
+        if (p.byColour[side] & bit(stop)) targets ^= bit(stop);
+    }
+    while (targets) {
+        const int to = risingDirection[D] ? lowest(targets) : highest(targets);
+        targets ^= bit(to);
+        if (offer(to)) return true;
     }
     return false;
+}
+
+template <class Offer>
+bool slideLines(const Position& p, int side, int from, Offer& offer) {
+    return slideRay<0>(p, side, from, offer) || slideRay<1>(p, side, from, offer) ||
+           slideRay<2>(p, side, from, offer) || slideRay<3>(p, side, from, offer);
+}
+
+template <class Offer>
+bool slideDiagonals(const Position& p, int side, int from, Offer& offer) {
+    return slideRay<4>(p, side, from, offer) || slideRay<5>(p, side, from, offer) ||
+           slideRay<6>(p, side, from, offer) || slideRay<7>(p, side, from, offer);
 }
 
 template <class Offer>
@@ -220,19 +241,15 @@ bool jump(const Position& p, int side, const int8_t* to, int count, Offer& offer
 
 template <class Offer>
 bool pawnSteps(const Position& p, int side, int from, Offer& offer) {
-    const int row = from / 8, col = from % 8;
-    const int r = row + pawnForward(side);
-    if (!inside(r, col)) return false;
-    const int ahead = r * 8 + col;
+    const int forward = 8 * pawnForward(side);
+    const int ahead = from + forward;
+    if (ahead < 0 || ahead >= 64) return false;
+    const int col = from & 7;
     const bool stepped = p.square[ahead] == 0;
     if (stepped && offer(ahead)) return true;
-    for (int dc : {1, -1}) {
-        if (!inside(r, col + dc)) continue;
-        const uint8_t code = p.square[ahead + dc];
-        if (code && colourOf(code) != side && offer(ahead + dc)) return true;
-    }
-    const int twoAhead = ahead + 8 * pawnForward(side);
-    return stepped && row == pawnStartRow(side) && p.square[twoAhead] == 0 && offer(twoAhead);
+    if (col < 7 && (p.byColour[side ^ 1] | p.byColour[OTHER]) & bit(ahead + 1) && offer(ahead + 1)) return true;
+    if (col > 0 && (p.byColour[side ^ 1] | p.byColour[OTHER]) & bit(ahead - 1) && offer(ahead - 1)) return true;
+    return stepped && from / 8 == pawnStartRow(side) && p.square[ahead + forward] == 0 && offer(ahead + forward);
 }
 
 // Hands every legal move (from, to) of side to visit in enumeration order: squares
@@ -243,12 +260,15 @@ bool forEachLegalMove(const Position& p, int side, const KingSafety& ks, Visit&&
     for (uint64_t mine = p.byColour[side]; mine; mine &= mine - 1) {
         const int from = lowest(mine);
         const int kind = kindOf(p.square[from]);
-        auto offer = [&](int to) { return legal(p, side, ks, from, to, kind) && visit(from, to); };
+        const bool test = needsKingTest(ks, from, kind);
+        auto offer = [&](int to) { return (!test || keepsKingSafe(p, side, ks, from, to, kind)) && visit(from, to); };
         bool stopped = false;
         switch (kind) {
-            case ROOK: stopped = slide(p, side, from, 0, 4, offer); break;
-            case BISHOP: stopped = slide(p, side, from, 4, 8, offer); break;
-            case QUEEN: stopped = slide(p, side, from, 0, 8, offer); break;
+            case ROOK: stopped = slideLines(p, side, from, offer); break;
+            case BISHOP: stopped = slideDiagonals(p, side, from, offer); break;
+            case QUEEN:
+                stopped = slideLines(p, side, from, offer) || slideDiagonals(p, side, from, offer);
+                break;
             case KNIGHT: stopped = jump(p, side, tables.knightTo[from], tables.knightCount[from], offer); break;
             case KING: stopped = jump(p, side, tables.kingTo[from], tables.kingCount[from], offer); break;
             case PAWN: stopped = pawnSteps(p, side, from, offer); break;

@@ -5,14 +5,17 @@
 
 inline long compactPerft(const compact::Position& p, int side, int depth) {
     long total = 0;
-    compact::forEachLegalMove(p, side, [&](int from, int to) {
-        if (depth == 1) {
+    if (depth == 1) {
+        compact::forEachLegalMove(p, side, [&](int, int) {
             ++total;
-        } else {
-            compact::Position child = p;
-            compact::makeMove(child, from, to, BLACK);
-            total += compactPerft(child, side ^ 1, depth - 1);
-        }
+            return false;
+        });
+        return total;
+    }
+    compact::forEachLegalMove(p, side, [&](int from, int to) {
+        compact::Position child = p;
+        compact::makeMove(child, from, to, BLACK);
+        total += compactPerft(child, side ^ 1, depth - 1);
         return false;
     });
     return total;
