@@ -1,9 +1,10 @@
 // Times the computer player against the plain reference search on fixed
 // middlegame positions at the game's depth, and the variant perft(5) with the
-// plain move generator, with getValidMoves and with the computer player's generator. Prints each time and the speed-up; also
-// checks that both searches chose the same move. Times are processor time of
-// this process, so that other programs on the machine disturb them less; the
-// fast search is timed as the best of three runs.
+// plain move generator, with getValidMoves and with the computer player's
+// generator. Prints each time and the speed-up, and checks that both searches
+// chose the same move. Times are processor time of this process, so that other
+// programs on the machine disturb them less; the fast search is timed as the
+// best of three runs.
 //
 // Usage: search_bench [positions]   (default: all of them)
 #include <fcntl.h>

@@ -64,7 +64,6 @@ void addSteps(const Board& board, int row, int col, int32_t team, const Step* st
     }
 }
 
-
 void addPawnMoves(const Board& board, int row, int col, int32_t team, MoveList& out) {
     const int forward = pawnForward(team);
     const int startRow = pawnStartRow(team);
