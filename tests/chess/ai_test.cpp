@@ -248,6 +248,18 @@ TEST(ChooseComputerMove, SendsTheSearchedMoveElseTheFirstLegalOneElseNothing) {
     }
 }
 
+TEST(ChooseComputerMove, ATeamOtherThanBlackOrWhiteHasNoMove) {
+    Board board;
+    initBoard(board);
+    int fr = -7, fc = -7, tr = -7, tc = -7;
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(chooseComputerMove(board, Team(3), fr, fc, tr, tc));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "best val -100.000000\n");
+    EXPECT_EQ(fr, -1);
+    EXPECT_EQ(tc, -1);
+    EXPECT_EQ(max_value(board, Team(3), -1e7f, 1e7f, 0, 5), getScore(board, 3));
+}
+
 // Team values other than BLACK and WHITE: such pieces never move or attack and
 // count against the searching side.
 TEST(AlphaBeta, PiecesOfOtherTeamValuesMatchThePlainSearch) {
