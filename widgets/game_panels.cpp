@@ -3,8 +3,8 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "math/timestamp.h"
 #include "widgets/layout.h"
@@ -41,9 +41,8 @@ TextWidget* makeChatBox() {
 void buildPanels(const char* userName) {
     textWidget = makeChatBox();
     optionsWidget = new OptionsWidget();
-    char line[16 + 256];
-    std::snprintf(line, sizeof line, "Name:%s", userName);
-    optionsWidget->nameLabel->setText(line);
+    const std::string line = std::string("Name:") + userName;
+    optionsWidget->nameLabel->setText(line.c_str());
 }
 
 void showChatText(const char* text) {

@@ -81,6 +81,20 @@ TEST_F(Panels, OptionsPanelRectanglesAtTheStartUpScale) {
     ASSERT_EQ(panel.children.size(), 5u);
     EXPECT_EQ(panel.children[0], panel.labels);
     EXPECT_EQ(panel.children[4], panel.serve);
+
+    // Only the controls take pointer events; the rest of the panel lets them
+    // through to the board. Head-up coordinates.
+    struct Press {
+        const char* what;
+        float x, y;
+        int taken;
+    } presses[] = {
+        {"title band", 0.0f, 0.23f, 0}, {"name line", 0.0f, -0.08f, 0}, {"serve", -0.15f, -0.2f, 1},
+        {"connect", 0.15f, -0.2f, 1},   {"shadows", 0.1f, 0.03f, 1},    {"outside", 0.35f, 0.0f, 0},
+    };
+    ::testing::internal::CaptureStdout();
+    for (const Press& p : presses) EXPECT_EQ(panel.mouse(0, 1, p.x, p.y), p.taken) << p.what;
+    ::testing::internal::GetCapturedStdout();
 }
 
 TEST_F(Panels, CaptionsAndTitlesAreCentred) {
