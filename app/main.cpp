@@ -11,6 +11,7 @@
 #include "chess/rules.h"
 #include "font/ffont.h"
 #include "render/display.h"
+#include "widgets/game_panels.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     localGame = argc < 2 ? 1 : 0;
     const PlayModeChoice choice = choosePlayMode(argc, argv);
     (void)choice;
+    buildPanels(userName);
 
     glutMainLoop();
     return 0;

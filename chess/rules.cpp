@@ -1,24 +1,23 @@
-// Move generation appends moves in a fixed order per kind (rook: +row, -row,
-// +col, -col; knight: the offset table below; bishop: (+,+), (+,-), (-,-), (-,+);
-// queen: rook directions then bishop directions; king: row offset outer loop,
-// column offset inner loop). The legality filter keeps the survivors in that
-// order. Kings do not attack: they are left out of the attack map.
+// Move generation appends moves in the fixed order of chess/steps.h (rook: +row,
+// -row, +col, -col; bishop: (+,+), (+,-), (-,-), (-,+); queen: rook directions
+// then bishop directions; king: row offset outer loop, column offset inner loop).
+// The legality filter keeps the survivors in that order. Kings do not attack:
+// they are left out of the attack map.
+//
+// The legality filter asks whether the mover's king ends on a square of the
+// opponent's attack map. It answers by looking outward from the king square: a
+// pawn marks a diagonal square only when an enemy stands on it and a forward
+// square only when it is empty, so the king's square is marked exactly when an
+// opponent's knight, pawn (diagonally) or slider (along a clear line) reaches it.
 #include "chess/rules.h"
 
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
+#include "chess/steps.h"
+
 namespace {
-
-struct Step {
-    int dr, dc;
-};
-
-constexpr Step rookSteps[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-constexpr Step bishopSteps[4] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
-constexpr Step queenSteps[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
-constexpr Step knightSteps[8] = {{1, 2}, {1, -2}, {-1, 2}, {-1, -2}, {2, 1}, {2, -1}, {-2, 1}, {-2, -1}};
 
 struct MoveList {
     int* rows;
@@ -65,15 +64,9 @@ void addSteps(const Board& board, int row, int col, int32_t team, const Step* st
     }
 }
 
-void addKingMoves(const Board& board, int row, int col, int32_t team, MoveList& out) {
-    for (int dr = -1; dr <= 1; ++dr)
-        for (int dc = -1; dc <= 1; ++dc)
-            if ((dr != 0 || dc != 0) && acceptable(board, row + dr, col + dc, team)) out.add(row + dr, col + dc);
-}
-
 void addPawnMoves(const Board& board, int row, int col, int32_t team, MoveList& out) {
-    const int forward = team == BLACK ? 1 : -1;
-    const int startRow = team == BLACK ? 1 : 6;
+    const int forward = pawnForward(team);
+    const int startRow = pawnStartRow(team);
     const int r = row + forward;
     bool stepped = false;
     if (onBoard(r, col) && at(board, r, col).kind == EMPTY) {
@@ -98,7 +91,7 @@ int pseudoLegalMoves(const Board& board, int row, int col, int* rows, int* cols)
         case KNIGHT: addSteps(board, row, col, p.team, knightSteps, 8, out); break;
         case BISHOP: addRays(board, row, col, p.team, bishopSteps, 4, out); break;
         case QUEEN: addRays(board, row, col, p.team, queenSteps, 8, out); break;
-        case KING: addKingMoves(board, row, col, p.team, out); break;
+        case KING: addSteps(board, row, col, p.team, kingSteps, 8, out); break;
         case PAWN: addPawnMoves(board, row, col, p.team, out); break;
         default: break;
     }
@@ -123,11 +116,39 @@ int findKing(const Board& board, int32_t team) {
     return -1;
 }
 
-bool kingAttacked(Board& board, int32_t team) {
-    unsigned char map[BOARD_SQUARES];
-    attackMap(board, opponentOf(team), map);
+// Whether a non-king piece of team's opponent reaches sq, a square holding a
+// piece of team.
+bool reachedByOpponent(const Board& board, int32_t team, int sq) {
+    const int32_t enemy = opponentOf(team);
+    const int row = sq / 8, col = sq % 8;
+    auto holds = [&](int r, int c, int32_t kind) {
+        return onBoard(r, c) && at(board, r, c).kind == kind && at(board, r, c).team == enemy;
+    };
+    for (const Step& s : knightSteps)
+        if (holds(row + s.dr, col + s.dc, KNIGHT)) return true;
+    const int pawnRow = row - pawnForward(enemy);
+    if (holds(pawnRow, col + 1, PAWN) || holds(pawnRow, col - 1, PAWN)) return true;
+    for (int d = 0; d < 8; ++d) {
+        const int32_t slider = d < 4 ? ROOK : BISHOP;
+        int r = row + queenSteps[d].dr, c = col + queenSteps[d].dc;
+        while (onBoard(r, c) && at(board, r, c).kind == EMPTY) {
+            r += queenSteps[d].dr;
+            c += queenSteps[d].dc;
+        }
+        if (holds(r, c, slider) || holds(r, c, QUEEN)) return true;
+    }
+    return false;
+}
+
+// A side without a king counts as attacked, so it has no legal move.
+bool kingAttacked(const Board& board, int32_t team) {
     const int king = findKing(board, team);
-    return king < 0 || map[king] != 0;
+    return king < 0 || reachedByOpponent(board, team, king);
+}
+
+bool sameLine(int a, int b) {
+    const int dr = a / 8 - b / 8, dc = a % 8 - b % 8;
+    return dr == 0 || dc == 0 || dr == dc || dr == -dc;
 }
 
 }  // namespace
@@ -155,6 +176,13 @@ int getValidMoves(Board& board, int row, int col, int* rows, int* cols, int pseu
 
     const int from = row * 8 + col;
     const int32_t team = board[from].team;
+    const bool kingMoves = board[from].kind == KING;
+    const int king = findKing(board, team);
+    if (king < 0) return 0;
+    // A move of another piece can only expose the king along the line through
+    // the square it leaves.
+    const bool needsTest = kingMoves || sameLine(from, king) || reachedByOpponent(board, team, king);
+    if (!needsTest) return n;
     int i = 0;
     while (i < n) {
         const int to = rows[i] * 8 + cols[i];
@@ -162,7 +190,7 @@ int getValidMoves(Board& board, int row, int col, int* rows, int* cols, int pseu
         const ChessPiece savedTo = board[to];
         board[to] = board[from];
         board[from].kind = EMPTY;
-        const bool illegal = kingAttacked(board, team);
+        const bool illegal = kingMoves ? kingAttacked(board, team) : reachedByOpponent(board, team, king);
         board[from] = savedFrom;
         board[to] = savedTo;
         if (illegal) {

@@ -7,7 +7,9 @@
 
 #include "chess/rules.h"
 #include "tests/support/board_text.h"
+#include "tests/chess/literal_rules.h"
 #include "tests/support/perft.h"
+#include "tests/support/random_play.h"
 
 namespace {
 
@@ -45,8 +47,8 @@ TEST(InitBoard, WritesTheStartingPositionWithIndices) {
 }
 
 TEST(Perft, MatchesTheKnownCountsWithoutEnPassant) {
-    const long expected[] = {20, 400, 8902, 197281};
-    for (int depth = 1; depth <= 4; ++depth) {
+    const long expected[] = {20, 400, 8902, 197281, 4865351};
+    for (int depth = 1; depth <= 5; ++depth) {
         Board board;
         initBoard(board);
         EXPECT_EQ(perft(board, WHITE, depth), expected[depth - 1]) << "depth " << depth;
@@ -219,6 +221,47 @@ TEST(TeamInfluence, MarksWhatPiecesReachButNotKings) {
     std::string expected(64, '.');
     for (int sq : {6 * 8 + 2, 5 * 8 + 1, 4 * 8 + 1, 5 * 8 + 2}) expected[size_t(sq)] = 'x';
     EXPECT_EQ(marks, expected);
+}
+
+// The legality filter looks outward from the king; the plain one builds an attack
+// map per candidate. Every answer and its order must agree, also with pieces of
+// other team values on the board.
+TEST(Rules, MatchThePlainRulesOnPlayedPositions) {
+    std::vector<PlayedPosition> positions = randomPositions(11, 12, 200, 5);
+    for (size_t i = 0; i < positions.size(); i += 7) {
+        for (ChessPiece& q : positions[i].board)
+            if (q.kind != EMPTY && q.kind != KING) {
+                q.team = 5;
+                break;
+            }
+    }
+    for (const PlayedPosition& p : positions) {
+        Board board;
+        std::memcpy(board, p.board, sizeof(Board));
+        const std::string where = boardToText(board);
+        for (int sq = 0; sq < BOARD_SQUARES; ++sq) {
+            for (int pseudoLegal : {0, 1}) {
+                int rows[64], cols[64], plainRows[64], plainCols[64];
+                const int n = getValidMoves(board, sq / 8, sq % 8, rows, cols, pseudoLegal);
+                const int plain = literal::getValidMoves(board, sq / 8, sq % 8, plainRows, plainCols, pseudoLegal);
+                ASSERT_EQ(n, plain) << where << " square " << sq;
+                for (int i = 0; i < n; ++i) {
+                    EXPECT_EQ(rows[i], plainRows[i]) << where << " square " << sq;
+                    EXPECT_EQ(cols[i], plainCols[i]) << where << " square " << sq;
+                }
+            }
+        }
+        for (int32_t team : {int32_t(BLACK), int32_t(WHITE), 5}) {
+            EXPECT_EQ(incheck(board, team), literal::incheck(board, team)) << where;
+            ::testing::internal::CaptureStdout();
+            const int result = gameover(board, team);
+            const std::string log = ::testing::internal::GetCapturedStdout();
+            ::testing::internal::CaptureStdout();
+            EXPECT_EQ(result, literal::gameover(board, team)) << where;
+            EXPECT_EQ(log, ::testing::internal::GetCapturedStdout()) << where;
+        }
+        EXPECT_EQ(std::memcmp(board, p.board, sizeof(Board)), 0) << where;
+    }
 }
 
 TEST(Tables, NamesAndScores) {

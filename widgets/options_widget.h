@@ -1,0 +1,22 @@
+#pragma once
+// The options panel: from top to bottom the check boxes "labels" and
+// "shadows", the player's name line, and the buttons "serve" and "connect",
+// in a titled frame in the middle of the head-up frame. Its controls keep
+// their own state only; nothing in the game reads them.
+#include "widgets/nwidget.h"
+
+class NButton;
+class NCheckButton;
+class NStatic;
+
+class OptionsWidget : public NWidget {
+public:
+    NCheckButton* shadows;
+    NCheckButton* labels;
+    NStatic* nameLabel;
+    NButton* connect;
+    NButton* serve;
+
+    OptionsWidget();
+    ~OptionsWidget() override = default;
+};
