@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +9,7 @@
 #include "app/globals.h"
 #include "app/playmode.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "chess/rules.h"
 #include "font/ffont.h"
 #include "render/display.h"
@@ -46,8 +48,6 @@ void setupLighting() {
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
 }
 
-void exit_handler() { std::printf("deleting\n"); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
     }
     // Diagnostics are read line by line by people and by tests.
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    // A peer that goes away must not end the game with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
 
     openWindow(&argc, argv);
     readSettings();
@@ -69,8 +71,7 @@ int main(int argc, char** argv) {
 
     std::atexit(exit_handler);
     localGame = argc < 2 ? 1 : 0;
-    const PlayModeChoice choice = choosePlayMode(argc, argv);
-    (void)choice;
+    setupPlayMode(choosePlayMode(argc, argv));
     buildPanels(userName);
 
     glutMainLoop();
