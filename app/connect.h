@@ -1,0 +1,7 @@
+#pragma once
+// Connecting a client to a game server and asking for a seat.
+#include "net/chessclient.h"
+
+// Connects client's socket to host:port and sends CH_JOIN with its name. On
+// failure the error is printed and the client stays unconnected.
+void connectClient(ChessClient& client, const char* host, int port);

@@ -1,0 +1,271 @@
+#include "net/chessclient.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "math/timestamp.h"
+
+namespace {
+
+// Clock values beyond this are not a turn's time; they would overflow a time stamp.
+constexpr double MAX_CLOCK_SECONDS = 1e7;
+
+bool inRange(signed char v, int limit) { return v >= 0 && v < limit; }
+
+// Copies a name, cut to what the field holds.
+void copyName(char (&field)[CLIENT_NAME_SIZE], const char* text) {
+    const size_t len = strnlen(text, CLIENT_NAME_SIZE - 1);
+    std::memcpy(field, text, len);
+    field[len] = '\0';
+}
+
+}  // namespace
+
+ChessClient::ChessClient() : ChessClient(nullptr, "Unnamed", nullptr, nullptr, nullptr, nullptr) {}
+
+ChessClient::ChessClient(ChessPiece (*board_)[64], const char* name_, OnConnected connected, OnCapture capture,
+                         OnText text, OnGameOver over)
+    : board(board_),
+      team(WHITE),
+      turn(WHITE),
+      name{},
+      opponentName{},
+      sock(),
+      awaitingJoin(0),
+      joined(0),
+      validMoveRows{},
+      validMoveCols{},
+      numValidMoves(0),
+      ping(0.0),
+      turnDeadline(getTimeStamp()),
+      animFromRow(0),
+      animFromCol(0),
+      animToRow(0),
+      animToCol(0),
+      animPiece{EMPTY, BLACK, 0},
+      animCaptured{EMPTY, BLACK, 0},
+      animStart(turnDeadline),
+      animating(0),
+      onConnected(connected),
+      onCapture(capture),
+      onText(text),
+      onGameOver(over) {
+    copyName(name, name_ ? name_ : "");
+}
+
+void ChessClient::closeConnection() {
+    joined = 0;
+    awaitingJoin = 0;
+    sock.close();
+}
+
+int ChessClient::readPayload(int len, unsigned char* buf, int cap) {
+    if (len <= 0) return 0;
+    const int keep = len < cap ? len : cap;
+    bool complete = recvAll(sock, buf, keep) == keep;
+    for (int left = len - keep; complete && left > 0;) {
+        unsigned char scratch[4096];
+        const int chunk = left < int(sizeof scratch) ? left : int(sizeof scratch);
+        complete = recvAll(sock, scratch, chunk) == chunk;
+        left -= chunk;
+    }
+    if (!complete) {
+        // Half a message cannot be used, and the stream is out of step.
+        std::printf("message cut short, closing\n");
+        closeConnection();
+        return -1;
+    }
+    return keep;
+}
+
+int ChessClient::recvMessage(double timeout) {
+    if (sock.fd < 0) return 0;
+    int count = 0;
+    for (;;) {
+        if (!waitReadable(sock.fd, timeout)) return count;
+        ++count;
+        int type = 0, len = 0;
+        if (::recvMessage(sock, type, len) != FRAME_HEADER_SIZE) {
+            closeConnection();
+            return 0;
+        }
+        if (!joined && type != CH_JOIN) {
+            closeConnection();
+            return count;
+        }
+        if (type < CH_JOIN || type > CH_QUIT) {
+            joined = 0;
+            awaitingJoin = 0;
+            unsigned char discard[1];
+            if (readPayload(len, discard, 0) < 0) return 0;
+            std::printf("got unhandled %d of length %d\n", type, len);
+        } else if (len < 0) {
+            std::printf("message %d with negative length %d ignored\n", type, len);
+        } else if (!handle(type, len)) {
+            return 0;
+        }
+        timeout = 0;
+    }
+}
+
+bool ChessClient::handle(int type, int len) {
+    unsigned char buf[MESSAGE_BUFFER_SIZE];
+    const int cap = type == CH_JOIN || type == CH_TEXT ? MAX_TEXT_LENGTH : MESSAGE_BUFFER_SIZE;
+    if (type == CH_PING && len != TIMING_PAYLOAD_SIZE) {
+        std::printf("error recieving ping\n");
+        closeConnection();
+        return false;
+    }
+    if (type == CH_BOARD_CHANGED && len != 4) std::printf("board changed len not 4\n");
+    if (type == CH_GAME_OVER && len != 1) std::printf("game over len is not 1\n");
+    const int n = readPayload(len, buf, cap);
+    if (n < 0) return false;
+    const signed char* sbuf = reinterpret_cast<const signed char*>(buf);
+
+    switch (type) {
+        case CH_JOIN: {
+            buf[n] = '\0';
+            const char* text = reinterpret_cast<const char*>(buf);
+            team = n >= 5 && std::memcmp(text, "white", 5) == 0 ? WHITE : BLACK;
+            copyName(opponentName, n > 6 ? text + 6 : "");
+            std::printf("Connection established: team:%s <%s>\n", teamName(team), opponentName);
+            awaitingJoin = 0;
+            joined = 1;
+            if (onConnected) onConnected(this);
+            return true;
+        }
+        case CH_CHANGE_TURN:
+            if (n < 1 || !inRange(sbuf[0], NUM_TEAMS)) {
+                std::printf("change turn to an unknown side ignored\n");
+                return true;
+            }
+            turn = Team(sbuf[0]);
+            std::printf("got change turn\n");
+            return true;
+        case CH_VALID_MOVES: {
+            int count = n / 2;
+            if (count > MAX_VALID_MOVES) count = MAX_VALID_MOVES;
+            for (int k = 0; k < 2 * count; ++k) {
+                if (!inRange(sbuf[k], 8)) {
+                    std::printf("valid moves out of range ignored\n");
+                    return true;
+                }
+            }
+            for (int k = 0; k < count; ++k) {
+                validMoveRows[k] = sbuf[2 * k];
+                validMoveCols[k] = sbuf[2 * k + 1];
+            }
+            numValidMoves = count;
+            return true;
+        }
+        case CH_MOVE:
+            if (n < 1)
+                std::printf("move reply without its byte\n");
+            else
+                std::printf("Move okay? %d\n", int(sbuf[0]));
+            return true;
+        case CH_BOARD:
+            if (!board) return true;
+            if (n != BOARD_PAYLOAD_SIZE) {
+                std::printf("board len not %d, ignored\n", BOARD_PAYLOAD_SIZE);
+                return true;
+            }
+            applyBoard(buf);
+            return true;
+        case CH_BOARD_CHANGED:
+            if (!board) return true;
+            if (n < 4 || !inRange(sbuf[0], 8) || !inRange(sbuf[1], 8) || !inRange(sbuf[2], 8) || !inRange(sbuf[3], 8)) {
+                std::printf("board change out of range ignored\n");
+                return true;
+            }
+            applyMove(buf);
+            return true;
+        case CH_TIME_REMAINING: {
+            if (n != TIMING_PAYLOAD_SIZE) {
+                std::printf("time remaining len not %d, ignored\n", TIMING_PAYLOAD_SIZE);
+                return true;
+            }
+            const double d = decodeDouble(buf);
+            if (!std::isfinite(d) || std::fabs(d) > MAX_CLOCK_SECONDS) {
+                std::printf("time remaining out of range ignored\n");
+                return true;
+            }
+            turnDeadline = deadlineAfter(getTimeStamp(), d);
+            std::printf("got time remaining %f\n", d);
+            return true;
+        }
+        case CH_GAME_OVER:
+            if (n < 1 || buf[0] >= NUM_GAME_OVER_REASONS) {
+                std::printf("game over for an unknown reason ignored\n");
+                return true;
+            }
+            if (onGameOver) onGameOver(this, CH_GAME_OVER_REASON(buf[0]));
+            return true;
+        case CH_TEXT:
+            buf[n] = '\0';
+            if (onText) onText(this, reinterpret_cast<char*>(buf));
+            return true;
+        case CH_PING:
+            ping = nowSeconds() - decodeDouble(buf);
+            return true;
+        case CH_QUIT:
+            std::printf("got CH_QUIT\n");
+            closeConnection();
+            return false;
+    }
+    return true;
+}
+
+void ChessClient::applyBoard(const unsigned char* squares) {
+    const signed char* s = reinterpret_cast<const signed char*>(squares);
+    // The whole board is checked first so a bad frame changes nothing.
+    for (int sq = 0; sq < BOARD_SQUARES; ++sq) {
+        if (!inRange(s[3 * sq], NUM_TEAMS) || !inRange(s[3 * sq + 1], NUM_PIECE_KINDS)) {
+            std::printf("board with an unknown team or piece at square %d ignored\n", sq);
+            return;
+        }
+    }
+    ChessPiece* b = *board;
+    for (int sq = 0; sq < BOARD_SQUARES; ++sq) {
+        const ChessPiece next{s[3 * sq + 1], s[3 * sq], squares[3 * sq + 2]};
+        if (b[sq].kind != EMPTY && b[sq].team != next.team && next.kind != EMPTY && onCapture)
+            onCapture(this, b[sq], next);
+        b[sq] = next;
+    }
+}
+
+void ChessClient::applyMove(const unsigned char* move) {
+    std::printf("board changed\n");
+    ChessPiece* b = *board;
+    animFromRow = move[0];
+    animFromCol = move[1];
+    animToRow = move[2];
+    animToCol = move[3];
+    ChessPiece& from = b[animFromRow * 8 + animFromCol];
+    ChessPiece& to = b[animToRow * 8 + animToCol];
+    animPiece = from;
+    animCaptured = to;
+    animating = 1;
+    animStart = getTimeStamp();
+    if (to.kind != EMPTY && to.team != from.team && onCapture) onCapture(this, to, from);
+    to = from;
+    from.kind = EMPTY;
+}
+
+timeval deadlineAfter(timeval now, double seconds) {
+    const long whole = long(seconds);
+    long usec = long(now.tv_usec) + long((seconds - double(whole)) * 1000000.0);
+    long sec = long(now.tv_sec) + whole;
+    if (usec > 999999) {
+        sec += 1;
+        usec -= 1000000;
+    } else if (usec < 0) {
+        sec -= 1;
+        usec += 1000000;
+    }
+    timeval t{};
+    t.tv_sec = sec;
+    t.tv_usec = usec;
+    return t;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// One player's end of the connection to the server. It is polled, never
+// threaded: recvMessage handles whatever the server sent, mirrors the board
+// into the board the application supplied, and reports events through the
+// callbacks, all on the caller's thread. It never judges the rules; it applies
+// what the server announces, after checking every value is in range.
+#include <sys/time.h>
+
+#include "chess/board.h"
+#include "net/protocol.h"
+#include "net/socket.h"
+
+struct ChessClient;
+
+using OnConnected = void (*)(ChessClient* client);
+using OnCapture = void (*)(ChessClient* client, ChessPiece captured, ChessPiece capturer);
+using OnText = void (*)(ChessClient* client, char* text);
+using OnGameOver = void (*)(ChessClient* client, CH_GAME_OVER_REASON reason);
+
+constexpr int CLIENT_NAME_SIZE = 128;
+
+struct ChessClient {
+    ChessPiece (*board)[64];  // kept equal to the server's board; null: board messages are ignored
+    Team team;
+    Team turn;
+    char name[CLIENT_NAME_SIZE];
+    char opponentName[CLIENT_NAME_SIZE];
+    Socket sock;
+    int awaitingJoin;
+    int joined;
+    int validMoveRows[MAX_VALID_MOVES];
+    int validMoveCols[MAX_VALID_MOVES];
+    int numValidMoves;
+    double ping;            // seconds from sending a CH_PING to its echo
+    timeval turnDeadline;   // when the current turn's time runs out
+    int animFromRow, animFromCol;
+    int animToRow, animToCol;
+    ChessPiece animPiece;     // the piece that moved, as it stood on the source
+    ChessPiece animCaptured;  // what stood on the destination (kind EMPTY when nothing)
+    timeval animStart;
+    int animating;
+    OnConnected onConnected;
+    OnCapture onCapture;
+    OnText onText;
+    OnGameOver onGameOver;
+
+    ChessClient();
+    ChessClient(ChessPiece (*board)[64], const char* name, OnConnected onConnected, OnCapture onCapture,
+                OnText onText, OnGameOver onGameOver);
+
+    // Handles every message available, waiting at most `timeout` seconds for
+    // the first. Returns the number read; 0 when the connection closed.
+    int recvMessage(double timeout);
+
+private:
+    void closeConnection();
+    // Reads a payload of len bytes, keeping the first `cap` in buf; returns
+    // the count kept, or -1 (connection closed) when it did not all arrive.
+    int readPayload(int len, unsigned char* buf, int cap);
+    // False when the connection was closed while handling.
+    bool handle(int type, int len);
+    void applyBoard(const unsigned char* squares);
+    void applyMove(const unsigned char* move);
+};
+
+// `now` plus `seconds`, with the microseconds kept within 0..999999.
+timeval deadlineAfter(timeval now, double seconds);

@@ -1,0 +1,89 @@
+#include "net/framereader.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace {
+
+// Bytes read per pump, so that one peer streaming a huge payload cannot keep
+// the server from the other seat.
+constexpr int PUMP_BUDGET = 64 * 1024;
+
+enum class Got { DATA, WOULD_BLOCK, CLOSED };
+
+Got receive(int fd, void* into, int want, int& got) {
+    for (;;) {
+        const ssize_t n = recv(fd, into, size_t(want), MSG_DONTWAIT);
+        if (n > 0) {
+            got = int(n);
+            return Got::DATA;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Got::WOULD_BLOCK;
+        return Got::CLOSED;
+    }
+}
+
+int bigEndian(const unsigned char* p) {
+    return int(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]));
+}
+
+}  // namespace
+
+FrameReader::Status FrameReader::pump(int fd) {
+    int budget = PUMP_BUDGET;
+    while (!headerDone()) {
+        int got = 0;
+        const Got r = receive(fd, header_ + headerGot_, FRAME_HEADER_SIZE - headerGot_, got);
+        if (r == Got::CLOSED) return CLOSED;
+        if (r == Got::WOULD_BLOCK) return PENDING;
+        headerGot_ += got;
+        lastByte_ = Clock::now();
+        if (headerDone()) {
+            type_ = bigEndian(header_);
+            length_ = bigEndian(header_ + 4);
+            return HEADER_READY;
+        }
+    }
+    if (kept_ < 0) return HEADER_READY;
+    unsigned char scratch[4096];
+    while (!payloadDone()) {
+        if (budget <= 0) return PENDING;
+        const int left = payloadLength() - payloadGot_;
+        unsigned char* into = scratch;
+        int want = left < int(sizeof scratch) ? left : int(sizeof scratch);
+        if (payloadGot_ < kept_) {
+            into = payload_ + payloadGot_;
+            want = kept_ - payloadGot_ < left ? kept_ - payloadGot_ : left;
+        }
+        int got = 0;
+        const Got r = receive(fd, into, want, got);
+        if (r == Got::CLOSED) return CLOSED;
+        if (r == Got::WOULD_BLOCK) return PENDING;
+        payloadGot_ += got;
+        budget -= got;
+        lastByte_ = Clock::now();
+    }
+    return FRAME_READY;
+}
+
+void FrameReader::keep(int bytes) {
+    if (bytes < 0) bytes = 0;
+    if (bytes > MESSAGE_BUFFER_SIZE) bytes = MESSAGE_BUFFER_SIZE;
+    kept_ = bytes;
+}
+
+void FrameReader::reset() {
+    headerGot_ = 0;
+    type_ = 0;
+    length_ = 0;
+    kept_ = -1;
+    payloadGot_ = 0;
+    lastByte_ = Clock::now();
+}
+
+double FrameReader::silentSeconds() const {
+    return std::chrono::duration<double>(Clock::now() - lastByte_).count();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The game's message catalogue. Every message is a frame: type and payload
+// length as big-endian 32-bit integers, then the payload. Timing payloads are
+// little-endian IEEE-754 doubles; everything else is single bytes.
+#include <cstdint>
+#include <cstring>
+
+constexpr int CH_JOIN = 0;
+constexpr int CH_CHANGE_TURN = 1;
+constexpr int CH_VALID_MOVES = 2;
+constexpr int CH_MOVE = 3;
+constexpr int CH_BOARD = 4;
+constexpr int CH_BOARD_CHANGED = 5;
+constexpr int CH_TIME_REMAINING = 6;
+constexpr int CH_GAME_OVER = 7;
+constexpr int CH_TEXT = 8;
+constexpr int CH_PING = 9;
+constexpr int CH_QUIT = 10;
+
+enum CH_GAME_OVER_REASON { CH_CHECKMATE = 0, CH_STALEMATE = 1, CH_DRAW = 2, CH_WITHDRAW = 3 };
+constexpr int NUM_GAME_OVER_REASONS = 4;
+extern char gameOverReasonNames[NUM_GAME_OVER_REASONS][16];
+
+constexpr int DEFAULT_SERVER_PORT = 6666;
+constexpr int FRAME_HEADER_SIZE = 8;
+constexpr int MAX_JOIN_NAME = 64;      // longest name the server seats
+constexpr int MESSAGE_BUFFER_SIZE = 1024;  // text (terminated, so 1023 characters) and ping
+constexpr int MAX_TEXT_LENGTH = MESSAGE_BUFFER_SIZE - 1;
+constexpr int BOARD_PAYLOAD_SIZE = 192;  // 64 squares of team, kind, index
+constexpr int TIMING_PAYLOAD_SIZE = 8;
+constexpr int MAX_VALID_MOVES = 64;
+
+// Silence allowed in the middle of a frame before the connection counts as lost.
+constexpr int STALL_SECONDS = 3;
+
+// Timing payloads are little-endian doubles whatever the host's byte order.
+inline void encodeDouble(double value, unsigned char out[8]) {
+    uint64_t bits;
+    static_assert(sizeof bits == sizeof value, "double must be 64 bits");
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+inline double decodeDouble(const unsigned char in[8]) {
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits |= uint64_t(in[i]) << (8 * i);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}

@@ -1,0 +1,42 @@
+// The dedicated game server: hosts one game without a window and exits when
+// the game ends.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "net/chessserver.h"
+
+namespace {
+
+void usage(const char* program) { std::fprintf(stderr, "usage: %s [--port N]\n", program); }
+
+bool parsePort(const char* text, int& port) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0 || value > 65535) return false;
+    port = int(value);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The seat assignment takes the process's first rand(), as in the game.
+    static ChessServer server;
+    // Diagnostics are read line by line by people and by tests.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc && parsePort(argv[i + 1], server.port)) {
+            ++i;
+        } else {
+            usage(argv[0]);
+            return 2;
+        }
+    }
+    if (!server.start()) return 1;
+    pthread_join(server.thread, nullptr);
+    return server.listenFailed ? 1 : 0;
+}

@@ -1,0 +1,282 @@
+// Serving: one game between the two seated players. Each pass waits briefly
+// for either seat, handles at most one message per seat, and ends the game
+// when a connection is lost, quits, or stalls in the middle of a message.
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "chess/rules.h"
+#include "math/timestamp.h"
+#include "net/chessserver.h"
+#include "net/framereader.h"
+
+namespace {
+
+constexpr int SERVE_POLL_MS = 1;
+
+enum class Outcome { GOES_ON, LOST, ENDED };
+enum class Admit { READ_PAYLOAD, KICKED, QUIT };
+
+// A failed write leaves the stream broken: the connection is shut down and
+// the next read of that seat reports it lost.
+void sendToSeat(ChessServer& s, int seat, int type, const void* data, int len) {
+    Socket& sock = s.sockets[seat];
+    if (sock.fd < 0) return;
+    if (sendMessage(sock, type, data, len) != FRAME_HEADER_SIZE + (len > 0 ? len : 0)) {
+        std::printf("could not write to client %d\n", seat);
+        shutdown(sock.fd, SHUT_RDWR);
+    }
+}
+
+// Seat 0 first, then seat 1.
+void sendToBoth(ChessServer& s, int type, const void* data, int len) {
+    sendToSeat(s, 0, type, data, len);
+    sendToSeat(s, 1, type, data, len);
+}
+
+bool validSquare(int row, int col) { return row < 8 && col < 8 && row >= 0 && col >= 0; }
+
+class Game {
+public:
+    explicit Game(ChessServer& server) : s_(server) {}
+
+    // The pass loop; returns when the game is over for the server.
+    void run() {
+        bool polled = false;
+        while (!s_.stopping()) {
+            pollfd fds[NUM_SEATS];
+            int seatOf[NUM_SEATS];
+            nfds_t n = 0;
+            for (int i = 0; i < NUM_SEATS; ++i) {
+                if (s_.sockets[i].fd < 0) continue;
+                fds[n] = {s_.sockets[i].fd, POLLIN, 0};
+                seatOf[n++] = i;
+            }
+            if (n == 0) {
+                std::printf("no players left\n");
+                return;
+            }
+            const int ready = poll(fds, n, polled ? 0 : SERVE_POLL_MS);
+            if (ready < 0 && errno != EINTR) std::perror("poll");
+            polled = ready > 0;
+            for (nfds_t k = 0; k < n; ++k) {
+                const int i = seatOf[k];
+                if (fds[k].revents == 0 || s_.sockets[i].fd < 0) continue;
+                const Outcome o = serveSeat(i);
+                if (o == Outcome::LOST) return lostConnection(i);
+                if (o == Outcome::ENDED) return;
+            }
+            for (int i = 0; i < NUM_SEATS; ++i) {
+                if (s_.sockets[i].fd >= 0 && readers_[i].midFrame() && readers_[i].silentSeconds() > STALL_SECONDS) {
+                    std::printf("client %d stalled in the middle of a message\n", i);
+                    return lostConnection(i);
+                }
+            }
+        }
+        closeBoth();
+    }
+
+private:
+    // Reads from seat i until one message is complete or nothing is left.
+    Outcome serveSeat(int i) {
+        FrameReader& r = readers_[i];
+        for (;;) {
+            switch (r.pump(s_.sockets[i].fd)) {
+                case FrameReader::PENDING:
+                    return Outcome::GOES_ON;
+                case FrameReader::CLOSED:
+                    return Outcome::LOST;
+                case FrameReader::HEADER_READY: {
+                    const Admit a = admit(i);
+                    if (a == Admit::KICKED) return Outcome::GOES_ON;
+                    if (a == Admit::QUIT) return Outcome::ENDED;
+                    if (!r.payloadDone()) break;
+                }
+                    [[fallthrough]];
+                case FrameReader::FRAME_READY:
+                    handle(i);
+                    r.reset();
+                    return Outcome::GOES_ON;
+            }
+        }
+    }
+
+    // Decides from the header whether and how much of the payload to read.
+    Admit admit(int i) {
+        FrameReader& r = readers_[i];
+        const int len = r.length();
+        switch (r.type()) {
+            case CH_VALID_MOVES:
+                if (len != 2) {
+                    std::printf("invalid length for get valid moves %d\n", len);
+                    return kick(i);
+                }
+                break;
+            case CH_MOVE:
+                if (len != 4) {
+                    std::printf("invalid length for CH_MOVE\n");
+                    return kick(i);
+                }
+                break;
+            case CH_TIME_REMAINING:
+                if (len != 0) {
+                    std::printf("invalid length for CH_TIME_REMAINING\n");
+                    return kick(i);
+                }
+                break;
+            case CH_QUIT:
+                endWithQuit(i);
+                return Admit::QUIT;
+            case CH_TEXT:
+            case CH_PING:
+                if (len < 0) std::printf("message %d with negative length %d ignored\n", r.type(), len);
+                break;
+            default:
+                r.keep(0);  // ignored: the payload is skipped
+                return Admit::READ_PAYLOAD;
+        }
+        r.keep(r.type() == CH_TEXT ? MAX_TEXT_LENGTH : MESSAGE_BUFFER_SIZE);
+        return Admit::READ_PAYLOAD;
+    }
+
+    void handle(int i) {
+        const FrameReader& r = readers_[i];
+        const unsigned char* p = r.payload();
+        switch (r.type()) {
+            case CH_VALID_MOVES: return validMoves(i, p[0], p[1]);
+            case CH_MOVE: return move(i, p[0], p[1], p[2], p[3]);
+            case CH_TIME_REMAINING: return timeRemaining(i);
+            case CH_TEXT: return text(i);
+            case CH_PING:
+                if (r.length() < 0) return;
+                if (r.kept() < r.length()) std::printf("ping of %d bytes cut to %d\n", r.length(), r.kept());
+                return sendToSeat(s_, i, CH_PING, p, r.kept());
+            default:
+                std::printf("ignored message %d of length %d from client %d\n", r.type(), r.length(), i);
+                return;
+        }
+    }
+
+    void validMoves(int i, int row, int col) {
+        if (!validSquare(row, col)) {
+            std::printf("square %d %d out of range, request ignored\n", row, col);
+            return;
+        }
+        int rows[64], cols[64];
+        const int n = getValidMoves(s_.board, row, col, rows, cols, 0);
+        unsigned char reply[2 * 64];
+        for (int k = 0; k < n; ++k) {
+            reply[2 * k] = uint8_t(rows[k]);
+            reply[2 * k + 1] = uint8_t(cols[k]);
+        }
+        sendToSeat(s_, i, CH_VALID_MOVES, reply, 2 * n);
+    }
+
+    void move(int i, int fromRow, int fromCol, int toRow, int toCol) {
+        unsigned char okay = 0;
+        if (s_.teams[i] != s_.turn) {
+            std::printf("you dirty bastard %s...its not your turn\n", s_.names[i]);
+            return sendToSeat(s_, i, CH_MOVE, &okay, 1);
+        }
+        if (!validSquare(fromRow, fromCol) || !validSquare(toRow, toCol)) {
+            std::printf("move %d %d %d %d out of range, refused\n", fromRow, fromCol, toRow, toCol);
+            return sendToSeat(s_, i, CH_MOVE, &okay, 1);
+        }
+        const ChessPiece& mover = s_.board[fromRow * 8 + fromCol];
+        if (mover.kind == EMPTY || mover.team != s_.teams[i]) {
+            std::printf("%s has no piece on %d %d, move refused\n", s_.names[i], fromRow, fromCol);
+            return sendToSeat(s_, i, CH_MOVE, &okay, 1);
+        }
+        if (!movePiece(s_.board, fromRow, fromCol, toRow, toCol)) return sendToSeat(s_, i, CH_MOVE, &okay, 1);
+        okay = 1;
+        sendToSeat(s_, i, CH_MOVE, &okay, 1);
+        const unsigned char change[4] = {uint8_t(fromRow), uint8_t(fromCol), uint8_t(toRow), uint8_t(toCol)};
+        sendToBoth(s_, CH_BOARD_CHANGED, change, 4);
+        s_.changeTurns();
+        const int result = gameover(s_.board, s_.turn);
+        if (result != 0) {
+            std::printf("GAME IS OVER\n");
+            const unsigned char reason = result == 1 ? CH_CHECKMATE : CH_STALEMATE;
+            sendToBoth(s_, CH_GAME_OVER, &reason, 1);
+        }
+    }
+
+    void timeRemaining(int i) {
+        std::printf("sending time remaining\n");
+        unsigned char payload[TIMING_PAYLOAD_SIZE];
+        encodeDouble(s_.turnAllowance - secondsBetween(s_.turnStart, getTimeStamp()), payload);
+        sendToSeat(s_, i, CH_TIME_REMAINING, payload, TIMING_PAYLOAD_SIZE);
+    }
+
+    void text(int i) {
+        const FrameReader& r = readers_[i];
+        if (r.length() < 0) return;
+        char buffer[MESSAGE_BUFFER_SIZE];
+        const int len = r.kept();
+        std::memcpy(buffer, r.payload(), size_t(len));
+        buffer[len] = '\0';
+        if (len < r.length()) std::printf("text of %d bytes cut to %d\n", r.length(), len);
+        std::printf("SERVER: got text :%s\n", buffer);
+        sendToSeat(s_, 1 - i, CH_TEXT, buffer, len);
+        std::printf("SERVER: sent text :%s\n", buffer);
+    }
+
+    Admit kick(int i) {
+        std::printf("kicking client %s\n", s_.names[i]);
+        s_.sockets[i].close();
+        readers_[i].reset();
+        return Admit::KICKED;
+    }
+
+    void lostConnection(int i) {
+        std::printf("client %d has disconnected\n", i);
+        endWithQuit(i);
+    }
+
+    void endWithQuit(int i) {
+        std::printf("got quit..killing clients\n");
+        sendToSeat(s_, 1 - i, CH_QUIT, nullptr, 0);
+        closeBoth();
+    }
+
+    void closeBoth() {
+        s_.sockets[0].close();
+        s_.sockets[1].close();
+    }
+
+    ChessServer& s_;
+    FrameReader readers_[NUM_SEATS];
+};
+
+}  // namespace
+
+void ChessServer::acceptDone() {
+    std::printf("in accept done, ie. enough clients accepted:%d %d\n", sockets[0].fd, sockets[1].fd);
+    initBoard(board);
+    for (int i = 0; i < NUM_SEATS; ++i) {
+        char reply[NAME_SIZE + 16];
+        std::snprintf(reply, sizeof reply, "%s %s", teamName(teams[i]), names[1 - i]);
+        std::printf("sending CH_JOIN message<%s>\n", reply);
+        sendToSeat(*this, i, CH_JOIN, reply, int(std::strlen(reply)));
+        std::printf("done sending\n");
+    }
+    unsigned char squares[BOARD_PAYLOAD_SIZE];
+    encodeBoard(board, squares);
+    sendToBoth(*this, CH_BOARD, squares, BOARD_PAYLOAD_SIZE);
+    changeTurns();
+    Game(*this).run();
+}
+
+void ChessServer::changeTurns() {
+    std::printf("SERVER: sending change turn\n");
+    turn = turn != WHITE ? WHITE : BLACK;
+    const unsigned char team = uint8_t(turn);
+    sendToBoth(*this, CH_CHANGE_TURN, &team, 1);
+    turnStart = getTimeStamp();
+    unsigned char allowance[TIMING_PAYLOAD_SIZE];
+    encodeDouble(turnAllowance, allowance);
+    sendToBoth(*this, CH_TIME_REMAINING, allowance, TIMING_PAYLOAD_SIZE);
+}

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chess/rules.h"
+#include "math/timestamp.h"
+#include "net/chessclient.h"
+#include "tests/net/loopback.h"
+#include "tests/support/board_text.h"
+
+namespace {
+
+// What the callbacks saw, in order.
+struct Events {
+    std::vector<std::string> log;
+    std::vector<std::pair<ChessPiece, ChessPiece>> captures;
+    std::string boardAtCapture;
+    std::vector<std::string> texts;
+    std::vector<int> reasons;
+};
+Events events;
+
+void onConnected(ChessClient*) { events.log.push_back("connected"); }
+void onCapture(ChessClient* c, ChessPiece captured, ChessPiece capturer) {
+    events.log.push_back("capture");
+    events.captures.emplace_back(captured, capturer);
+    events.boardAtCapture = boardToText(*c->board);
+}
+void onText(ChessClient*, char* text) { events.texts.emplace_back(text); }
+void onGameOver(ChessClient*, CH_GAME_OVER_REASON reason) { events.reasons.push_back(reason); }
+
+// A client connected to a scripted server over loopback.
+struct Scripted {
+    Board board;
+    Listener listener;
+    ChessClient client;
+    Peer server;
+
+    explicit Scripted(bool withBoard = true)
+        : client(withBoard ? &board : nullptr, "me", onConnected, onCapture, onText, onGameOver) {
+        events = Events();
+        initBoard(board);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(uint16_t(listener.port));
+        EXPECT_EQ(connect(client.sock.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        server = Peer(listener.acceptOne());
+    }
+    ~Scripted() { client.sock.close(); }
+
+    // Sends the frames, then lets the client handle everything that arrived.
+    int deliver(const std::vector<Bytes>& frames) {
+        Bytes all;
+        for (const Bytes& f : frames) all.insert(all.end(), f.begin(), f.end());
+        EXPECT_TRUE(server.send(all));
+        return client.recvMessage(1.0);
+    }
+
+    void joinAs(const std::string& reply = "white bob") {
+        ASSERT_EQ(deliver({frame(CH_JOIN, bytesOf(reply))}), 1);
+        events = Events();
+    }
+};
+
+Bytes boardBytes(const std::string& text) {
+    Board b;
+    boardFromText(b, text);
+    Bytes out(192);
+    encodeBoard(b, out.data());
+    return out;
+}
+
+const char* const START = "rnbqkbnr pppppppp ........ ........ ........ ........ PPPPPPPP RNBQKBNR";
+
+TEST(ClientJoin, ReplySetsTeamAndOpponentName) {
+    struct Case {
+        std::string reply;
+        Team team;
+        std::string opponent;
+    };
+    const Case cases[] = {
+        {"white bob", WHITE, "bob"},
+        {"black ", BLACK, ""},
+        {"black", BLACK, ""},
+        {"black " + std::string(200, 'z'), BLACK, std::string(127, 'z')},
+    };
+    for (const Case& c : cases) {
+        Scripted s;
+        s.client.awaitingJoin = 1;
+        EXPECT_EQ(s.deliver({frame(CH_JOIN, bytesOf(c.reply))}), 1);
+        EXPECT_EQ(s.client.team, c.team) << c.reply;
+        EXPECT_EQ(std::string(s.client.opponentName), c.opponent) << c.reply;
+        EXPECT_EQ(s.client.joined, 1);
+        EXPECT_EQ(s.client.awaitingJoin, 0);
+        EXPECT_EQ(events.log, std::vector<std::string>{"connected"});
+    }
+}
+
+TEST(ClientJoin, AnythingElseBeforeTheJoinReplyClosesTheConnection) {
+    Scripted s;
+    s.client.awaitingJoin = 1;
+    EXPECT_EQ(s.deliver({frame(CH_TEXT, bytesOf("early"))}), 1);
+    EXPECT_EQ(s.client.sock.fd, -1);
+    EXPECT_EQ(s.client.awaitingJoin, 0);
+    EXPECT_TRUE(events.texts.empty());
+    EXPECT_EQ(s.client.recvMessage(0.01), 0);
+}
+
+TEST(ClientBoard, MirrorsTheServerBoardAndReportsReplacedPieces) {
+    Scripted s;
+    s.joinAs();
+    std::memset(s.board, 0, sizeof s.board);
+    s.deliver({frame(CH_BOARD, boardBytes(START))});
+    EXPECT_EQ(boardToText(s.board), START);
+    EXPECT_TRUE(events.captures.empty()) << "an empty board held nothing to capture";
+
+    s.deliver({frame(CH_BOARD, boardBytes(START))});
+    EXPECT_TRUE(events.log.empty()) << "an identical board calls nothing";
+
+    const char* replaced = "rnbqkbnr Qppppppp ........ ........ ........ ........ PPPPPPPP RNBQKBNR";
+    s.deliver({frame(CH_BOARD, boardBytes(replaced))});
+    ASSERT_EQ(events.captures.size(), 1u);
+    EXPECT_EQ(events.captures[0].first.kind, PAWN);
+    EXPECT_EQ(events.captures[0].first.team, BLACK);
+    EXPECT_EQ(events.captures[0].second.kind, QUEEN);
+    EXPECT_EQ(boardToText(s.board), replaced);
+}
+
+TEST(ClientBoard, ABoardWithAnyValueOutOfRangeChangesNothing) {
+    Bytes badKind = boardBytes(START), badTeam = boardBytes(START), badSign = boardBytes(START);
+    badKind[3 * 30 + 1] = 9;
+    badTeam[3 * 63] = 2;
+    badSign[3 * 5 + 1] = 0xFF;
+    const std::vector<Bytes> frames = {frame(CH_BOARD, badKind), frame(CH_BOARD, badTeam), frame(CH_BOARD, badSign),
+                                       frame(CH_BOARD, Bytes(191, 0))};
+    for (const Bytes& f : frames) {
+        Scripted s;
+        s.joinAs();
+        EXPECT_EQ(s.deliver({f, frame(CH_TEXT, bytesOf("after"))}), 2);
+        EXPECT_EQ(boardToText(s.board), START);
+        EXPECT_EQ(events.texts, std::vector<std::string>{"after"}) << "the stream stays in step";
+    }
+}
+
+TEST(ClientBoardChanged, CaptureIsReportedBeforeTheBoardChangesAndAnimationRecorded) {
+    Scripted s;
+    s.joinAs();
+    const char* before = "rnbqkbnr ppp.pppp ........ ...p.... ....P... ........ PPPP.PPP RNBQKBNR";
+    boardFromText(s.board, before);
+    s.deliver({frame(CH_BOARD_CHANGED, {4, 4, 3, 3})});
+    ASSERT_EQ(events.captures.size(), 1u);
+    EXPECT_EQ(events.boardAtCapture, before);
+    EXPECT_EQ(events.captures[0].first.kind, PAWN);
+    EXPECT_EQ(events.captures[0].first.team, BLACK);
+    EXPECT_EQ(events.captures[0].second.team, WHITE);
+    EXPECT_EQ(boardToText(s.board), "rnbqkbnr ppp.pppp ........ ...P.... ........ ........ PPPP.PPP RNBQKBNR");
+    EXPECT_EQ(s.board[4 * 8 + 4].kind, EMPTY);
+    EXPECT_EQ((std::vector<int>{s.client.animFromRow, s.client.animFromCol, s.client.animToRow, s.client.animToCol}),
+              (std::vector<int>{4, 4, 3, 3}));
+    EXPECT_EQ(s.client.animPiece.team, WHITE);
+    EXPECT_EQ(s.client.animCaptured.team, BLACK);
+    EXPECT_EQ(s.client.animating, 1);
+}
+
+TEST(ClientBoardChanged, OutOfRangeSquaresAreIgnoredAndLongPayloadsStillUsed) {
+    struct Case {
+        Bytes payload;
+        const char* after;
+    };
+    const Case cases[] = {
+        {{8, 0, 0, 0}, START},
+        {{6, 4, 4, 0xFF}, START},
+        {{6, 4}, START},
+        {{6, 4, 4, 4, 9}, "rnbqkbnr pppppppp ........ ........ ....P... ........ PPPP.PPP RNBQKBNR"},
+    };
+    for (const Case& c : cases) {
+        Scripted s;
+        s.joinAs();
+        EXPECT_EQ(s.deliver({frame(CH_BOARD_CHANGED, c.payload), frame(CH_TEXT, bytesOf("after"))}), 2);
+        EXPECT_EQ(boardToText(s.board), c.after);
+        EXPECT_EQ(events.texts.size(), 1u);
+        EXPECT_TRUE(events.captures.empty());
+    }
+}
+
+TEST(ClientNullBoard, ReadsBoardMessagesCompletelyAndIgnoresThem) {
+    Scripted s(false);
+    s.joinAs();
+    EXPECT_EQ(s.deliver({frame(CH_BOARD, boardBytes(START)), frame(CH_BOARD_CHANGED, {6, 4, 4, 4}),
+                         frame(CH_TEXT, bytesOf("still in step"))}),
+              3);
+    EXPECT_TRUE(events.log.empty());
+    EXPECT_EQ(events.texts, std::vector<std::string>{"still in step"});
+    EXPECT_EQ(s.client.animating, 0);
+}
+
+TEST(ClientDeadline, AddsSecondsWithCarryAndBorrow) {
+    struct Case {
+        long sec, usec;
+        double add;
+        long wantSec, wantUsec;
+    };
+    const Case cases[] = {
+        {100, 250000, 60.0, 160, 250000},
+        {100, 500000, 0.9, 101, 400000},
+        {100, 250000, -10.5, 89, 750000},
+        {100, 0, 0.0, 100, 0},
+    };
+    for (const Case& c : cases) {
+        timeval now{};
+        now.tv_sec = c.sec;
+        now.tv_usec = c.usec;
+        const timeval t = deadlineAfter(now, c.add);
+        EXPECT_EQ(t.tv_sec, c.wantSec) << c.add;
+        EXPECT_EQ(t.tv_usec, c.wantUsec) << c.add;
+    }
+}
+
+TEST(ClientDeadline, TimeRemainingSetsTheDeadlineAndBadValuesAreIgnored) {
+    Scripted s;
+    s.joinAs();
+    s.deliver({frame(CH_TIME_REMAINING, doubleBytes(60.0))});
+    const double left = double(s.client.turnDeadline.tv_sec - time(nullptr));
+    EXPECT_NEAR(left, 60.0, 2.0);
+    const timeval kept = s.client.turnDeadline;
+    for (const Bytes& bad : {doubleBytes(NAN), doubleBytes(1e300), Bytes{1, 2, 3}}) {
+        s.deliver({frame(CH_TIME_REMAINING, bad)});
+        EXPECT_EQ(s.client.turnDeadline.tv_sec, kept.tv_sec);
+        EXPECT_EQ(s.client.turnDeadline.tv_usec, kept.tv_usec);
+    }
+}
+
+TEST(ClientMessages, TurnMovesGameOverAndTextAreRangeChecked) {
+    Scripted s;
+    s.joinAs();
+    s.deliver({frame(CH_CHANGE_TURN, {0}), frame(CH_CHANGE_TURN, {5}), frame(CH_CHANGE_TURN, {})});
+    EXPECT_EQ(s.client.turn, BLACK);
+
+    s.deliver({frame(CH_VALID_MOVES, {5, 4, 4, 4})});
+    ASSERT_EQ(s.client.numValidMoves, 2);
+    EXPECT_EQ(s.client.validMoveRows[1], 4);
+    EXPECT_EQ(s.client.validMoveCols[1], 4);
+    s.deliver({frame(CH_VALID_MOVES, {5, 4, 9, 9})});
+    EXPECT_EQ(s.client.numValidMoves, 2) << "an out-of-range reply is ignored";
+    s.deliver({frame(CH_VALID_MOVES, Bytes(2 * 70, 3)), frame(CH_VALID_MOVES, {})});
+    EXPECT_EQ(s.client.numValidMoves, 0);
+
+    s.deliver({frame(CH_GAME_OVER, {0}), frame(CH_GAME_OVER, {7}), frame(CH_GAME_OVER, {}),
+               frame(CH_GAME_OVER, {1, 9})});
+    EXPECT_EQ(events.reasons, (std::vector<int>{CH_CHECKMATE, CH_STALEMATE}));
+
+    Bytes longText(1500, 'q');
+    EXPECT_EQ(s.deliver({frame(CH_TEXT, longText), frame(CH_TEXT, {}), frame(CH_MOVE, {1})}), 3);
+    EXPECT_EQ(events.texts, (std::vector<std::string>{std::string(1023, 'q'), ""}));
+}
+
+TEST(ClientMessages, UnknownTypeClearsJoinedAndTheNextMessageCloses) {
+    Scripted s;
+    s.joinAs();
+    EXPECT_EQ(s.deliver({frame(11, Bytes(3000, 1)), frame(CH_TEXT, bytesOf("x"))}), 2);
+    EXPECT_EQ(s.client.joined, 0);
+    EXPECT_EQ(s.client.sock.fd, -1);
+    EXPECT_TRUE(events.texts.empty());
+}
+
+TEST(ClientMessages, AllWaitingMessagesAreHandledInOneCall) {
+    Scripted s;
+    s.joinAs();
+    EXPECT_EQ(s.deliver({frame(CH_TEXT, bytesOf("a")), frame(CH_TEXT, bytesOf("b")), frame(CH_CHANGE_TURN, {0})}), 3);
+    EXPECT_EQ(s.client.recvMessage(0.001), 0);
+    EXPECT_GE(s.client.sock.fd, 0) << "a quiet poll keeps the connection";
+}
+
+TEST(ClientMessages, PingQuitAndLostConnection) {
+    {
+        Scripted s;
+        s.joinAs();
+        s.deliver({frame(CH_PING, doubleBytes(nowSeconds()))});
+        EXPECT_GE(s.client.ping, 0.0);
+        EXPECT_LT(s.client.ping, 1.0);
+    }
+    const std::vector<Bytes> closing = {frame(CH_PING, Bytes(7, 0)), frame(CH_QUIT)};
+    for (const Bytes& f : closing) {
+        Scripted s;
+        s.joinAs();
+        EXPECT_EQ(s.deliver({f}), 0);
+        EXPECT_EQ(s.client.sock.fd, -1);
+        EXPECT_EQ(s.client.joined, 0);
+    }
+    Scripted s;
+    s.joinAs();
+    ASSERT_TRUE(s.server.send({0, 0, 0, 8}));
+    s.server.hangUp();
+    EXPECT_EQ(s.client.recvMessage(1.0), 0);
+    EXPECT_EQ(s.client.sock.fd, -1);
+}
+
+}  // namespace
