@@ -5,6 +5,7 @@
 #include "app/animation.h"
 #include "app/globals.h"
 #include "app/visual_message.h"
+#include "widgets/game_panels.h"
 
 void onConnected(ChessClient* client) {
     postMessage("Game on !!!!");
@@ -20,7 +21,7 @@ void onCapture(ChessClient*, ChessPiece captured, ChessPiece capturer) {
     postMessage(text);
 }
 
-void onText(ChessClient*, char*) {}
+void onText(ChessClient*, char* text) { showChatText(text); }
 
 void onGameOver(ChessClient*, CH_GAME_OVER_REASON reason) {
     char text[64];
