@@ -62,9 +62,10 @@ while [ "$(applied)" -lt "$moves" ]; do
     refusals=$(refused)
     xdotool key --window "${windows[$turn]}" a 2>/dev/null
     presses=$((presses + 1))
-    [ $presses -le $((moves * 3)) ] || fail "too many key presses for $moves moves"
+    [ $presses -le $((moves * 2 + 2)) ] || fail "too many key presses for $moves moves"
+    kill -0 $serve_pid && kill -0 $connect_pid || fail "a game ended early"
     # The side on turn moves; the other's request is refused and nothing changes.
-    wait_for '[ "$(applied)" -gt "$before" ] || [ "$(refused)" -gt "$refusals" ]' 100
+    wait_for '[ "$(applied)" -gt "$before" ] || [ "$(refused)" -gt "$refusals" ]' 50
     turn=$((1 - turn))
 done
 kill -0 $serve_pid && kill -0 $connect_pid || fail "a game ended early"
