@@ -36,6 +36,15 @@ int mod = 0;
 int bdown = 0;
 int mpos[2] = {0, 0};
 
+// Shadow meshes are simplified models; their edge length is fixed.
+constexpr double MODEL_EDGE_LENGTH = 0.05;
+DefMesh models[NUM_TEAMS][NUM_PIECE_KINDS] = {
+    {DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH),
+     DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH)},
+    {DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH),
+     DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH)},
+};
+
 GLuint lists[NUM_TEAMS][NUM_PIECE_KINDS] = {};
 GLuint boardtex = 0;
 GLuint phongFP = 0, phongVP = 0;

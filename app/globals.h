@@ -6,6 +6,7 @@
 
 #include "chess/board.h"
 #include "math/vec.h"
+#include "mesh/defmesh.h"
 #include "net/chessclient.h"
 #include "net/chessserver.h"
 
@@ -53,6 +54,10 @@ extern Vec3<float> lpos0, lpos1;  // light positions
 extern int mod;      // GLUT modifier bits at the last button event
 extern int bdown;    // button held: 0 none, 1 left, 2 middle, 3 right
 extern int mpos[2];  // last mouse position in window pixels
+
+// Per team and kind the shadow mesh of the piece (kind 0 stays unloaded); its
+// two textures are the piece's albedo and specular maps.
+extern DefMesh models[NUM_TEAMS][NUM_PIECE_KINDS];
 
 // GL objects made at start-up.
 extern GLuint lists[NUM_TEAMS][NUM_PIECE_KINDS];  // display list per team and kind

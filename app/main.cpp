@@ -4,15 +4,18 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/callbacks.h"
 #include "app/globals.h"
+#include "app/pieceset.h"
 #include "app/playmode.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "chess/rules.h"
 #include "font/ffont.h"
 #include "render/display.h"
+#include "render/glhelpers.h"
 #include "widgets/game_panels.h"
 
 namespace {
@@ -48,6 +51,22 @@ void setupLighting() {
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
 }
 
+// Per-pixel lighting when the driver offers ARB fragment programs.
+void loadGpuPrograms() {
+    const GLubyte* extensions = glGetString(GL_EXTENSIONS);
+    const char* list = extensions ? reinterpret_cast<const char*>(extensions) : "";
+    std::printf("%s\n", list);
+    if (!std::strstr(list, "GL_ARB_fragment_program")) return;
+    std::printf("have fragment program\n");
+    char path[PATH_SIZE + 16];
+    std::snprintf(path, sizeof path, "%s/phong.fp", fpDir);
+    initFP(path, &phongFP, nullptr, 0);
+    std::snprintf(path, sizeof path, "%s/phong.vp", fpDir);
+    initVP(path, &phongVP, nullptr, 0);
+    haveFP = 1;
+    drawSpec = 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,9 +84,9 @@ int main(int argc, char** argv) {
     font = loadFont(fontFile, FONT_SIZE, 2 * TEXT_LINE_PIXELS / float(wh));
     initBoard(board);
     glutTimerFunc(FIRST_TICK_MS, redisplay_func, 0);
+    loadPieceSet();
     setupLighting();
-    const GLubyte* extensions = glGetString(GL_EXTENSIONS);
-    std::printf("%s\n", extensions ? reinterpret_cast<const char*>(extensions) : "");
+    loadGpuPrograms();
 
     std::atexit(exit_handler);
     localGame = argc < 2 ? 1 : 0;

@@ -1,0 +1,162 @@
+#include "app/pieceset.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/globals.h"
+#include "image/image.h"
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+constexpr int LINE_SIZE = 1024;  // one read takes at most 1023 characters
+constexpr float MODEL_HALVING = 0.5f;
+
+// Length of the first name in `names` that `text` begins with, and its index;
+// -1 when none matches.
+template <int N>
+int matchName(const char* text, const char (&names)[N][8], int& length) {
+    for (int i = 0; i < N; ++i) {
+        const size_t len = std::strlen(names[i]);
+        if (len > 0 && std::strncmp(text, names[i], len) == 0) {
+            length = int(len);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void readPlacementLine(const char* line, Placements& placements) {
+    int teamLength = 0, kindLength = 0;
+    const int team = matchName(line, teamNames, teamLength);
+    const int kind = team < 0 ? -1 : matchName(line + teamLength, chessPieceNames, kindLength);
+    if (team < 0 || kind < 0 || kind >= NUM_PIECE_KINDS) {
+        std::printf("invalid line: %s\n", line);
+        return;
+    }
+    std::printf("got valid line for %s and %s\n", teamNames[team], chessPieceNames[kind]);
+    PiecePlacement& p = placements[team][kind];
+    const int n = std::sscanf(line + teamLength + kindLength, "%f %f %f %f %f %f %f %f %f", &p.scale.x, &p.scale.y,
+                              &p.scale.z, &p.translation.x, &p.translation.y, &p.translation.z, &p.rotation.y,
+                              &p.rotation.x, &p.rotation.z);
+    std::printf("roty is %f\n", p.rotation.y);
+    if (n < 9) std::printf("invalid transformation line: %s\n", line);
+}
+
+struct Turn {
+    double c, s;
+    explicit Turn(float degrees) : c(std::cos(PI * degrees / 180)), s(std::sin(PI * degrees / 180)) {}
+};
+
+// Each turn is stored back as floats before the next one.
+void turnVertices(DefMesh& mesh, const Vec3<float>& degrees) {
+    const Turn ry(degrees.y), rx(degrees.x), rz(degrees.z);
+    for (int i = 0; i < mesh.nvert; ++i) {
+        Vec3<float>& v = mesh.verts[i];
+        float x = float(v.x * ry.c + v.z * ry.s), z = float(v.z * ry.c - v.x * ry.s);
+        v.x = x;
+        v.z = z;
+        float y = float(v.y * rx.c - v.z * rx.s);
+        z = float(v.y * rx.s + v.z * rx.c);
+        v.y = y;
+        v.z = z;
+        x = float(v.x * rz.c - v.y * rz.s);
+        y = float(v.x * rz.s + v.y * rz.c);
+        v.x = x;
+        v.y = y;
+    }
+}
+
+void standOnBoard(DefMesh& mesh) {
+    if (mesh.nvert <= 0) return;
+    float lowest = 1e11f;
+    float sumX = 0, sumZ = 0;
+    for (int i = 0; i < mesh.nvert; ++i) {
+        lowest = std::fmin(lowest, mesh.verts[i].y);
+        sumX += mesh.verts[i].x;
+        sumZ += mesh.verts[i].z;
+    }
+    const Vec3<float> shift(sumX / float(mesh.nvert), lowest, sumZ / float(mesh.nvert));
+    for (int i = 0; i < mesh.nvert; ++i) mesh.verts[i] -= shift;
+}
+
+// Binds a new texture name and uploads the image file into it.
+void uploadBoardTexture() {
+    glGenTextures(1, &boardtex);
+    glBindTexture(GL_TEXTURE_2D, boardtex);
+    Image<unsigned char> image;
+    image.readPNG("board.png");
+    image.initTexture(GL_MODULATE);
+}
+
+void loadPiece(int team, int kind, const PiecePlacement& placement) {
+    DefMesh& mesh = models[team][kind];
+    const char* teamName = teamNames[team];
+    const char* kindName = chessPieceNames[kind];
+    std::printf("doing %s %s\n", teamName, kindName);
+    char path[3 * PATH_SIZE];
+    std::snprintf(path, sizeof path, "%s%s%s.obj", modelDir, teamName, kindName);
+    std::printf("loading %s\n", path);
+    mesh.loadobj(path, 1);
+
+    Image<unsigned char> albedo, specular;
+    std::snprintf(path, sizeof path, "%s%s%s_albedo.png", modelDir, teamName, kindName);
+    albedo.readPNG(path);
+    std::snprintf(path, sizeof path, "%s%s%s_specular.png", modelDir, teamName, kindName);
+    specular.readPNG(path);
+    glBindTexture(GL_TEXTURE_2D, mesh.getTexture(0));
+    albedo.initTexture(GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, mesh.getTexture(1));
+    specular.initTexture(GL_MODULATE);
+
+    shapeModel(mesh, placement);
+
+    lists[team][kind] = glGenLists(1);
+    glNewList(lists[team][kind], GL_COMPILE);
+    glPushMatrix();
+    mesh.draw(1, 0);
+    glPopMatrix();
+    glEndList();
+
+    std::snprintf(path, sizeof path, "%s%s%s_shadow.obj", modelDir, teamName, kindName);
+    mesh.loadobj(path, 1);
+    std::printf("ntri %d %f\n", mesh.ntri, mesh.edgeLength);
+}
+
+}  // namespace
+
+void loadTransformations(Placements& placements) {
+    std::memset(&placements, 0, sizeof placements);
+    char path[PATH_SIZE + 32];
+    std::snprintf(path, sizeof path, "%stransformations", modelDir);
+    std::printf("opening : %s\n", path);
+    FILE* f = std::fopen(path, "r");
+    if (!f) {
+        std::printf("no transformations file\n");
+    } else {
+        char line[LINE_SIZE];
+        while (std::fgets(line, sizeof line, f)) readPlacementLine(line, placements);
+        std::fclose(f);
+    }
+    std::printf("done loading transformations\n");
+}
+
+void shapeModel(DefMesh& mesh, const PiecePlacement& placement) {
+    mesh.scale(placement.scale);
+    mesh.translate(placement.translation);
+    turnVertices(mesh, placement.rotation);
+    mesh.scale(Vec3<float>(MODEL_HALVING, MODEL_HALVING, MODEL_HALVING));
+    mesh.initNormalsWeighted();
+    standOnBoard(mesh);
+}
+
+void loadPieceSet() {
+    uploadBoardTexture();
+    Placements placements;
+    loadTransformations(placements);
+    for (int team = 0; team < NUM_TEAMS; ++team)
+        for (int kind = ROOK; kind <= PAWN; ++kind) loadPiece(team, kind, placements[team][kind]);
+}
