@@ -15,6 +15,7 @@
 #include "math/timestamp.h"
 #include "render/board.h"
 #include "render/glhelpers.h"
+#include "render/hud.h"
 #include "render/pieces.h"
 #include "render/shadows.h"
 #include "widgets/game_panels.h"
@@ -67,17 +68,6 @@ void drawDestinations() {
     }
 }
 
-void statusLine(char* text, size_t size) {
-    const ChessClient& me = clients[0];
-    if (me.joined)
-        std::snprintf(text, size, "%s (%s's) turn", me.turn == me.team ? me.name : me.opponentName,
-                      teamName(me.turn));
-    else if (me.awaitingJoin)
-        std::snprintf(text, size, "Awaiting connection...");
-    else
-        std::snprintf(text, size, "Not connected");
-}
-
 void drawHeadUp() {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -86,7 +76,7 @@ void drawHeadUp() {
     glLoadIdentity();
 
     char text[512];
-    statusLine(text, sizeof text);
+    formatStatusLine(clients[0], text, sizeof text);
     drawText(text, -0.9f, 0.8f);
     if (typing) {
         chatBuffer[chatlen] = '\0';
@@ -95,11 +85,9 @@ void drawHeadUp() {
         if (font.data.object) font.data->getRequiredSize(">>", width, height, font.scaleX, font.scaleY);
         drawText(chatBuffer, -0.8f + width, -0.9f);
     }
-    double left = secondsBetween(getTimeStamp(), clients[0].turnDeadline);
-    if (left < 0) left = 0;
-    std::snprintf(text, sizeof text, "Time: %3.1f", left);
+    formatClock(clients[0].turnDeadline, getTimeStamp(), text, sizeof text);
     drawText(text, 0.6f, 0.8f);
-    std::snprintf(text, sizeof text, "Ping: %4.0f", 1000 * clients[0].ping);
+    formatPing(clients[0].ping, text, sizeof text);
     drawText(text, 0.6f, 0.7f);
     if (vm) drawText(vm->text, float(vm->x), float(vm->y));
 }

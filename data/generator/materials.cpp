@@ -145,5 +145,11 @@ Picture boardPicture(int size, double frameScale) {
             put(p, px, py, c);
         }
     }
+    // The selection outline is drawn with the board's texturing still on, at
+    // the texture coordinate (0, 0.9) the board leaves current; a white patch
+    // there keeps the outline its own blue instead of the frame's brown.
+    const int outlineRow = int(0.9 * size);
+    for (int py = outlineRow - 6; py <= outlineRow + 6; ++py)
+        for (int px = 0; px < 2; ++px) put(p, px, py, Colour{1, 1, 1});
     return p;
 }
