@@ -15,6 +15,9 @@ constexpr int SIGNATURE_BYTES = 8;
 // Far beyond any texture the game uploads; a header claiming more is taken
 // for a damaged file rather than an allocation of many gigabytes.
 constexpr png_uint_32 MAX_SIDE = 8192;
+// libpng buffers a chunk it interprets whole; a damaged length must not turn
+// into a huge allocation. Pixel data streams through and is not affected.
+constexpr png_alloc_size_t MAX_CHUNK_BYTES = 1 << 20;
 
 // Everything the decoder allocates lives here and not in locals of the
 // function that calls setjmp, so nothing is lost when libpng jumps back.
@@ -54,6 +57,10 @@ int decode(PngRead* r) {
     png_init_io(r->png, r->file);
     png_set_sig_bytes(r->png, SIGNATURE_BYTES);
     png_set_user_limits(r->png, MAX_SIDE, MAX_SIDE);
+    png_set_chunk_malloc_max(r->png, MAX_CHUNK_BYTES);
+    // Skip every chunk but IHDR, PLTE, tRNS, IDAT and IEND: text, profiles
+    // and the like do not change the samples we ask for.
+    png_set_keep_unknown_chunks(r->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(r->png, r->info);
 
     png_uint_32 w = 0, h = 0;

@@ -193,8 +193,11 @@ TEST(PngReadFailure, DamagedFiles) {
     flipped[bytes.size() / 2] ^= 0x55;  // breaks a chunk checksum or the stream
     std::string badHeaderCrc = bytes;
     badHeaderCrc[29] ^= 0x01;  // inside the IHDR checksum
+    // A text chunk whose length claims almost 2 GB, just before IEND.
+    const std::string hugeText = bytes.substr(0, bytes.size() - 12) +
+                                 std::string("\x73\x42\x49\x54tEXtabc", 11) + bytes.substr(bytes.size() - 12);
     for (const std::string& damaged : {bytes.substr(0, bytes.size() / 2), bytes.substr(0, 20),
-                                       flipped, badHeaderCrc}) {
+                                       flipped, badHeaderCrc, hugeText}) {
         const std::string path = tempPath("damaged.png");
         writeBytes(path, damaged);
         expectRefusedAndUnchanged(path, "");
