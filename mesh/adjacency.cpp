@@ -1,0 +1,142 @@
+// Pairing every half-edge with its opposite. Each vertex lists the triangles
+// that use it; a half-edge v->w finds its opposite among the triangles at v
+// as the half-edge that starts at w and ends at v. Half-edges left without
+// one come from a hole or from a triangle whose winding is reversed: a
+// triangle with all three half-edges open, each running the same way as
+// exactly one other open half-edge, is turned around and paired. Anything
+// else means the mesh is not closed (or an edge has more than two
+// triangles), and the program stops.
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "mesh/defmesh.h"
+
+namespace {
+
+constexpr int OPEN_MESH_STATUS = 1;
+constexpr int AMBIGUOUS_EDGE_STATUS = 1;
+
+void pair(HalfEdge* a, HalfEdge* b) {
+    a->opp = b;
+    b->opp = a;
+}
+
+// The half-edge of triangle u that ends at v, or null.
+HalfEdge* edgeEndingAt(const Tri& u, int v) {
+    HalfEdge* c = u.edge;
+    for (int k = 0; k < 3; ++k, c = c->next)
+        if (c->next->vertex == v) return c;
+    return nullptr;
+}
+
+}  // namespace
+
+void (*meshExit)(int status) = std::exit;
+
+Vec3<float> DefMesh::position(int vertex) const {
+    return vertex >= 0 && vertex < nvert ? verts[vertex] : Vec3<float>();
+}
+
+// Where more than two triangles share an edge, the last match wins and some
+// half-edges point at a partner that points elsewhere. Those count as having
+// no opposite, so such a mesh is refused like any other that is not closed.
+void DefMesh::dropOneSidedPairs() {
+    std::vector<HalfEdge*> oneSided;
+    for (int t = 0; t < ntri; ++t) {
+        HalfEdge* h = tris[t].edge;
+        for (int k = 0; k < 3 && h; ++k, h = h->next)
+            if (h->opp && h->opp->opp != h) oneSided.push_back(h);
+    }
+    for (HalfEdge* h : oneSided) h->opp = nullptr;
+}
+
+void DefMesh::fixAdj() {
+    printDebug("fixing adj %d\n", ntri);
+    std::vector<std::vector<int>> trisAt(nvert > 0 ? nvert : 0);
+    for (int t = 0; t < ntri; ++t) {
+        HalfEdge* h = tris[t].edge;
+        for (int k = 0; k < 3 && h; ++k, h = h->next) {
+            if (h->vertex >= nvert || h->vertex < 0) {
+                std::printf("error, v=%d>=nvert=%d\n", h->vertex, nvert);
+                continue;
+            }
+            trisAt[h->vertex].push_back(t);
+        }
+    }
+
+    for (int t = 0; t < ntri; ++t) {
+        HalfEdge* h = tris[t].edge;
+        for (int k = 0; k < 3 && h; ++k, h = h->next) {
+            const int v = h->vertex, w = h->next->vertex;
+            if (v < 0 || v >= nvert) continue;
+            for (int u : trisAt[v]) {
+                HalfEdge* c = edgeEndingAt(tris[u], v);
+                if (c && c->vertex == w) pair(h, c);
+            }
+        }
+    }
+
+    dropOneSidedPairs();
+
+    std::vector<HalfEdge*> open, allOpen;
+    for (int t = 0; t < ntri; ++t) {
+        HalfEdge* first = tris[t].edge;
+        if (!first) continue;
+        int openHere = 0;
+        HalfEdge* h = first;
+        for (int k = 0; k < 3; ++k, h = h->next->next) {
+            if (h->opp) continue;
+            const Vec3<float> a = position(h->vertex);
+            const Vec3<float> b = position(h->next->vertex);
+            std::printf("vert %d to %d has no opp (%f,%f,%f) to (%f,%f,%f) triangle:%d\n", h->vertex,
+                        h->next->vertex, a.x, a.y, a.z, b.x, b.y, b.z, t);
+            open.push_back(h);
+            ++openHere;
+        }
+        if (openHere == 3) allOpen.push_back(first);
+    }
+    if (open.empty()) {
+        printDebug("done fixing adj\n");
+        return;
+    }
+
+    std::size_t flipped = 0;
+    for (HalfEdge* e0 : allOpen) {
+        HalfEdge* e[3] = {e0, e0->next, e0->next->next};
+        HalfEdge* match[3] = {nullptr, nullptr, nullptr};
+        int count[3] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k) {
+            for (HalfEdge* g : open) {
+                if (g != e[k] && g->vertex == e[k]->vertex && g->next->vertex == e[k]->next->vertex) {
+                    ++count[k];
+                    match[k] = g;
+                }
+            }
+        }
+        if (count[0] > 1 || count[1] > 1 || count[2] > 1) {
+            std::printf("no idea what to do here\n");
+            std::printf("bailing out\n");
+            meshExit(AMBIGUOUS_EDGE_STATUS);
+            return;
+        }
+        if (count[0] == 1 && count[1] == 1 && count[2] == 1) {
+            std::printf("found backwards facing triangle ... flipping it\n");
+            e[0]->next = e[2];
+            e[2]->next = e[1];
+            e[1]->next = e[0];
+            pair(e[1], match[0]);
+            pair(e[2], match[1]);
+            pair(e[0], match[2]);
+            flipped += 6;
+        }
+    }
+    if (flipped != open.size()) {
+        std::printf("There are still %d halfedges with no opposite \n", int(long(open.size()) - long(flipped)));
+        std::printf("bailing out\n");
+        // A mesh that cannot be closed is a failed load, not a success.
+        meshExit(OPEN_MESH_STATUS);
+        return;
+    }
+    printDebug("done fixing adj\n");
+}
