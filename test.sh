@@ -6,3 +6,5 @@ top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/build.sh" -DCHESS_TESTS=ON -DCHESS_BENCHMARKS=ON
 cd "$top/build"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 300
+# A short run of every fuzz target (clang, ASan + UBSan) in build-fuzz/.
+"$top/scripts/fuzz.sh" "${FUZZ_SECONDS:-15}"
