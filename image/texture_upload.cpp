@@ -39,7 +39,7 @@ void Image<T>::checkSize(int resize, int* outW, int* outH) {
     const int h = powerOfTwoAtLeast(height);
     if (outW) {
         *outW = w;
-        *outH = h;
+        if (outH) *outH = h;
     }
     if ((w == width && h == height) || !resize) return;
     // Without pixels or with a channel count GL has no format for there is

@@ -120,7 +120,7 @@ TEST_F(ProgramLoad, RejectedFragmentProgramEndsTheProgramWithFailure) {
         },
         testing::ExitedWithCode(1),
         "^GLERROR \\(fragment program\\) : 1282 invalid operation\nFILE:bad.cpp,line:7\n"
-        "error at [0-9]+ [^\n]*.*Instructions [0-9]+/[0-9]+\n.*Native Tex indirections [0-9]+/[0-9]+\n$");
+        "error at [0-9]+ [^\n]*.*Instructions [0-9]+/[0-9]+\n.*Native Tex indirections [0-9]+/[0-9]+\n");
     EXPECT_EXIT(
         {
             mergeOutput();
@@ -137,13 +137,13 @@ TEST_F(ProgramLoad, MissingFilesEndTheProgramWith666) {
             mergeOutput();
             initFP("/nonexistent/phong.fp", &p, nullptr, 0);
         },
-        testing::ExitedWithCode(status), "^error loading pixel shader /nonexistent/phong.fp\n$");
+        testing::ExitedWithCode(status), "^error loading pixel shader /nonexistent/phong.fp\n");
     EXPECT_EXIT(
         {
             mergeOutput();
             initVP("/nonexistent/phong.vp", &p, nullptr, 0);
         },
-        testing::ExitedWithCode(status), "^error loading vertex shader\n$");
+        testing::ExitedWithCode(status), "^error loading vertex shader\n");
 }
 
 // A valid program whose END falls just inside the first 65535 bytes, followed

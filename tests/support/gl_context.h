@@ -18,6 +18,9 @@
 extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
     return "leak:*_dri.so\n";
 }
+extern "C" __attribute__((weak)) const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
 
 namespace gltest {
 
