@@ -72,7 +72,9 @@ public:
 
 private:
     void releaseTriangles();
+    void pairOpposites();
     void dropOneSidedPairs();
+    void repairOpenEdges();
     Vec3<float> position(int vertex) const;  // zero for an index out of range
     void finishNormals(const unsigned char* used);
 };
