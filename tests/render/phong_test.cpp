@@ -3,10 +3,12 @@
 // triangles the brightest pixel sits under the light, wherever it moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "image/image.h"
+#include "mesh/defmesh.h"
 #include "render/glhelpers.h"
 #include "tests/support/gl_context.h"
 // after the extension loader's header
@@ -16,6 +18,7 @@
 namespace {
 
 const std::string programDir = CHESS_PROGRAM_DIR;
+const std::string modelDir = CHESS_MODEL_DIR;
 constexpr int SIZE = gltest::WINDOW_SIZE;
 constexpr float PLANE_Z = -2;
 
@@ -244,6 +247,64 @@ TEST_F(Phong, LitSphere) {
     EXPECT_GT(peak.x, SIZE / 2);
     EXPECT_GT(peak.y, SIZE / 2);
     EXPECT_GT(peak.rgb[2], 150);
+}
+
+// A piece of the shipped set with its own albedo and specular maps, lit from
+// above and to the side as in the game.
+TEST_F(Phong, GamePieceLooksLit) {
+    DefMesh knight(0.05);  // the dark set shows the highlights best
+    testing::internal::CaptureStdout();
+    const int loaded = knight.loadobj((modelDir + "/blackknight.obj").c_str(), 0);
+    Image<unsigned char> albedo, specular;
+    albedo.readPNG((modelDir + "/blackknight_albedo.png").c_str());
+    specular.readPNG((modelDir + "/blackknight_specular.png").c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded);
+    knight.initNormalsWeighted();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, knight.getTexture(0));
+    albedo.initTexture(GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, knight.getTexture(1));
+    specular.initTexture(GL_MODULATE);
+
+    glViewport(0, 0, SIZE, SIZE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(40, 1, 0.1, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0.9, 0.6, 0.9, 0, 0.22, 0, 0, 1, 0);
+    const GLfloat light0[4] = {0.6f, 0.8f, 0.2f, 1}, light1[4] = {0, 1, 0, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, light0);
+    glLightfv(GL_LIGHT1, GL_POSITION, light1);
+    glClearColor(0.1f, 0.1f, 0.12f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    textures[0] = knight.tex[0];  // so that bindAll binds the piece's maps
+    textures[1] = knight.tex[1];
+    bindAll();
+    glScalef(0.5f, 0.5f, 0.5f);
+    knight.draw(1, 0);
+    glDisable(GL_DEPTH_TEST);
+    textures[0] = textures[1] = 0;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const std::vector<unsigned char> px = gltest::readBack(0, 0, SIZE, SIZE);
+    save("phong_knight.png", px);
+
+    // The piece covers part of the view, and its brightest part stands out
+    // from its average.
+    long sum = 0;
+    int covered = 0, brightest = 0;
+    for (int i = 0; i < SIZE * SIZE; ++i) {
+        const unsigned char* p = &px[std::size_t(i) * 4];
+        const int v = p[0] + p[1] + p[2];
+        if (p[0] == 26 && p[1] == 26 && p[2] == 31) continue;  // background
+        sum += v;
+        ++covered;
+        brightest = std::max(brightest, v);
+    }
+    ASSERT_GT(covered, SIZE * SIZE / 20);
+    EXPECT_GT(brightest * 2, 3 * sum / covered);
 }
 
 }  // namespace
