@@ -17,7 +17,8 @@ void checkStructure(const DefMesh& m) {
     for (int t = 0; t < m.ntri; ++t) {
         const HalfEdge* h = m.tris[t].edge;
         for (int k = 0; k < 3; ++k, h = h->next) {
-            if (h->vertex < 0 || h->vertex >= m.nvert || !h->opp || h->opp->opp != h) std::abort();
+            if (h->vertex < 0 || h->vertex >= m.nvert || !h->opp || h->opp == h || h->opp->opp != h)
+                std::abort();
         }
     }
 }

@@ -32,6 +32,10 @@ HalfEdge* edgeEndingAt(const Tri& u, int v) {
     return nullptr;
 }
 
+// True when h and its opposite point at each other (and h is not its own
+// opposite, which a triangle with a repeated corner can produce).
+bool pairedBothWays(const HalfEdge* h) { return h->opp && h->opp != h && h->opp->opp == h; }
+
 std::uint64_t edgeKey(int from, int to) {
     return (std::uint64_t(std::uint32_t(from)) << 32) | std::uint32_t(to);
 }
@@ -52,7 +56,7 @@ void DefMesh::dropOneSidedPairs() {
     for (int t = 0; t < ntri; ++t) {
         HalfEdge* h = tris[t].edge;
         for (int k = 0; k < 3 && h; ++k, h = h->next)
-            if (h->opp && h->opp->opp != h) oneSided.push_back(h);
+            if (h->opp && !pairedBothWays(h)) oneSided.push_back(h);
     }
     for (HalfEdge* h : oneSided) h->opp = nullptr;
 }
@@ -167,9 +171,14 @@ void DefMesh::repairOpenEdges() {
             flipped += 6;
         }
     }
-    if (flipped != open.size()) {
-        std::printf("There are still %d halfedges with no opposite \n",
-                    int(long(open.size()) - long(flipped)));
+    // Flips that match each other's half-edges are counted twice, so check
+    // what is actually paired as well: a half-edge left without a partner
+    // would be followed to nothing by the shadow code.
+    long unpaired = 0;
+    for (const HalfEdge* h : open) unpaired += !pairedBothWays(h);
+    if (flipped != open.size() || unpaired != 0) {
+        const long left = flipped != open.size() ? long(open.size()) - long(flipped) : unpaired;
+        std::printf("There are still %d halfedges with no opposite \n", int(left));
         std::printf("bailing out\n");
         // A mesh that cannot be closed is a failed load, not a success.
         meshExit(OPEN_MESH_STATUS);

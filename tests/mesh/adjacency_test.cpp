@@ -85,6 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"EdgesSharedByFourTriangles", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
                   "f 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n",
                   "There are still 12 halfedges with no opposite \nbailing out\n", 12},
+        // A closed tetrahedron, two open triangles and two triangles with a
+        // repeated corner that flip onto each other: the flips are counted
+        // twice and match the open total, yet six half-edges stay unpaired.
+        FatalCase{"FlipsCountedTwice",
+                  "v 0 0 0\nv 1 0 0\nv 0 0 0\nv 0 0 1\nf 2 3 4\nf 1 3 4\nf 1 2 1\nf 1 2 1\n"
+                  "f 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n",
+                  "There are still 6 halfedges with no opposite \nbailing out\n", 12},
         FatalCase{"SameTriangleThreeTimes", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 3\nf 1 2 3\n",
                   "no idea what to do here\nbailing out\n", 9}),
     [](const auto& info) { return std::string(info.param.name); });
