@@ -5,13 +5,16 @@ set -u
 binary=$1
 rundir=$2
 cd "$rundir" || exit 1
-"$binary" nogame >/dev/null 2>&1 &
+log=$(mktemp)
+"$binary" nogame >"$log" 2>&1 &
 pid=$!
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -f "$log"' EXIT
 found=0
 for _ in $(seq 1 50); do
     if ! kill -0 $pid 2>/dev/null; then
-        echo "the game exited early"
+        wait $pid
+        echo "the game exited early with status $?"
+        grep -v '^GL_' "$log" | tail -20
         exit 1
     fi
     if xwininfo -root -tree 2>/dev/null | grep -q '"chess"'; then

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Two players on one display, "serve" and "connect", as people play: a chat
+# line typed in one window shows up in the other's chat box, the options panel
+# opens with the backquote key and its "shadows" box takes a click, and the
+# players click through the shortest mate until the server ends the game.
+# usage: e2e_network.sh CHESS_BINARY RUN_DIR
+binary=$1
+cd "$2" || exit 1
+. "$(dirname "$0")/e2e_lib.sh"
+
+start serve "$binary" serve
+wait_for 'grep -q "started server" "$work/serve.log"' 100 || fail "the server did not start"
+new_window || fail "no window for serve"
+serve_window=$window
+start connect "$binary" connect 127.0.0.1
+new_window || fail "no window for connect"
+connect_window=$window
+# Side by side, so that neither hides the other's pixels (needs a screen 1280 wide).
+xdotool windowmove "$connect_window" 640 0 2>/dev/null
+wait_for '[ "$(count serve "Connection established")" -ge 1 ] && [ "$(count connect "Connection established")" -ge 1 ]' 150 ||
+    fail "the two players did not join"
+sleep 1.5  # the black player's view turns half round
+
+# Who plays which side: the server seats them at random.
+if grep -q "Connection established: team:white" "$work/serve.log"; then
+    white=$serve_window black=$connect_window
+else
+    white=$connect_window black=$serve_window
+fi
+
+# Chat: the box of the other window is hidden until a text arrives.
+pixel_sum() { import -window "$1" -crop "1x1+$2+$3" -depth 8 txt:- 2>/dev/null | awk -F'[(),]' '/^0,0:/ { print int($3) + int($4) + int($5); exit }'; }
+chat_before=$(pixel_sum "$black" 320 372)
+xdotool key --window "$white" t 2>/dev/null
+xdotool type --window "$white" --delay 20 "hello over there" 2>/dev/null
+xdotool key --window "$white" Return 2>/dev/null
+sleep 1
+chat_after=$(pixel_sum "$black" 320 372)
+[ -n "$chat_before" ] && [ -n "$chat_after" ] && [ "$chat_before" != "$chat_after" ] ||
+    fail "the chat line did not show in the other window ($chat_before -> $chat_after)"
+
+# Options panel: backquote shows it; a click on the shadows box marks it.
+xdotool key --window "$white" grave 2>/dev/null
+sleep 0.5
+box_before=$(pixel_sum "$white" 232 241)
+xdotool mousemove --window "$white" 232 241 click 1 2>/dev/null
+sleep 0.5
+box_after=$(pixel_sum "$white" 232 241)
+[ -n "$box_before" ] && [ "$box_before" != "$box_after" ] || fail "the shadows box did not change ($box_before -> $box_after)"
+xdotool key --window "$white" grave 2>/dev/null
+
+# The shortest mate, clicked square by square in the window of the side to move.
+move() {
+    local window=$1 turned=$2 before
+    before=$(count serve "^board changed")
+    click_square "$window" "$3" "$4" "$turned"
+    sleep 0.6
+    click_square "$window" "$5" "$6" "$turned"
+    wait_for '[ "$(count serve "^board changed")" -gt "$before" ]' 50 || fail "move $3 $4 to $5 $6 was not made"
+}
+move "$white" 0 6 5 5 5  # white f-pawn one square
+move "$black" 1 1 4 3 4  # black e-pawn two squares
+move "$white" 0 6 6 4 6  # white g-pawn two squares
+move "$black" 1 0 3 4 7  # black queen: mate
+wait_for 'grep -q "GAME IS OVER" "$work/serve.log"' 50 || fail "the server did not end the game"
+echo "chat shown, options box toggled, game over after 4 moves"
