@@ -1,0 +1,176 @@
+// Renders the twelve pieces side by side into a PNG, for review and for the
+// README. It loads them exactly as the game does (settings and loadPieceSet in
+// the run directory, the directory of this program) and draws their display
+// lists with the game's lights and, when the driver has them, its per-pixel
+// lighting programs. Needs an X display (xvfb-run serves).
+//
+//   piece_lineup OUT.png
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/globals.h"
+#include "app/pieceset.h"
+#include "app/settings.h"
+#include "data/generator/png_writer.h"
+#include "render/glhelpers.h"
+
+namespace {
+
+constexpr int WIDTH = 1200, HEIGHT = 300;
+constexpr float SPACING = 0.17f;  // between neighbouring pieces along x
+const GLfloat BACKGROUND[4] = {0.32f, 0.36f, 0.42f, 1};
+
+// The game's light parameters (see the frame code); only the places differ,
+// so that both lights reach the whole row.
+const GLfloat LIGHT0_AMBIENT[4] = {0.1f, 0.1f, 0.1f, 1};
+const GLfloat LIGHT_DIFFUSE[4] = {0.7f, 0.7f, 0.7f, 1};
+constexpr GLfloat CONSTANT_ATTENUATION = 0.2f;
+constexpr GLfloat QUADRATIC_ATTENUATION = 1.0f;
+const GLfloat LIGHT0_POSITION[4] = {-0.6f, 0.8f, 0.8f, 1};
+const GLfloat LIGHT1_POSITION[4] = {0.6f, 0.8f, 0.8f, 1};
+
+std::string absolute(const char* path) {
+    if (path[0] == '/') return path;
+    char cwd[PATH_MAX];
+    return std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/" + path;
+}
+
+// The run directory is where this program lies.
+bool enterRunDirectory() {
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return false;
+    exe[n] = '\0';
+    char* slash = std::strrchr(exe, '/');
+    if (slash) *slash = '\0';
+    return chdir(exe) == 0;
+}
+
+void openWindow(int* argc, char** argv) {
+    glutInit(argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH | GLUT_STENCIL);
+    glutInitWindowSize(WIDTH, HEIGHT);
+    glutCreateWindow("piece lineup");
+    glutHideWindow();
+    glewExperimental = GL_TRUE;
+    glewInit();
+    glEnable(GL_DEPTH_TEST);
+}
+
+// As the game sets up its lighting at start-up.
+void setupLighting() {
+    glEnable(GL_LIGHTING);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    const GLfloat black[4] = {0, 0, 0, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+}
+
+void setLight(GLenum light, const GLfloat* position, const GLfloat* ambient) {
+    glEnable(light);
+    if (ambient) glLightfv(light, GL_AMBIENT, ambient);
+    glLightfv(light, GL_POSITION, position);
+    glLightfv(light, GL_DIFFUSE, LIGHT_DIFFUSE);
+    glLightf(light, GL_CONSTANT_ATTENUATION, CONSTANT_ATTENUATION);
+    glLightf(light, GL_QUADRATIC_ATTENUATION, QUADRATIC_ATTENUATION);
+}
+
+bool loadGpuPrograms() {
+    const GLubyte* extensions = glGetString(GL_EXTENSIONS);
+    if (!extensions || !std::strstr(reinterpret_cast<const char*>(extensions), "GL_ARB_fragment_program"))
+        return false;
+    char path[PATH_SIZE + 16];
+    std::snprintf(path, sizeof path, "%s/phong.fp", fpDir);
+    initFP(path, &phongFP, nullptr, 0);
+    std::snprintf(path, sizeof path, "%s/phong.vp", fpDir);
+    initVP(path, &phongVP, nullptr, 0);
+    return true;
+}
+
+// One piece on the plane y = 0 at x, lit per pixel as the game lights it
+// (the specular map on the second texture unit) or by the fixed pipeline.
+void drawPiece(int team, int kind, float x, bool perPixel) {
+    glPushMatrix();
+    glTranslatef(x, 0, 0);
+    if (perPixel) {
+        glEnable(GL_FRAGMENT_PROGRAM_ARB);
+        glEnable(GL_VERTEX_PROGRAM_ARB);
+        glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, phongFP);
+        glBindProgramARB(GL_VERTEX_PROGRAM_ARB, phongVP);
+        glActiveTexture(GL_TEXTURE1);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, models[team][kind].getTexture(1));
+        glActiveTexture(GL_TEXTURE0);
+    }
+    glCallList(lists[team][kind]);
+    if (perPixel) {
+        glActiveTexture(GL_TEXTURE1);
+        glDisable(GL_TEXTURE_2D);
+        glActiveTexture(GL_TEXTURE0);
+        glDisable(GL_FRAGMENT_PROGRAM_ARB);
+        glDisable(GL_VERTEX_PROGRAM_ARB);
+    }
+    glPopMatrix();
+}
+
+// White on the left, black on the right, each in kind order.
+void drawLineup(bool perPixel) {
+    glViewport(0, 0, WIDTH, HEIGHT);
+    glClearColor(BACKGROUND[0], BACKGROUND[1], BACKGROUND[2], BACKGROUND[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(17, double(WIDTH) / HEIGHT, 0.5, 20);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0, 0.5, 2.1, 0, 0.16, 0, 0, 1, 0);
+    setLight(GL_LIGHT0, LIGHT0_POSITION, LIGHT0_AMBIENT);
+    setLight(GL_LIGHT1, LIGHT1_POSITION, nullptr);
+    int slot = 0;
+    for (int team : {WHITE, BLACK})
+        for (int kind = ROOK; kind <= PAWN; ++kind, ++slot)
+            drawPiece(team, kind, (float(slot) - 5.5f) * SPACING, perPixel);
+    glFinish();
+}
+
+Picture readBack() {
+    Picture picture(WIDTH, HEIGHT, 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // GL rows start at the bottom, PNG rows at the top.
+    for (int y = 0; y < HEIGHT; ++y)
+        glReadPixels(0, HEIGHT - 1 - y, WIDTH, 1, GL_RGB, GL_UNSIGNED_BYTE, picture.at(0, y));
+    return picture;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
+        return 2;
+    }
+    const std::string out = absolute(argv[1]);
+    if (!enterRunDirectory()) {
+        std::fprintf(stderr, "cannot enter the run directory\n");
+        return 1;
+    }
+    openWindow(&argc, argv);
+    readSettings();
+    loadPieceSet();
+    setupLighting();
+    const bool perPixel = loadGpuPrograms();
+    drawLineup(perPixel);
+    printErr("after drawing the lineup\n");
+    if (!writePng(out, readBack())) return 1;
+    std::printf("wrote %s (%s lighting)\n", out.c_str(), perPixel ? "per-pixel" : "fixed-function");
+    return 0;
+}
