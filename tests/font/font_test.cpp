@@ -32,17 +32,7 @@ protected:
         return log;
     }
 
-    // Head-up frame: -1..1 on both axes, y up.
-    void headUpFrame() {
-        glViewport(0, 0, gltest::WINDOW_SIZE, gltest::WINDOW_SIZE);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-1, 1, -1, 1, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_LIGHTING);
-    }
+    static void headUpFrame() { gltest::headUpFrame(); }
 
     // Left edges of the drawn quads, from GL feedback, in frame units. The
     // driver may hand back each quad as several polygons.
@@ -213,17 +203,8 @@ TEST_F(Font, StartUpScalesGiveTenPixelLinesAt640x480) {
     constexpr int W = 640, H = 480;
     FFont f = dejaVu();
     f.scaleX = f.scaleY = (20.0f / H) / (f.data->texScaleY * f.data->heightScale);
-    GLuint fbo = 0, colour = 0;
-    glGenFramebuffers(1, &fbo);
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, W, H);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-
-    headUpFrame();
-    glViewport(0, 0, W, H);
+    gltest::Offscreen target(W, H);
+    ASSERT_TRUE(target.complete());
     glClearColor(0.1f, 0.1f, 0.12f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glColor4f(1, 1, 1, 1);
@@ -233,13 +214,7 @@ TEST_F(Font, StartUpScalesGiveTenPixelLinesAt640x480) {
         float x = -0.95f;
         y -= f.data->drawString(line, x, y, f.scaleX, f.scaleY) * 1.5f;
     }
-    std::vector<unsigned char> pixels(size_t(W) * H * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(1, &colour);
-    glDeleteFramebuffers(1, &fbo);
+    const std::vector<unsigned char> pixels = target.read();
     pngtest::writeRgbaBottomUp("font_640x480.png", W, H, pixels);
 
     // Rows lit by the capital H's of the first line. The nominal line height

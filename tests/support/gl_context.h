@@ -65,6 +65,55 @@ inline std::vector<unsigned char> readBack(int x, int y, int w, int h) {
     return pixels;
 }
 
+// Head-up frame: -1..1 on both axes, y up, over a w x h viewport.
+inline void headUpFrame(int w = WINDOW_SIZE, int h = WINDOW_SIZE) {
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+}
+
+// A w x h colour target bound while it lives (larger than the hidden window),
+// set up in the head-up frame.
+class Offscreen {
+public:
+    Offscreen(int w, int h) : width(w), height(h) {
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        headUpFrame(w, h);
+    }
+    ~Offscreen() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(1, &colour);
+        glDeleteFramebuffers(1, &fbo);
+    }
+    Offscreen(const Offscreen&) = delete;
+    Offscreen& operator=(const Offscreen&) = delete;
+
+    bool complete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+
+    // RGBA bytes, bottom row first.
+    std::vector<unsigned char> read() const {
+        std::vector<unsigned char> pixels(std::size_t(width) * height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+private:
+    int width, height;
+    GLuint fbo = 0, colour = 0;
+};
+
 }  // namespace gltest
 
 class GlTest : public ::testing::Test {
