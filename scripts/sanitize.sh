@@ -3,6 +3,9 @@
 # build-asan/ (or $ASAN_BUILD_DIR) and runs the whole suite there under a
 # virtual X display. Any sanitizer report fails the run: the test binaries
 # stop at the first error (UBSan included), and a leak makes them exit non-zero.
+# The tests that start the game itself stop it with a signal, so no leak check
+# runs in those processes (Mesa's leaks at exit are not ours to chase); a memory
+# error still ends such a process early, which those tests report as a failure.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ASAN_BUILD_DIR:-$top/build-asan}
