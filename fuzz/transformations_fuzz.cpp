@@ -1,0 +1,24 @@
+// Any byte string as the piece set's "transformations" file, read from a
+// scratch folder named by modelDir.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/globals.h"
+#include "app/pieceset.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
+    static const std::string dir = "/tmp/chess-fuzz-transformations-" + std::to_string(getpid()) + "/";
+    static const bool made = mkdir(dir.c_str(), 0700) == 0 || access(dir.c_str(), W_OK) == 0;
+    if (!made) return 0;
+    FILE* f = std::fopen((dir + "transformations").c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    std::snprintf(modelDir, sizeof modelDir, "%s", dir.c_str());
+    Placements placements;
+    loadTransformations(placements);
+    return 0;
+}

@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the two network fuzz targets into fuzz/seeds/.
+
+A frame is a 4-byte type and a 4-byte payload length, both big-endian, then
+the payload; timings are little-endian doubles. The server target's first
+byte splits the rest between seat 0 (white) and seat 1 (black)."""
+import os
+import struct
+
+JOIN, CHANGE_TURN, VALID_MOVES, MOVE, BOARD, BOARD_CHANGED, TIME_REMAINING, GAME_OVER, TEXT, PING, QUIT = range(11)
+top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "seeds")
+
+
+def frame(kind, payload=b""):
+    return struct.pack(">ii", kind, len(payload)) + payload
+
+
+def write(target, name, data):
+    folder = os.path.join(top, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def seats(white, black):
+    """Seat 0 gets `white`, seat 1 `black`; the split byte is rounded up so the
+    server target's own arithmetic gives exactly that cut."""
+    body = white + black
+    split = (len(white) * 255 + len(body) - 1) // len(body) if body else 0
+    assert split * len(body) // 255 == len(white)
+    return bytes([split]) + body
+
+
+def move(fr, fc, tr, tc):
+    return frame(MOVE, bytes([fr, fc, tr, tc]))
+
+
+def initial_board():
+    back = [1, 2, 3, 5, 4, 3, 2, 1]
+    squares = []
+    for sq in range(64):
+        row, col = divmod(sq, 8)
+        if row == 0:
+            squares += [0, back[col], 0]
+        elif row == 1:
+            squares += [0, 6, col]
+        elif row == 6:
+            squares += [1, 6, 7 - col]
+        elif row == 7:
+            squares += [1, back[col], 0]
+        else:
+            squares += [0, 0, 0]
+    return bytes(squares)
+
+
+# Server: requests from both seats, a quick checkmate, and malformed frames.
+write("server_frames", "requests", seats(
+    frame(VALID_MOVES, bytes([6, 4])) + frame(TIME_REMAINING) + frame(TEXT, b"hello") +
+    frame(PING, struct.pack("<d", 1.5)) + move(6, 4, 4, 4),
+    frame(VALID_MOVES, bytes([1, 4])) + frame(TEXT, b"hi there") + move(1, 4, 3, 4) + frame(QUIT)))
+write("server_frames", "checkmate", seats(move(6, 5, 5, 5) + move(6, 6, 4, 6),
+                                          move(1, 4, 3, 4) + move(0, 3, 4, 7)))
+write("server_frames", "malformed", seats(
+    move(6, 4, 9, 4) + frame(MOVE, b"\x06") + frame(42, b"xyz") + struct.pack(">ii", TEXT, -5),
+    move(1, 1, 2, 1) + frame(VALID_MOVES, bytes([200, 3])) + struct.pack(">ii", PING, 4096)))
+
+# Client: the join reply and a game as the server tells it.
+game = (frame(JOIN, b"white opponent") + frame(BOARD, initial_board()) + frame(CHANGE_TURN, b"\x01") +
+        frame(TIME_REMAINING, struct.pack("<d", 60.0)) + frame(VALID_MOVES, bytes([5, 4, 4, 4])) +
+        frame(MOVE, b"\x01") + frame(BOARD_CHANGED, bytes([6, 4, 4, 4])) + frame(CHANGE_TURN, b"\x00") +
+        frame(BOARD_CHANGED, bytes([1, 3, 3, 3])) + frame(BOARD_CHANGED, bytes([4, 4, 3, 3])) +
+        frame(TEXT, b"well played") + frame(PING, struct.pack("<d", 0.25)))
+write("client_frames", "game", game + frame(GAME_OVER, b"\x00") + frame(QUIT))
+write("client_frames", "malformed", frame(JOIN, b"black x") + frame(BOARD_CHANGED, bytes([9, 9, 0, 0])) +
+      frame(BOARD, b"\x07" * 192) + frame(VALID_MOVES, b"\x01" * 300) + frame(GAME_OVER, b"\x09") +
+      frame(CHANGE_TURN, b"\x05") + struct.pack(">ii", TEXT, 70000) + b"cut short")

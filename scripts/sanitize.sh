@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-asan/ (or $ASAN_BUILD_DIR) and runs the whole suite there under a
+# virtual X display. Any sanitizer report fails the run: the test binaries
+# stop at the first error (UBSan included), and a leak makes them exit non-zero.
+# The tests that start the game itself stop it with a signal, so no leak check
+# runs in those processes (Mesa's leaks at exit are not ours to chase); a memory
+# error still ends such a process early, which those tests report as a failure.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${ASAN_BUILD_DIR:-$top/build-asan}
+BUILD_DIR=$build "$top/scripts/build.sh" -DCHESS_SANITIZE=ON -DCHESS_TESTS=ON -DCHESS_BENCHMARKS=OFF >/dev/null
+cd "$build"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_stack_use_after_return=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 300
