@@ -91,9 +91,9 @@ class PngRead : public ::testing::TestWithParam<PngCase> {};
 
 TEST_P(PngRead, ChannelsAndPixels) {
     const PngCase& c = GetParam();
-    const PngSpec spec = specFor(c);
+    const PngSpec picture = specFor(c);
     const std::string path = tempPath(std::string(c.name) + ".png");
-    ASSERT_TRUE(pngtest::writePng(path, spec));
+    ASSERT_TRUE(pngtest::writePng(path, picture));
 
     ByteImage img;
     testing::internal::CaptureStdout();
@@ -107,7 +107,7 @@ TEST_P(PngRead, ChannelsAndPixels) {
                        " height:" + std::to_string(c.height) + "\n% nchannels is " +
                        std::to_string(c.expectedChannels) + "\n");
 
-    const std::vector<int> want = expectedPixels(c, spec);
+    const std::vector<int> want = expectedPixels(c, picture);
     ASSERT_EQ(want.size(), std::size_t(c.width) * c.height * c.expectedChannels);
     for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(img.data[i], want[i]) << "element " << i;
 }
