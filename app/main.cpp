@@ -16,6 +16,7 @@
 #include "font/ffont.h"
 #include "render/display.h"
 #include "render/glhelpers.h"
+#include "render/lighting.h"
 #include "widgets/game_panels.h"
 
 namespace {
@@ -38,17 +39,6 @@ void openWindow(int* argc, char** argv) {
     const GLenum err = glewInit();
     if (err != GLEW_OK) std::printf("extension loader failed: %s\n", glewGetErrorString(err));
     glEnable(GL_DEPTH_TEST);
-}
-
-void setupLighting() {
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_COLOR_MATERIAL);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    const GLfloat black[4] = {0, 0, 0, 1};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
 }
 
 // Per-pixel lighting when the driver offers ARB fragment programs.

@@ -16,27 +16,14 @@
 #include "render/board.h"
 #include "render/glhelpers.h"
 #include "render/hud.h"
+#include "render/lighting.h"
 #include "render/pieces.h"
 #include "render/shadows.h"
 #include "widgets/game_panels.h"
 
 namespace {
 
-const GLfloat LIGHT0_AMBIENT[4] = {0.1f, 0.1f, 0.1f, 1};
-const GLfloat LIGHT_DIFFUSE[4] = {0.7f, 0.7f, 0.7f, 1};
-constexpr GLfloat CONSTANT_ATTENUATION = 0.2f;
-constexpr GLfloat QUADRATIC_ATTENUATION = 1.0f;
 constexpr double MARKER_RADIUS = 0.05;
-
-void setLight(GLenum light, const Vec3<float>& pos, const GLfloat* ambient) {
-    glEnable(light);
-    if (ambient) glLightfv(light, GL_AMBIENT, ambient);
-    const GLfloat position[4] = {pos.x, pos.y, pos.z, 1};
-    glLightfv(light, GL_POSITION, position);
-    glLightfv(light, GL_DIFFUSE, LIGHT_DIFFUSE);
-    glLightf(light, GL_CONSTANT_ATTENUATION, CONSTANT_ATTENUATION);
-    glLightf(light, GL_QUADRATIC_ATTENUATION, QUADRATIC_ATTENUATION);
-}
 
 void drawText(const char* text, float x, float y) {
     glColor4fv(font.color);

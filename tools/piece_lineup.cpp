@@ -19,6 +19,7 @@
 #include "app/settings.h"
 #include "data/generator/png_writer.h"
 #include "render/glhelpers.h"
+#include "render/lighting.h"
 
 namespace {
 
@@ -28,12 +29,8 @@ const GLfloat BACKGROUND[4] = {0.32f, 0.36f, 0.42f, 1};
 
 // The game's light parameters (see the frame code); only the places differ,
 // so that both lights reach the whole row.
-const GLfloat LIGHT0_AMBIENT[4] = {0.1f, 0.1f, 0.1f, 1};
-const GLfloat LIGHT_DIFFUSE[4] = {0.7f, 0.7f, 0.7f, 1};
-constexpr GLfloat CONSTANT_ATTENUATION = 0.2f;
-constexpr GLfloat QUADRATIC_ATTENUATION = 1.0f;
-const GLfloat LIGHT0_POSITION[4] = {-0.6f, 0.8f, 0.8f, 1};
-const GLfloat LIGHT1_POSITION[4] = {0.6f, 0.8f, 0.8f, 1};
+const Vec3<float> LIGHT0_POSITION(-0.6f, 0.8f, 0.8f);
+const Vec3<float> LIGHT1_POSITION(0.6f, 0.8f, 0.8f);
 
 std::string absolute(const char* path) {
     if (path[0] == '/') return path;
@@ -61,26 +58,6 @@ void openWindow(int* argc, char** argv) {
     glewExperimental = GL_TRUE;
     glewInit();
     glEnable(GL_DEPTH_TEST);
-}
-
-// As the game sets up its lighting at start-up.
-void setupLighting() {
-    glEnable(GL_LIGHTING);
-    glEnable(GL_COLOR_MATERIAL);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    const GLfloat black[4] = {0, 0, 0, 1};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-}
-
-void setLight(GLenum light, const GLfloat* position, const GLfloat* ambient) {
-    glEnable(light);
-    if (ambient) glLightfv(light, GL_AMBIENT, ambient);
-    glLightfv(light, GL_POSITION, position);
-    glLightfv(light, GL_DIFFUSE, LIGHT_DIFFUSE);
-    glLightf(light, GL_CONSTANT_ATTENUATION, CONSTANT_ATTENUATION);
-    glLightf(light, GL_QUADRATIC_ATTENUATION, QUADRATIC_ATTENUATION);
 }
 
 bool loadGpuPrograms() {
