@@ -8,20 +8,12 @@
 #include <string>
 
 #include "mesh/defmesh.h"
+#include "tests/support/bipyramid_obj.h"
 
 namespace {
 
 std::string writeBipyramid(int n) {
-    std::string s = "v 0 1 0\nv 0 -1 0\n";
-    for (int i = 0; i < n; ++i) {
-        const double a = 6.283185307179586 * i / n;
-        s += "v " + std::to_string(std::cos(a)) + " 0 " + std::to_string(std::sin(a)) + "\n";
-    }
-    for (int i = 0; i < n; ++i) {
-        const int p = 3 + i, q = 3 + (i + 1) % n;
-        s += "f 1 " + std::to_string(q) + " " + std::to_string(p) + "\n";
-        s += "f 2 " + std::to_string(p) + " " + std::to_string(q) + "\n";
-    }
+    const std::string s = bipyramid(n);
     const std::string path = "/tmp/mesh_load_bench_" + std::to_string(n) + ".obj";
     std::ofstream(path) << s;
     return path;
