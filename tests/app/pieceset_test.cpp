@@ -14,6 +14,7 @@
 #include "app/globals.h"
 #include "app/pieceset.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ protected:
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = ::testing::TempDir() + "pieceset_" + info->name() + "/";
+        dir_ = scratchDir() + "pieceset_" + info->name() + "/";
         std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str());
         std::memcpy(savedModelDir_, modelDir, PATH_SIZE);
         std::snprintf(modelDir, PATH_SIZE, "%s", dir_.c_str());

@@ -6,12 +6,13 @@
 
 #include "app/globals.h"
 #include "app/settings.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 class Settings : public ::testing::Test {
 protected:
-    std::string path = ::testing::TempDir() + "settings_test_file";
+    std::string path = scratchDir() + "settings_test_file";
 
     void SetUp() override {
         std::strcpy(userName, "Player 1");

@@ -21,6 +21,7 @@
 #include "chess/board.h"
 #include "image/image.h"
 #include "math/vec.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ Png readPng(const std::string& path) {
 
 // Runs the generator into a fresh directory below the test's temporary folder.
 std::string generate(const std::string& name) {
-    const std::string dir = ::testing::TempDir() + name;
+    const std::string dir = scratchDir() + name;
     const std::string cmd = "rm -rf '" + dir + "' && '" CHESS_DATAGEN "' '" + dir + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return dir + "/";

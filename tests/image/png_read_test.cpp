@@ -7,13 +7,14 @@
 
 #include "image/image.h"
 #include "tests/support/png_write.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 using ByteImage = Image<unsigned char>;
 using pngtest::PngSpec;
 
-std::string tempPath(const std::string& name) { return testing::TempDir() + name; }
+std::string tempPath(const std::string& name) { return scratchDir() + name; }
 
 const std::vector<png_color> kPalette = {
     {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 20, 30}, {200, 100, 50}, {1, 2, 3},

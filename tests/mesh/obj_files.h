@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/bipyramid_obj.h"
+#include "tests/support/scratch_dir.h"
 
 namespace objtest {
 
@@ -25,7 +26,7 @@ constexpr const char* TETRA_FACES =
 inline std::string tetra() { return std::string(TETRA_VERTS) + TETRA_FACES; }
 
 inline std::string writeObj(const std::string& name, const std::string& text) {
-    const std::string path = testing::TempDir() + name + ".obj";
+    const std::string path = scratchDir() + name + ".obj";
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }

@@ -14,6 +14,7 @@
 // after the extension loader's header
 #include <GL/glu.h>
 #include "tests/support/png_write.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ protected:
     }
 
     static void save(const std::string& name, const std::vector<unsigned char>& px) {
-        const std::string path = testing::TempDir() + name;
+        const std::string path = scratchDir() + name;
         pngtest::writeRgbaBottomUp(path, SIZE, SIZE, px);
         testing::Test::RecordProperty(name, path);
     }

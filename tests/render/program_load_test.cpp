@@ -9,13 +9,14 @@
 
 #include "render/glhelpers.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 const std::string programDir = CHESS_PROGRAM_DIR;
 
 std::string writeText(const std::string& name, const std::string& text) {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = scratchDir() + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }

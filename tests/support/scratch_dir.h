@@ -1,0 +1,18 @@
+#pragma once
+// A scratch folder of this test process. CTest runs each test case as its own
+// process, several at a time, so fixed file names under the shared temporary
+// folder would collide; the process id keeps them apart.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+inline std::string scratchDir() {
+    static const std::string dir = [] {
+        const std::string d = ::testing::TempDir() + "chess-test-" + std::to_string(getpid()) + "/";
+        mkdir(d.c_str(), 0700);
+        return d;
+    }();
+    return dir;
+}
