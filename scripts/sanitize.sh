@@ -13,4 +13,7 @@ BUILD_DIR=$build "$top/scripts/build.sh" -DCHESS_SANITIZE=ON -DCHESS_TESTS=ON -D
 cd "$build"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest -j"$(nproc)" --output-on-failure --timeout 300
+# One test at a time: the server's stall tests time their peers, and the
+# sanitizers slow everything down enough that running beside other tests
+# can push them past their limits.
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 300
