@@ -31,6 +31,9 @@ public:
     // Set when the listening socket could not be set up; the thread then ends
     // without a game.
     bool listenFailed = false;
+    // Set when a write to a seat failed; the game then ends as if that player
+    // had left, whatever it still has buffered for the server to read.
+    bool writeFailed[NUM_SEATS] = {false, false};
 
     ChessServer();
 

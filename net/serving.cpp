@@ -21,13 +21,15 @@ enum class Outcome { GOES_ON, LOST, ENDED };
 enum class Admit { READ_PAYLOAD, KICKED, QUIT };
 
 // A failed write leaves the stream broken: the connection is shut down and
-// the next read of that seat reports it lost.
+// the seat is marked, so the game loop treats it as lost at its next pass
+// instead of serving what that player had already sent.
 void sendToSeat(ChessServer& s, int seat, int type, const void* data, int len) {
     Socket& sock = s.sockets[seat];
-    if (sock.fd < 0) return;
+    if (sock.fd < 0 || s.writeFailed[seat]) return;
     if (sendMessage(sock, type, data, len) != FRAME_HEADER_SIZE + (len > 0 ? len : 0)) {
         std::printf("could not write to client %d\n", seat);
         shutdown(sock.fd, SHUT_RDWR);
+        s.writeFailed[seat] = true;
     }
 }
 
@@ -47,6 +49,9 @@ public:
     void run() {
         bool polled = false;
         while (!s_.stopping()) {
+            for (int i = 0; i < NUM_SEATS; ++i) {
+                if (s_.sockets[i].fd >= 0 && s_.writeFailed[i]) return lostConnection(i);
+            }
             pollfd fds[NUM_SEATS];
             int seatOf[NUM_SEATS];
             nfds_t n = 0;

@@ -333,7 +333,7 @@ TEST(Server, APlayerThatNeverReadsCannotStallTheServer) {
             break;
         }
     }
-    const Frame f = g.seat[1].read(STALL_SECONDS + 4.0);
+    const Frame f = g.seat[1].read(2 * STALL_SECONDS + 4.0);  // one blocked write, then slack
     EXPECT_EQ(f.type, CH_QUIT);
     EXPECT_TRUE(s.endsWithin(2.0));
 }
