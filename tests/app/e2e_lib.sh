@@ -91,3 +91,19 @@ brightness() {
 }
 
 count() { grep -c "$2" "$work/$1.log"; }
+
+# click_move LOG WINDOW TURNED FROM_ROW FROM_COL TO_ROW TO_COL: selects the
+# piece, waits for its destinations to arrive and clicks the target, until LOG
+# shows one more "board changed". A busy machine can answer the selection
+# after the second click, so the pair is tried again with longer waits.
+click_move() {
+    local log=$1 window=$2 turned=$3 before pause
+    before=$(count "$log" "^board changed")
+    for pause in 0.5 1.5 3; do
+        click_square "$window" "$4" "$5" "$turned"
+        sleep "$pause"
+        click_square "$window" "$6" "$7" "$turned"
+        wait_for '[ "$(count "$log" "^board changed")" -gt "$before" ]' 50 && return 0
+    done
+    return 1
+}

@@ -13,14 +13,9 @@ new_window || fail "no game window"
 sleep 1  # first frames
 
 moves=0
-# move FROM_ROW FROM_COL TO_ROW TO_COL: select, wait for the destinations, click the target.
+# move FROM_ROW FROM_COL TO_ROW TO_COL
 move() {
-    local before
-    before=$(count game "^board changed")
-    click_square "$window" "$1" "$2" 0
-    sleep 0.5
-    click_square "$window" "$3" "$4" 0
-    wait_for '[ "$(count game "^board changed")" -gt "$before" ]' 50 || fail "move $1 $2 to $3 $4 was not made"
+    click_move game "$window" 0 "$@" || fail "move $1 $2 to $3 $4 was not made"
     moves=$((moves + 1))
 }
 
@@ -28,8 +23,11 @@ move 6 4 4 4  # white pawn two squares
 move 1 3 3 3  # black pawn two squares
 before=$(brightness "$window" 3 3 0 0.1)
 move 4 4 3 3  # white pawn takes
-sleep 2.5     # a capture is animated for two seconds
-after=$(brightness "$window" 3 3 0 0.1)
-[ -n "$before" ] && [ -n "$after" ] || fail "could not read the screen"
-[ "$after" -gt $((before + 60)) ] || fail "square 3 3 did not turn to the white piece ($before -> $after)"
+[ -n "$before" ] || fail "could not read the screen"
+# A capture is animated for two seconds; then the white piece stands there.
+turned_white() {
+    after=$(brightness "$window" 3 3 0 0.1)
+    [ -n "$after" ] && [ "$after" -gt $((before + 60)) ]
+}
+wait_for turned_white 100 || fail "square 3 3 did not turn to the white piece ($before -> ${after:-nothing})"
 echo "$moves moves made with the mouse; the capture shows ($before -> $after)"

@@ -34,29 +34,29 @@ chat_before=$(pixel_sum "$black" 320 372)
 xdotool key --window "$white" t 2>/dev/null
 xdotool type --window "$white" --delay 20 "hello over there" 2>/dev/null
 xdotool key --window "$white" Return 2>/dev/null
-sleep 1
-chat_after=$(pixel_sum "$black" 320 372)
-[ -n "$chat_before" ] && [ -n "$chat_after" ] && [ "$chat_before" != "$chat_after" ] ||
-    fail "the chat line did not show in the other window ($chat_before -> $chat_after)"
+[ -n "$chat_before" ] || fail "could not read the screen"
+chat_shown() {
+    chat_after=$(pixel_sum "$black" 320 372)
+    [ -n "$chat_after" ] && [ "$chat_before" != "$chat_after" ]
+}
+wait_for chat_shown 50 || fail "the chat line did not show in the other window ($chat_before -> ${chat_after:-nothing})"
 
 # Options panel: backquote shows it; a click on the shadows box marks it.
+board_there=$(pixel_sum "$white" 232 241)
 xdotool key --window "$white" grave 2>/dev/null
-sleep 0.5
+wait_for '[ "$(pixel_sum "$white" 232 241)" != "$board_there" ]' 50 || fail "the options panel did not open"
 box_before=$(pixel_sum "$white" 232 241)
 xdotool mousemove --window "$white" 232 241 click 1 2>/dev/null
-sleep 0.5
-box_after=$(pixel_sum "$white" 232 241)
-[ -n "$box_before" ] && [ "$box_before" != "$box_after" ] || fail "the shadows box did not change ($box_before -> $box_after)"
+box_changed() {
+    box_after=$(pixel_sum "$white" 232 241)
+    [ -n "$box_after" ] && [ "$box_before" != "$box_after" ]
+}
+[ -n "$box_before" ] && wait_for box_changed 50 || fail "the shadows box did not change ($box_before -> ${box_after:-nothing})"
 xdotool key --window "$white" grave 2>/dev/null
 
 # The shortest mate, clicked square by square in the window of the side to move.
 move() {
-    local window=$1 turned=$2 before
-    before=$(count serve "^board changed")
-    click_square "$window" "$3" "$4" "$turned"
-    sleep 0.6
-    click_square "$window" "$5" "$6" "$turned"
-    wait_for '[ "$(count serve "^board changed")" -gt "$before" ]' 50 || fail "move $3 $4 to $5 $6 was not made"
+    click_move serve "$@" || fail "move $3 $4 to $5 $6 was not made"
 }
 move "$white" 0 6 5 5 5  # white f-pawn one square
 move "$black" 1 1 4 3 4  # black e-pawn two squares
