@@ -5,7 +5,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/deps.sh"
 "$top/scripts/build.sh" -DCHESS_TESTS=ON -DCHESS_BENCHMARKS=ON
-(cd "$top/build" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest -j"$(nproc)" --output-on-failure --timeout 300)
+(cd "$top/build" && "$top/scripts/xvfb.sh" ctest -j"$(nproc)" --output-on-failure --timeout 300)
 # The whole suite again with AddressSanitizer + UndefinedBehaviorSanitizer in build-asan/.
 "$top/scripts/sanitize.sh"
 # A short run of every fuzz target (clang, ASan + UBSan) in build-fuzz/.

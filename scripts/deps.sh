@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    freeglut3-dev libx11-dev libglew-dev libglu1-mesa-dev mesa-common-dev libgl1-mesa-dri
+    freeglut3-dev libglew-dev libglu1-mesa-dev mesa-common-dev libgl1-mesa-dri
     libfreetype-dev libpng-dev zlib1g-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool imagemagick

@@ -16,4 +16,4 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # One test at a time: the server's stall tests time their peers, and the
 # sanitizers slow everything down enough that running beside other tests
 # can push them past their limits.
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 300
+"$top/scripts/xvfb.sh" ctest --output-on-failure --timeout 300

@@ -32,9 +32,6 @@ inline int keepDriverMapped(dl_phdr_info* info, size_t, void*) {
 
 constexpr int WINDOW_SIZE = 128;
 
-// Waits up to five seconds for the X display to accept a connection.
-void waitForDisplay();
-
 inline void ensureContext() {
     static bool created = false;
     if (created) return;
@@ -42,7 +39,6 @@ inline void ensureContext() {
     int argc = 1;
     char name[] = "gltest";
     char* argv[] = {name, nullptr};
-    waitForDisplay();
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH | GLUT_STENCIL);
     glutInitWindowSize(WINDOW_SIZE, WINDOW_SIZE);
