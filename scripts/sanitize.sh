@@ -13,6 +13,10 @@ BUILD_DIR=$build "$top/scripts/build.sh" -DCHESS_SANITIZE=ON -DCHESS_TESTS=ON -D
 cd "$build"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# The software GL driver draws on the calling thread instead of a pool of its
+# own: the leak checker stops every thread at exit, and it has crashed on the
+# pool's threads shutting down at the same moment.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 # One test at a time: the server's stall tests time their peers, and the
 # sanitizers slow everything down enough that running beside other tests
 # can push them past their limits.
