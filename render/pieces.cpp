@@ -42,14 +42,16 @@ void drawCapturedPiece(double (&billboard)[16]) {
     glPopMatrix();
 }
 
-void beginPerPixelLighting(const ChessPiece& p) {
+}  // namespace
+
+void beginPerPixelLighting(int team, int kind) {
     glEnable(GL_FRAGMENT_PROGRAM_ARB);
     glEnable(GL_VERTEX_PROGRAM_ARB);
     glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, phongFP);
     glBindProgramARB(GL_VERTEX_PROGRAM_ARB, phongVP);
     glActiveTexture(GL_TEXTURE1);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, models[p.team][p.kind].getTexture(1));
+    glBindTexture(GL_TEXTURE_2D, models[team][kind].getTexture(1));
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -60,8 +62,6 @@ void endPerPixelLighting() {
     glDisable(GL_FRAGMENT_PROGRAM_ARB);
     glDisable(GL_VERTEX_PROGRAM_ARB);
 }
-
-}  // namespace
 
 void billboardMatrix(double (&m)[16]) {
     glGetDoublev(GL_MODELVIEW_MATRIX, m);
@@ -84,7 +84,7 @@ void drawPieces() {
             Vec3<float> pos(x, 0, z);
             getAnimPos(pos, r, c);
             glTranslatef(pos.x, pos.y, pos.z);
-            if (perPixel) beginPerPixelLighting(p);
+            if (perPixel) beginPerPixelLighting(p.team, p.kind);
             if (!drawLabels) glCallList(lists[p.team][p.kind]);
             if (perPixel) endPerPixelLighting();
             glPopMatrix();

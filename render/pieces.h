@@ -8,3 +8,9 @@ void drawPieces();
 // translation, so that what follows faces the viewer. Read from the current
 // modelview matrix, which must hold the camera transform only.
 void billboardMatrix(double (&m)[16]);
+
+// Per-pixel lighting for the model of (team, kind): the phong programs bound
+// and its specular map on texture unit 1. The end call restores the fixed
+// pipeline with unit 0 active.
+void beginPerPixelLighting(int team, int kind);
+void endPerPixelLighting();

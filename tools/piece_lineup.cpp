@@ -20,6 +20,7 @@
 #include "data/generator/png_writer.h"
 #include "render/glhelpers.h"
 #include "render/lighting.h"
+#include "render/pieces.h"
 
 namespace {
 
@@ -77,24 +78,9 @@ bool loadGpuPrograms() {
 void drawPiece(int team, int kind, float x, bool perPixel) {
     glPushMatrix();
     glTranslatef(x, 0, 0);
-    if (perPixel) {
-        glEnable(GL_FRAGMENT_PROGRAM_ARB);
-        glEnable(GL_VERTEX_PROGRAM_ARB);
-        glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, phongFP);
-        glBindProgramARB(GL_VERTEX_PROGRAM_ARB, phongVP);
-        glActiveTexture(GL_TEXTURE1);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, models[team][kind].getTexture(1));
-        glActiveTexture(GL_TEXTURE0);
-    }
+    if (perPixel) beginPerPixelLighting(team, kind);
     glCallList(lists[team][kind]);
-    if (perPixel) {
-        glActiveTexture(GL_TEXTURE1);
-        glDisable(GL_TEXTURE_2D);
-        glActiveTexture(GL_TEXTURE0);
-        glDisable(GL_FRAGMENT_PROGRAM_ARB);
-        glDisable(GL_VERTEX_PROGRAM_ARB);
-    }
+    if (perPixel) endPerPixelLighting();
     glPopMatrix();
 }
 

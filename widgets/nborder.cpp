@@ -50,32 +50,27 @@ void NBorder::drawTitle() {
     glPopMatrix();
 }
 
-void NBorder::draw() {
+void NBorder::drawStrips(float sideHeight, float topY, float topHeight) {
     const float W = owner ? owner->width : 0;
-    const float H = owner ? owner->height : 0;
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4fv(color);
-    drawQuad(0, 0, left, H);
-    drawQuad(W - right, 0, right, H);
+    drawQuad(0, 0, left, sideHeight);
+    drawQuad(W - right, 0, right, sideHeight);
     drawQuad(0, 0, W, bottom);
-    drawQuad(0, H - top, W, top);
+    drawQuad(0, topY, W, topHeight);
     drawTitle();
     glPopAttrib();
 }
 
-void NGroupBoxBorder::draw() {
-    const float W = owner ? owner->width : 0;
+void NBorder::draw() {
     const float H = owner ? owner->height : 0;
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4fv(color);
-    drawQuad(0, 0, left, H - top / 2);
-    drawQuad(W - right, 0, right, H - top / 2);
-    drawQuad(0, 0, W, bottom);
-    drawQuad(0, H - top / 2, W, bottom);
-    drawTitle();
-    glPopAttrib();
+    drawStrips(H, H - top, top);
+}
+
+// The top line, as thick as the bottom one, runs through the middle of the title band.
+void NGroupBoxBorder::draw() {
+    const float H = owner ? owner->height : 0;
+    drawStrips(H - top / 2, H - top / 2, bottom);
 }

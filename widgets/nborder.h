@@ -29,6 +29,9 @@ public:
 protected:
     // Places the title in the top band and draws it.
     void drawTitle();
+    // The strips in the border colour, then the title: the side strips rise
+    // sideHeight from the bottom, and the top strip covers topY to topY + topHeight.
+    void drawStrips(float sideHeight, float topY, float topHeight);
 };
 
 // Frames the owner as a group box: the top line runs through the title band.
