@@ -13,11 +13,15 @@ port=${5:-}
 cd "$rundir" || exit 1
 . "$(dirname "$0")/e2e_lib.sh"
 
+# A player connecting before the host listens is refused, as a person would
+# be: each connection waits for the host's first "about to accept".
 if [ -n "$server" ]; then
     start server "$server" --port "$port"
+    wait_for '[ "$(count server "about to accept")" -ge 1 ]' 100 || fail "the dedicated server did not listen"
     start first "$binary" connect 127.0.0.1 "$port"
 else
     start first "$binary" serve
+    wait_for '[ "$(count first "about to accept")" -ge 1 ]' 200 || fail "the serving player did not listen"
 fi
 new_window || fail "no window for the first player"
 first_window=$window

@@ -9,7 +9,7 @@ cd "$2" || exit 1
 . "$(dirname "$0")/e2e_lib.sh"
 
 start serve "$binary" serve
-wait_for 'grep -q "started server" "$work/serve.log"' 100 || fail "the server did not start"
+wait_for '[ "$(count serve "about to accept")" -ge 1 ]' 200 || fail "the server did not listen"
 new_window || fail "no window for serve"
 serve_window=$window
 start connect "$binary" connect 127.0.0.1
