@@ -91,11 +91,11 @@ protected:
         glLightfv(GL_LIGHT0, GL_POSITION, pos);
     }
 
-    static void camera() {
+    static void camera(double fovy = 45) {
         glViewport(0, 0, SIZE, SIZE);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        gluPerspective(45, 1, 0.1, 10);
+        gluPerspective(fovy, 1, 0.1, 10);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
     }
@@ -268,12 +268,7 @@ TEST_F(Phong, GamePieceLooksLit) {
     glBindTexture(GL_TEXTURE_2D, knight.getTexture(1));
     specular.initTexture(GL_MODULATE);
 
-    glViewport(0, 0, SIZE, SIZE);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(40, 1, 0.1, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    camera(40);
     gluLookAt(0.9, 0.6, 0.9, 0, 0.22, 0, 0, 1, 0);
     const GLfloat light0[4] = {0.6f, 0.8f, 0.2f, 1}, light1[4] = {0, 1, 0, 1};
     glLightfv(GL_LIGHT0, GL_POSITION, light0);
