@@ -5,19 +5,17 @@
 
 #include <cmath>
 
-#include "app/globals.h"
+#include "app/session.h"
+#include "app/view_state.h"
 #include "math/timestamp.h"
+#include "render/board_frame.h"
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
-constexpr float SQUARE = 0.25f;
 constexpr double CAPTURE_SECONDS = 2.0;
 constexpr double SECONDS_PER_UNIT = 2 * 0.125;  // 1/16 s per square of 0.25
 constexpr double HOP_HEIGHT = 0.4;
 constexpr double HALF_TURN_SECONDS = 1.0;
-
-float squareCentre(int i) { return (float(i) + 0.5f) * SQUARE - 1.0f; }
 
 }  // namespace
 
@@ -49,6 +47,21 @@ void getAnimPos(Vec3<float>& pos, int row, int col) {
     const bool straight = std::fabs(squares - std::trunc(squares)) < 0.01;
     const float y = straight ? 0.0f : float(HOP_HEIGHT - (s - 0.5) * (s - 0.5));
     pos = Vec3<float>(x, y, z);
+}
+
+MoveInFlight advanceMoveAnimation() {
+    MoveInFlight move;
+    const ChessClient& a = clients[0];
+    if (!a.animating) return move;
+    Vec3<float> pos(squareCentre(a.animToCol), 0, squareCentre(a.animToRow));
+    getAnimPos(pos, a.animToRow, a.animToCol);
+    if (!a.animating) return move;  // it ended just now
+    move.active = 1;
+    move.toRow = a.animToRow;
+    move.toCol = a.animToCol;
+    move.pos = pos;
+    move.captured = a.animCaptured;
+    return move;
 }
 
 void animSwapTurns() {

@@ -1,11 +1,16 @@
 #pragma once
 // Where a piece is drawn while its move is animated, and the camera half-turn.
 #include "math/vec.h"
+#include "render/frame.h"
 
 // pos comes in as the resting position of the piece on (row, col); when that
 // square is the destination of client 0's running move animation it becomes
 // the animated position (and a capture swings light 1 toward the piece).
 void getAnimPos(Vec3<float>& pos, int row, int col);
+
+// Client 0's running move as the next frame draws it. Advances the animation:
+// when its time is up it ends here (and light 1 goes back above the board).
+MoveInFlight advanceMoveAnimation();
 
 // Starts the camera's half-turn about the vertical axis.
 void animSwapTurns();

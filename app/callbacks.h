@@ -1,8 +1,14 @@
 #pragma once
-// GLUT callbacks of the shell. The display callback belongs to the renderer.
+// GLUT callbacks of the shell.
+
+// Gathers the frame and has the renderer draw it, then the widgets.
+void display();
 
 void redisplay_func(int value);
 void keys(unsigned char key, int x, int y);
 void mouse(int button, int state, int x, int y);
+// The mouse callback with the modifier keys given rather than asked of GLUT,
+// which answers only inside its own input callbacks.
+void mouseButton(int button, int state, int x, int y, int modifiers);
 void motion(int x, int y);
 void resize(int w, int h);

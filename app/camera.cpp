@@ -1,32 +1,15 @@
 #include "app/camera.h"
 
-#include <GL/glew.h>
-#include <GL/glu.h>
+#include "app/view_state.h"
+#include "render/camera.h"
 
-#include "app/globals.h"
-
-namespace {
-
-constexpr double FIELD_OF_VIEW = 50;
-constexpr double NEAR_PLANE = 0.1;
-constexpr double FAR_PLANE = 20;
-constexpr double PICK_SIZE = 3;
-
-}  // namespace
-
-void setupCamera(int pick, int x, int y) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    if (pick) {
-        GLint viewport[4];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        gluPickMatrix(x - 1, y - 1, PICK_SIZE, PICK_SIZE, viewport);
-    }
-    gluPerspective(FIELD_OF_VIEW, double(ww) / double(wh), NEAR_PLANE, FAR_PLANE);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(cpos.x, cpos.y, cpos.z);
-    glRotatef(crot.z, 0, 0, 1);
-    glRotatef(crot.x, 1, 0, 0);
-    glRotatef(crot.y, 0, 1, 0);
+CameraView cameraView() {
+    CameraView view;
+    view.pos = cpos;
+    view.rot = crot;
+    view.width = ww;
+    view.height = wh;
+    return view;
 }
+
+void setupCamera(int pick, int x, int y) { loadCamera(cameraView(), pick, x, y); }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
+#include "app/session.h"
 #include "app/outgoing.h"
 #include "chess/ai.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/animation.h"
-#include "app/globals.h"
+#include "app/session.h"
 #include "app/visual_message.h"
 #include "widgets/game_panels.h"
 

@@ -5,7 +5,8 @@
 
 #include "app/callbacks.h"
 #include "app/computer_player.h"
-#include "app/globals.h"
+#include "app/session.h"
+#include "app/view_state.h"
 #include "app/outgoing.h"
 #include "app/picking.h"
 #include "chess/rules.h"
@@ -17,6 +18,11 @@ namespace {
 constexpr unsigned char KEY_BACKSPACE = 8;
 constexpr unsigned char KEY_ENTER = 13;
 constexpr float DRAG_STEP = 10;  // pixels of mouse travel per unit of dx, dy
+
+// Mouse state.
+int mod = 0;         // GLUT modifier bits at the last button event
+int bdown = 0;       // button held: 0 none, 1 left, 2 middle, 3 right
+int mpos[2] = {0, 0};  // last mouse position in window pixels
 
 void toggle(int& flag) { flag = flag == 0 ? 1 : 0; }
 
@@ -106,8 +112,10 @@ void keys(unsigned char key, int, int) {
     glutPostRedisplay();
 }
 
-void mouse(int button, int state, int x, int y) {
-    mod = glutGetModifiers();
+void mouse(int button, int state, int x, int y) { mouseButton(button, state, x, y, glutGetModifiers()); }
+
+void mouseButton(int button, int state, int x, int y, int modifiers) {
+    mod = modifiers;
     bdown = state == GLUT_DOWN ? button + 1 : 0;
     mpos[0] = x;
     mpos[1] = y;

@@ -7,14 +7,15 @@
 #include <cstring>
 
 #include "app/callbacks.h"
-#include "app/globals.h"
+#include "app/gl_resources.h"
+#include "app/session.h"
+#include "app/view_state.h"
 #include "app/pieceset.h"
 #include "app/playmode.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "chess/rules.h"
 #include "font/ffont.h"
-#include "render/display.h"
 #include "render/glhelpers.h"
 #include "render/lighting.h"
 #include "widgets/game_panels.h"

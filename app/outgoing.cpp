@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/globals.h"
+#include "app/session.h"
 #include "net/protocol.h"
 #include "net/socket.h"
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/camera.h"
+#include "app/frame.h"
 #include "render/board.h"
 #include "render/glhelpers.h"
 
@@ -51,7 +52,7 @@ int selectBoard(int x, int y, int& row, int& col) {
     setupCamera(1, x, y);
     glInitNames();
     glPushName(0);
-    drawBoard(1);
+    drawBoard(gatherFrame(), 1);
     glPopName();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
+#include "app/gl_resources.h"
+#include "app/settings.h"
 #include "image/image.h"
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
 constexpr int LINE_SIZE = 1024;  // one read takes at most 1023 characters
 constexpr float MODEL_HALVING = 0.5f;
 

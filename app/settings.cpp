@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
+char userName[USER_NAME_SIZE] = "Player 1";
+char modelDir[PATH_SIZE] = "/usr/scratch/tarrowby/chessmodelsforgame/";
+char fontFile[PATH_SIZE] = "../../zelk/src/fonts/ap.ttf";
+char fpDir[PATH_SIZE] = "../vorn/";
 
 namespace {
 

@@ -2,6 +2,13 @@
 // The "settings" file: lines that begin with a key ("modelDir", "fontFile",
 // "name", "fpDir") followed by one word, stored into the matching global.
 
+constexpr int USER_NAME_SIZE = 64;
+constexpr int PATH_SIZE = 256;
+extern char userName[USER_NAME_SIZE];
+extern char modelDir[PATH_SIZE];
+extern char fontFile[PATH_SIZE];
+extern char fpDir[PATH_SIZE];
+
 // Reads "settings" from the working directory.
 void readSettings();
 

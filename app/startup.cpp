@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "app/connect.h"
-#include "app/globals.h"
+#include "app/gl_resources.h"
+#include "app/session.h"
+#include "app/settings.h"
 #include "app/handlers.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "app/animation.h"
 #include "app/callbacks.h"
 #include "app/computer_player.h"
-#include "app/globals.h"
+#include "app/session.h"
 #include "app/outgoing.h"
 #include "app/visual_message.h"
 #include "math/timestamp.h"

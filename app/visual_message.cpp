@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "app/globals.h"
 #include "math/timestamp.h"
+
+VisualMessage* vm = nullptr;
 
 void releaseMessage() {
     if (!vm) return;
@@ -15,7 +16,6 @@ void releaseMessage() {
 void postMessage(const char* text) {
     releaseMessage();
     VisualMessage* m = new VisualMessage;
-    m->start = getTimeStamp();
     const size_t len = std::strlen(text);
     m->text = new char[len + 1];
     std::memcpy(m->text, text, len + 1);

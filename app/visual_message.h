@@ -1,5 +1,16 @@
 #pragma once
 // The timed on-screen message behind vm.
+#include <sys/time.h>
+
+// A text shown on screen for a limited time. At most one exists, owned through
+// vm; whoever replaces or expires it frees the text and then the record.
+struct VisualMessage {
+    double duration;  // seconds it stays visible
+    timeval start;
+    char* text;
+    double x, y;      // head-up position, -1 to 1
+};
+extern VisualMessage* vm;
 
 constexpr double MESSAGE_SECONDS = 2.0;
 

@@ -25,6 +25,10 @@ extern char teamNames[NUM_TEAMS][8];
 
 inline bool onBoard(int row, int col) { return row >= 0 && row < 8 && col >= 0 && col < 8; }
 inline bool validKind(int32_t kind) { return kind >= EMPTY && kind <= PAWN; }
+// A real piece of either side, safe to index the per-team, per-kind tables with.
+inline bool isPiece(const ChessPiece& p) {
+    return p.kind > EMPTY && p.kind <= PAWN && (p.team == BLACK || p.team == WHITE);
+}
 inline Team opponentOf(int32_t team) { return team != WHITE ? WHITE : BLACK; }
 
 // Display name of a kind; out-of-range kinds get the empty eighth entry.

@@ -185,14 +185,8 @@ float FFontData::drawString(const char* text, float& x, float& y, float scaleX, 
         const GlyphCell& g = glyphs[c];
         const float x0 = pen + left[c];
         const float y0 = bottom[c];
-        glTexCoord2f(g.u, g.v + g.height);
-        glVertex2f(x0, y0);
-        glTexCoord2f(g.u + g.width, g.v + g.height);
-        glVertex2f(x0 + g.width, y0);
-        glTexCoord2f(g.u + g.width, g.v);
-        glVertex2f(x0 + g.width, y0 + g.height);
-        glTexCoord2f(g.u, g.v);
-        glVertex2f(x0, y0 + g.height);
+        // The atlas rows run downward: the glyph's bottom is at v + height.
+        quadCorners(x0, y0, x0 + g.width, y0 + g.height, g.u, g.v + g.height, g.u + g.width, g.v);
         pen += g.width;
     }
     glEnd();
@@ -231,4 +225,10 @@ void fontGetPreferredSize(const char* text, float& width, float& height) {
         return;
     }
     font.data->getRequiredSize(text, width, height, font.scaleX, font.scaleY);
+}
+
+void drawText(const char* text, float x, float y, const float* color) {
+    if (!font.data.object) return;
+    glColor4fv(color);
+    font.data->drawString(text, x, y, font.scaleX, font.scaleY);
 }

@@ -66,3 +66,8 @@ extern FFont font;
 
 // Measures text with the global font and its scales.
 void fontGetPreferredSize(const char* text, float& width, float& height);
+
+// Draws text with the global font and its scales, baseline origin at (x, y),
+// in `color` (the font's own colour unless given). Without font data nothing
+// is drawn.
+void drawText(const char* text, float x, float y, const float* color = font.color);

@@ -3,7 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/globals.h"
+#include "app/gl_resources.h"
+#include "app/session.h"
+#include "app/settings.h"
+#include "app/view_state.h"
+#include "app/visual_message.h"
 #include "app/settings.h"
 #include "fuzz/fuzz_file.h"
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <type_traits>
 
+constexpr double PI = 3.141592653589793;
+
 template <class T>
 struct Vec2 {
     T x{}, y{};

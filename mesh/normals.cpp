@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
 constexpr double MAX_NORMAL_LENGTH = 1.0001;
 
 struct Corners {

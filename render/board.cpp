@@ -2,25 +2,21 @@
 
 #include <GL/glew.h>
 
-#include "app/globals.h"
+#include "render/board_frame.h"
 
 namespace {
 
-// The textured board reaches past the playing area; its image holds the
-// squares in the central 1/1.1584 with a frame around them.
-constexpr double BOARD_EXTENT = 1.1584;
 constexpr int BOARD_GRID = 10;  // quads per side, for smoother lighting
 constexpr float OUTLINE_HEIGHT = 0.01f;
 
-double squareEdge(int i) { return 0.25 * i - 1; }
-
-void drawTexturedBoard() {
+// The textured board reaches past the playing area, as far as its image's frame.
+void drawTexturedBoard(GLuint texture) {
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, boardtex);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glBegin(GL_QUADS);
     glColor3f(1, 1, 1);
     glNormal3f(0, 1, 0);
-    const double k = BOARD_EXTENT;
+    const double k = BOARD_IMAGE_RATIO;
     for (int a = 0; a < BOARD_GRID; ++a) {
         for (int b = 0; b < BOARD_GRID; ++b) {
             const double p0 = double(a) / BOARD_GRID, p1 = double(a + 1) / BOARD_GRID;
@@ -50,8 +46,8 @@ void drawNamedSquares() {
             const float g = (r + c) % 2 == 0 ? 0.8f : 0.2f;
             glColor3f(g, g, g);
             glNormal3f(0, 1, 0);
-            const float x0 = float(squareEdge(c)), x1 = float(squareEdge(c + 1));
-            const float z0 = float(squareEdge(r)), z1 = float(squareEdge(r + 1));
+            const float x0 = squareEdge(c), x1 = squareEdge(c + 1);
+            const float z0 = squareEdge(r), z1 = squareEdge(r + 1);
             glVertex3f(x0, 0, z0);
             glVertex3f(x0, 0, z1);
             glVertex3f(x1, 0, z1);
@@ -65,8 +61,8 @@ void drawNamedSquares() {
 }  // namespace
 
 void outlineSquare(int row, int col) {
-    const float x0 = float(squareEdge(col)), x1 = float(squareEdge(col + 1));
-    const float z0 = float(squareEdge(row)), z1 = float(squareEdge(row + 1));
+    const float x0 = squareEdge(col), x1 = squareEdge(col + 1);
+    const float z0 = squareEdge(row), z1 = squareEdge(row + 1);
     glEnable(GL_POLYGON_OFFSET_LINE);
     glDepthFunc(GL_LEQUAL);
     glPolygonOffset(0, 0);
@@ -82,13 +78,17 @@ void outlineSquare(int row, int col) {
     glDepthFunc(GL_LESS);
 }
 
-void drawBoard(int pick) {
+void drawBoard(const FrameView& frame, int pick) {
     if (pick)
         drawNamedSquares();
     else
-        drawTexturedBoard();
-    if (selPos[0] >= 0 && selPos[1] >= 0) {
+        drawTexturedBoard(frame.resources.boardTexture);
+    if (frame.selRow >= 0 && frame.selCol >= 0) {
+        // Untextured, so that the outline has its own colour on any board image.
+        glPushAttrib(GL_ENABLE_BIT);
+        glDisable(GL_TEXTURE_2D);
         glColor3f(0.2f, 0.2f, 1);
-        outlineSquare(selPos[0], selPos[1]);
+        outlineSquare(frame.selRow, frame.selCol);
+        glPopAttrib();
     }
 }

@@ -203,12 +203,18 @@ unsigned nlpo2(unsigned n) {
     return n + 1;
 }
 
-void screenFillingQuad(int units) {
-    static const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    glBegin(GL_QUADS);
+void quadCorners(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, int units) {
+    const float corners[4][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
     for (const auto& c : corners) {
-        for (int i = 0; i < units; ++i) glMultiTexCoord2fARB(GL_TEXTURE0_ARB + i, c[0], c[1]);
+        for (int i = 0; i < units; ++i) glMultiTexCoord2f(GLenum(GL_TEXTURE0 + i), c[2], c[3]);
         glVertex2f(c[0], c[1]);
     }
+}
+
+void texturedQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, int units) {
+    glBegin(GL_QUADS);
+    quadCorners(x0, y0, x1, y1, u0, v0, u1, v1, units);
     glEnd();
 }
+
+void screenFillingQuad(int units) { texturedQuad(0, 0, 1, 1, 0, 0, 1, 1, units); }

@@ -36,6 +36,15 @@ void texParams(unsigned wrapS, unsigned wrapT, unsigned magFilter, unsigned minF
 // for n >= 2^31.
 unsigned nlpo2(unsigned n);
 
+// The corners of an axis-aligned quad in the plane z = 0, counter-clockwise
+// from (x0, y0), with texture coordinates from (u0, v0) at that corner to
+// (u1, v1) at the opposite one on the first `units` texture units. Goes
+// between glBegin(GL_QUADS) and glEnd, so that many quads share one batch.
+void quadCorners(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, int units = 1);
+
+// The same quad as a primitive of its own.
+void texturedQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, int units = 1);
+
 // One quad over the unit square with texture coordinates 0..1 on the first
 // `units` texture units.
 void screenFillingQuad(int units);

@@ -2,9 +2,8 @@
 
 #include <GL/glew.h>
 
-#include "app/animation.h"
-#include "app/globals.h"
 #include "font/ffont.h"
+#include "render/board_frame.h"
 
 namespace {
 
@@ -12,46 +11,41 @@ constexpr float LABEL_OFFSET = -0.1f;  // labels start a little to the viewer's 
 const float WHITE_LABEL[4] = {1, 1, 1, 1};
 const float OTHER_LABEL[4] = {0.4f, 0.4f, 0.4f, 1};
 
-void storeTeamColour(int32_t team) {
-    const float* c = team == WHITE ? WHITE_LABEL : OTHER_LABEL;
-    for (int i = 0; i < 4; ++i) font.color[i] = c[i];
+// The piece's name on a plane facing the viewer, starting at the current origin.
+void drawLabel(const ChessPiece& p, const double (&billboard)[16]) {
+    glMultTransposeMatrixd(billboard);
+    glTranslatef(LABEL_OFFSET, 0, 0);
+    drawText(pieceName(p.kind), 0, 0, p.team == WHITE ? WHITE_LABEL : OTHER_LABEL);
 }
 
-void drawLabel(int32_t kind) {
-    glColor4fv(font.color);
-    float x = 0, y = 0;
-    if (font.data.object) font.data->drawString(pieceName(kind), x, y, font.scaleX, font.scaleY);
-}
-
-bool validPiece(const ChessPiece& p) { return p.kind > EMPTY && p.kind <= PAWN && (p.team == BLACK || p.team == WHITE); }
-
-// The piece taken by the running move stays on its square until the move ends.
-void drawCapturedPiece(double (&billboard)[16]) {
-    const ChessClient& a = clients[0];
-    if (!a.animating || a.animCaptured.kind == EMPTY || !validPiece(a.animCaptured)) return;
+void drawPiece(const FrameView& frame, const ChessPiece& p, const Vec3<float>& pos, const double (&billboard)[16],
+               bool perPixel) {
     glPushMatrix();
-    glTranslatef((float(a.animToCol) + 0.5f) * 0.25f - 1, 0, (float(a.animToRow) + 0.5f) * 0.25f - 1);
-    if (!drawLabels) {
-        glCallList(lists[a.animCaptured.team][a.animCaptured.kind]);
+    glTranslatef(pos.x, pos.y, pos.z);
+    if (frame.drawLabels) {
+        glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_LIGHTING);
+        drawLabel(p, billboard);
+        glPopAttrib();
     } else {
-        glMultTransposeMatrixd(billboard);
-        glTranslatef(LABEL_OFFSET, 0, 0);
-        storeTeamColour(a.animCaptured.team);
-        drawLabel(a.animCaptured.kind);
+        if (perPixel) beginPerPixelLighting(frame.resources, p.team, p.kind);
+        glCallList(frame.resources.lists[p.team][p.kind]);
+        if (perPixel) endPerPixelLighting();
     }
     glPopMatrix();
 }
 
 }  // namespace
 
-void beginPerPixelLighting(int team, int kind) {
+void beginPerPixelLighting(const SceneResources& resources, int team, int kind) {
     glEnable(GL_FRAGMENT_PROGRAM_ARB);
     glEnable(GL_VERTEX_PROGRAM_ARB);
-    glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, phongFP);
-    glBindProgramARB(GL_VERTEX_PROGRAM_ARB, phongVP);
+    glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, resources.phongFP);
+    glBindProgramARB(GL_VERTEX_PROGRAM_ARB, resources.phongVP);
     glActiveTexture(GL_TEXTURE1);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, models[team][kind].getTexture(1));
+    glBindTexture(GL_TEXTURE_2D, resources.shadowMeshes[team][kind].getTexture(1));
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -69,37 +63,23 @@ void billboardMatrix(double (&m)[16]) {
     m[15] = 1;
 }
 
-void drawPieces() {
+void drawPieces(const FrameView& frame) {
     double billboard[16];
     billboardMatrix(billboard);
-    drawCapturedPiece(billboard);
-    const bool perPixel = haveFP && drawSpec;
+    const MoveInFlight& move = frame.move;
+    // The piece taken by the running move stays on its square until the move
+    // ends, lit by the fixed pipeline only.
+    if (move.active && isPiece(move.captured)) {
+        const Vec3<float> home(squareCentre(move.toCol), 0, squareCentre(move.toRow));
+        drawPiece(frame, move.captured, home, billboard, false);
+    }
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
-            const ChessPiece& p = board[r * 8 + c];
-            if (p.kind == EMPTY || !validPiece(p)) continue;
-            glPushMatrix();
-            const float x = float(((0.25 * c - 1) + (0.25 * (c + 1) - 1)) * 0.5);
-            const float z = float(((0.25 * r - 1) + (0.25 * (r + 1) - 1)) * 0.5);
-            Vec3<float> pos(x, 0, z);
-            getAnimPos(pos, r, c);
-            glTranslatef(pos.x, pos.y, pos.z);
-            if (perPixel) beginPerPixelLighting(p.team, p.kind);
-            if (!drawLabels) glCallList(lists[p.team][p.kind]);
-            if (perPixel) endPerPixelLighting();
-            glPopMatrix();
-
-            glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
-            glDisable(GL_TEXTURE_2D);
-            glDisable(GL_LIGHTING);
-            glPushMatrix();
-            glTranslatef(pos.x, pos.y, pos.z);
-            glMultTransposeMatrixd(billboard);
-            glTranslatef(LABEL_OFFSET, 0, 0);
-            storeTeamColour(p.team);
-            if (drawLabels) drawLabel(p.kind);
-            glPopMatrix();
-            glPopAttrib();
+            const ChessPiece& p = frame.board[r * 8 + c];
+            if (!isPiece(p)) continue;
+            const bool moving = move.active && r == move.toRow && c == move.toCol;
+            const Vec3<float> pos = moving ? move.pos : Vec3<float>(squareCentre(c), 0, squareCentre(r));
+            drawPiece(frame, p, pos, billboard, frame.perPixel != 0);
         }
     }
 }

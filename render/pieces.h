@@ -1,8 +1,10 @@
 #pragma once
 // Draws every piece at its square, or on its way while its move is animated,
-// lit per pixel when the GPU programs are loaded; in label mode each piece is
-// shown by its name on a plane that faces the viewer.
-void drawPieces();
+// lit per pixel when the frame asks for it; in label mode each piece is shown
+// by its name on a plane that faces the viewer.
+#include "render/frame.h"
+
+void drawPieces(const FrameView& frame);
 
 // The camera's rotation as a matrix to pass to glMultTransposeMatrixd after a
 // translation, so that what follows faces the viewer. Read from the current
@@ -12,5 +14,5 @@ void billboardMatrix(double (&m)[16]);
 // Per-pixel lighting for the model of (team, kind): the phong programs bound
 // and its specular map on texture unit 1. The end call restores the fixed
 // pipeline with unit 0 active.
-void beginPerPixelLighting(int team, int kind);
+void beginPerPixelLighting(const SceneResources& resources, int team, int kind);
 void endPerPixelLighting();

@@ -12,8 +12,7 @@
 
 #include <vector>
 
-#include "app/animation.h"
-#include "app/globals.h"
+#include "render/board_frame.h"
 
 namespace {
 
@@ -110,25 +109,25 @@ void darkenShadowedPixels() {
 
 }  // namespace
 
-void shadowVolumes(Vec3<float>& light) {
+void shadowVolumes(const FrameView& frame, const Vec3<float>& light) {
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
     glDepthMask(GL_FALSE);
     glDisable(GL_LIGHTING);
     glEnable(GL_STENCIL_TEST);
     glClearStencil(0);
     glClear(GL_STENCIL_BUFFER_BIT);
+    const MoveInFlight& move = frame.move;
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
-            const ChessPiece& p = board[r * 8 + c];
-            if (p.kind <= EMPTY || p.kind > PAWN || (p.team != BLACK && p.team != WHITE)) continue;
+            const ChessPiece& p = frame.board[r * 8 + c];
+            if (!isPiece(p)) continue;
+            const float x0 = squareCentre(c), z0 = squareCentre(r);
+            const bool moving = move.active && r == move.toRow && c == move.toCol;
+            const Vec3<float> pos = moving ? move.pos : Vec3<float>(x0, 0, z0);
             glPushMatrix();
-            const float x0 = float(c) * 0.25f - 1 + 0.125f;
-            const float z0 = float(r) * 0.25f - 1 + 0.125f;
-            Vec3<float> pos(x0, 0, z0);
-            getAnimPos(pos, r, c);
             glTranslatef(pos.x, pos.y, pos.z);
             // The silhouette is taken from the home square, also while the piece moves.
-            countVolume(models[p.team][p.kind], Vec3<float>(light.x - x0, light.y, light.z - z0));
+            countVolume(frame.resources.shadowMeshes[p.team][p.kind], Vec3<float>(light.x - x0, light.y, light.z - z0));
             glPopMatrix();
         }
     }

@@ -1,5 +1,5 @@
 #pragma once
-#include "math/vec.h"
+#include "render/frame.h"
 
-// Darkens what lies in the shadow of the pieces as seen from a point light.
-void shadowVolumes(Vec3<float>& light);
+// Darkens what lies in the shadow of the frame's pieces as seen from a point light.
+void shadowVolumes(const FrameView& frame, const Vec3<float>& light);

@@ -14,7 +14,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/globals.h"
+#include "app/gl_resources.h"
+#include "app/session.h"
+#include "app/settings.h"
+#include "app/view_state.h"
+#include "app/visual_message.h"
 #include "app/pieceset.h"
 #include "app/settings.h"
 #include "data/generator/png_writer.h"
@@ -78,7 +82,7 @@ bool loadGpuPrograms() {
 void drawPiece(int team, int kind, float x, bool perPixel) {
     glPushMatrix();
     glTranslatef(x, 0, 0);
-    if (perPixel) beginPerPixelLighting(team, kind);
+    if (perPixel) beginPerPixelLighting(sceneResources(), team, kind);
     glCallList(lists[team][kind]);
     if (perPixel) endPerPixelLighting();
     glPopMatrix();

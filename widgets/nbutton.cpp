@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "render/glhelpers.h"
 #include "widgets/layout.h"
 #include "widgets/nborder.h"
 #include "widgets/nstatic.h"
@@ -67,16 +68,7 @@ void NButton::draw() {
     glTranslatef(x + width / 2, y + height / 2, 0);
     if (state == 2) glScalef(PRESSED_SCALE, PRESSED_SCALE, PRESSED_SCALE);
     const float hw = width / 2, hh = height / 2;
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(-hw, -hh);
-    glTexCoord2f(1, 0);
-    glVertex2f(hw, -hh);
-    glTexCoord2f(1, 1);
-    glVertex2f(hw, hh);
-    glTexCoord2f(0, 1);
-    glVertex2f(-hw, hh);
-    glEnd();
+    texturedQuad(-hw, -hh, hw, hh, 0, 0, 1, 1);
     glTranslatef(-hw, -hh, 0);
     if (border) border->draw();
     for (NWidget* child : children) child->draw();

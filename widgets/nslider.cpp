@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "image/image.h"
+#include "render/glhelpers.h"
 #include "widgets/widget_text.h"
 
 int NSlider::nsliders = 0;
@@ -21,23 +22,14 @@ constexpr float PREFERRED_HEIGHT = 1.0f / 32;
 constexpr float IDLE_SHADE = 0.7f;  // the knob is dimmed unless pressed
 constexpr float CAP_WIDTH = 1.01f;  // caps overlap the track a little, in heights
 
-void texturedQuad(unsigned texture, float x0, float y0, float x1, float y1, float repeatX) {
+void drawTrackPart(unsigned texture, float x0, float y0, float x1, float y1, float repeatX) {
     if (texture) {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, texture);
     } else {
         glDisable(GL_TEXTURE_2D);
     }
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(x0, y0);
-    glTexCoord2f(repeatX, 0);
-    glVertex2f(x1, y0);
-    glTexCoord2f(repeatX, 1);
-    glVertex2f(x1, y1);
-    glTexCoord2f(0, 1);
-    glVertex2f(x0, y1);
-    glEnd();
+    texturedQuad(x0, y0, x1, y1, 0, 0, repeatX, 1);
 }
 
 }  // namespace
@@ -107,16 +99,16 @@ void NSlider::draw() {
     glColor4fv(color);
     const float capW = height * CAP_WIDTH;
     const float y1 = y + height;
-    texturedQuad(sharedTex[LEFT_CAP], x, y, x + capW, y1, 1);
-    texturedQuad(sharedTex[TRACK], x + height, y, x + width - height, y1, (width - 2 * height) / height);
-    texturedQuad(sharedTex[RIGHT_CAP], x + width - capW, y, x + width, y1, 1);
+    drawTrackPart(sharedTex[LEFT_CAP], x, y, x + capW, y1, 1);
+    drawTrackPart(sharedTex[TRACK], x + height, y, x + width - height, y1, (width - 2 * height) / height);
+    drawTrackPart(sharedTex[RIGHT_CAP], x + width - capW, y, x + width, y1, 1);
 
     const float span = float(maxValue - minValue);
     const float t = span > 0 ? float(value - minValue) / span : 0;
     const float knobX = x + t * std::max(0.0f, width - height);
     const float shade = state == 2 ? 1.0f : IDLE_SHADE;
     glColor4f(color[0] * shade, color[1] * shade, color[2] * shade, color[3]);
-    texturedQuad(sharedTex[KNOB], knobX, y, knobX + height, y1, 1);
+    drawTrackPart(sharedTex[KNOB], knobX, y, knobX + height, y1, 1);
     if (state == 2) {
         char number[16];
         std::snprintf(number, sizeof number, "%d", value);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "image/image.h"
+#include "render/glhelpers.h"
 #include "widgets/layout.h"
 #include "widgets/nborder.h"
 
@@ -100,16 +101,7 @@ void NWidget::draw() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4fv(color);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(x, y);
-    glTexCoord2f(1, 0);
-    glVertex2f(x + width, y);
-    glTexCoord2f(1, 1);
-    glVertex2f(x + width, y + height);
-    glTexCoord2f(0, 1);
-    glVertex2f(x, y + height);
-    glEnd();
+    texturedQuad(x, y, x + width, y + height, 0, 0, 1, 1);
     glPopAttrib();
     glTranslatef(x, y, 0);
     if (border) border->draw();

@@ -19,9 +19,3 @@ float charWidth(char c) {
     const char text[2] = {c, 0};
     return textWidth(text);
 }
-
-void drawText(const char* text, float x, float y) {
-    if (!font.data.object) return;
-    glColor4fv(font.color);
-    font.data->drawString(text, x, y, font.scaleX, font.scaleY);
-}

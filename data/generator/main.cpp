@@ -13,10 +13,10 @@
 #include "data/generator/materials.h"
 #include "data/generator/mesh_builder.h"
 #include "data/generator/pieces.h"
+#include "render/board_frame.h"
 
 namespace {
 
-const double kBoardScale = 1.1584;  // textured board half-size over playing-area half-size
 const int kBoardSize = 1024;
 const int kMapSize = 256;
 // The models are built in square units; the loader halves them after scaling.
@@ -54,7 +54,7 @@ std::vector<V3> placeShadow(GenMesh& shadow, const GenMesh& visible, const Place
         lowest = std::min(lowest, p.y);
     }
     mean = mean * (1.0 / visible.verts.size());
-    const double a = kPi * place.turnY / 180, c = std::cos(a), s = std::sin(a);
+    const double a = PI * place.turnY / 180, c = std::cos(a), s = std::sin(a);
     const double k = place.scale * 0.5;
     V3 sum;
     for (V3& p : shadow.verts) {
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     const std::string modelDir = run + "models/";
     mkdir(run.c_str(), 0755);
     mkdir(modelDir.c_str(), 0755);
-    bool ok = writePng(run + "board.png", boardPicture(kBoardSize, kBoardScale));
+    bool ok = writePng(run + "board.png", boardPicture(kBoardSize, BOARD_IMAGE_RATIO));
     ok = writeTransformations(modelDir + "transformations") && ok;
     ok = writePieces(modelDir) && ok;
     if (!ok) {

@@ -28,7 +28,7 @@ void put(Picture& p, int x, int y, const Colour& c) {
 // Marble veins at (u, v); u wraps at 1. Returns vein strength 0..1 and cloudiness.
 double marbleVein(const Noise& n, double u, double v, double scale) {
     const double turb = n.fractal(u * 4 * scale, v * 4 * scale, int(4 * scale), 1 << 20, 5);
-    const double phase = 2 * kPi * (std::round(2 * scale) * u + 1.3 * scale * v) + 7 * turb;
+    const double phase = 2 * PI * (std::round(2 * scale) * u + 1.3 * scale * v) + 7 * turb;
     return std::pow(1 - std::fabs(std::sin(phase)), 7);
 }
 
@@ -145,11 +145,5 @@ Picture boardPicture(int size, double frameScale) {
             put(p, px, py, c);
         }
     }
-    // The selection outline is drawn with the board's texturing still on, at
-    // the texture coordinate (0, 0.9) the board leaves current; a white patch
-    // there keeps the outline its own blue instead of the frame's brown.
-    const int outlineRow = int(0.9 * size);
-    for (int py = outlineRow - 6; py <= outlineRow + 6; ++py)
-        for (int px = 0; px < 2; ++px) put(p, px, py, Colour{1, 1, 1});
     return p;
 }

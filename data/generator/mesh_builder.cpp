@@ -41,7 +41,7 @@ std::vector<double> arcFractions(const std::vector<V2>& profile) {
 }
 
 V3 onLathe(double r, double y, double u) {
-    const double a = 2 * kPi * u;
+    const double a = 2 * PI * u;
     return {r * std::cos(a), y, -r * std::sin(a)};
 }
 
@@ -73,7 +73,7 @@ void Outline::bezier(V2 c1, V2 c2, V2 end, int steps) {
 
 void Outline::arc(V2 center, double radius, double a0Deg, double a1Deg, int steps) {
     for (int i = 1; i <= steps; ++i) {
-        const double a = (a0Deg + (a1Deg - a0Deg) * i / steps) * kPi / 180;
+        const double a = (a0Deg + (a1Deg - a0Deg) * i / steps) * PI / 180;
         to(center.x + radius * std::cos(a), center.y + radius * std::sin(a));
     }
 }
@@ -97,7 +97,7 @@ std::vector<V2> Outline::points(bool closed) const {
         const V2 prev = pts_[(i + n - 1) % n].p, next = pts_[(i + 1) % n].p;
         const V2 d1 = normalized2(prev - node.p), d2 = normalized2(next - node.p);
         const double half = 0.5 * std::acos(std::max(-1.0, std::min(1.0, d1.dot(d2))));
-        if (half < 1e-3 || half > kPi / 2 - 1e-3) {
+        if (half < 1e-3 || half > PI / 2 - 1e-3) {
             keep(node.p);
             continue;
         }
@@ -110,10 +110,10 @@ std::vector<V2> Outline::points(bool closed) const {
         const double a1 = std::atan2(t1.y - center.y, t1.x - center.x);
         double a2 = std::atan2(t2.y - center.y, t2.x - center.x);
         double sweepAngle = a2 - a1;
-        while (sweepAngle > kPi) sweepAngle -= 2 * kPi;
-        while (sweepAngle < -kPi) sweepAngle += 2 * kPi;
+        while (sweepAngle > PI) sweepAngle -= 2 * PI;
+        while (sweepAngle < -PI) sweepAngle += 2 * PI;
         // Tight roundings need few rings: the smooth normals do the rest.
-        const int steps = radius < 0.012 ? 1 : std::max(2, int(std::ceil(std::fabs(sweepAngle) / (kPi / 6))));
+        const int steps = radius < 0.012 ? 1 : std::max(2, int(std::ceil(std::fabs(sweepAngle) / (PI / 6))));
         for (int s = 0; s <= steps; ++s) {
             const double a = a1 + sweepAngle * s / steps;
             keep({center.x + radius * std::cos(a), center.y + radius * std::sin(a)});
@@ -287,21 +287,21 @@ GenMesh extrudeRounded(const std::vector<V2>& outline, double (*halfWidth)(const
     };
     std::vector<std::vector<V3>> rings;
     if (bevel <= 0) {  // plain prism
-        rings.push_back(ring(-1, 0.5 * kPi, 0));
-        rings.push_back(ring(1, 0.5 * kPi, 0));
+        rings.push_back(ring(-1, 0.5 * PI, 0));
+        rings.push_back(ring(1, 0.5 * PI, 0));
         return sweep(rings, uvOf);
     }
-    rings.push_back(ring(-1, 0.5 * kPi, flatStrip));
-    for (int k = bevelSteps; k >= 0; --k) rings.push_back(ring(-1, 0.5 * kPi * k / bevelSteps, 0));
-    for (int k = 0; k <= bevelSteps; ++k) rings.push_back(ring(1, 0.5 * kPi * k / bevelSteps, 0));
-    rings.push_back(ring(1, 0.5 * kPi, flatStrip));
+    rings.push_back(ring(-1, 0.5 * PI, flatStrip));
+    for (int k = bevelSteps; k >= 0; --k) rings.push_back(ring(-1, 0.5 * PI * k / bevelSteps, 0));
+    for (int k = 0; k <= bevelSteps; ++k) rings.push_back(ring(1, 0.5 * PI * k / bevelSteps, 0));
+    rings.push_back(ring(1, 0.5 * PI, flatStrip));
     return sweep(rings, uvOf);
 }
 
 GenMesh sphere(V3 center, double radius, int segments, int rings) {
     std::vector<V2> profile;
     for (int i = 0; i <= rings; ++i) {
-        const double a = kPi * i / rings;
+        const double a = PI * i / rings;
         profile.push_back({radius * std::sin(a), -radius * std::cos(a)});
     }
     profile.front().x = profile.back().x = 0;

@@ -14,8 +14,6 @@
 using V2 = Vec2<double>;
 using V3 = Vec3<double>;
 
-constexpr double kPi = 3.141592653589793;
-
 struct GenFace {
     std::array<int, 3> v;   // vertex indices, 0-based
     std::array<int, 3> t;   // texture-coordinate indices, 0-based

@@ -91,13 +91,13 @@ GenMesh merlon(double a0, double a1, double rIn, double rOut, double y0, double 
     std::vector<std::vector<V3>> rings;
     for (size_t i = 0; i < angles.size(); ++i) {
         const bool end = detailed && (i == 0 || i + 1 == angles.size());
-        const double a = angles[i] * kPi / 180;
+        const double a = angles[i] * PI / 180;
         std::vector<V3> ring;
         for (const V2& p : end ? chamfer : full) ring.push_back({p.x * std::cos(a), p.y, -p.x * std::sin(a)});
         rings.push_back(ring);
     }
     return sweep(rings, [](const V3& p) {
-        const double u = std::atan2(-p.z, p.x) / (2 * kPi);
+        const double u = std::atan2(-p.z, p.x) / (2 * PI);
         return V2{u - std::floor(u), p.y / 1.2};
     });
 }
@@ -273,7 +273,7 @@ void crownPoints(GenMesh& m, int points, double height, double fromY, double toY
     for (V3& p : m.verts) {
         const double r = std::sqrt(p.x * p.x + p.z * p.z);
         if (r < 0.12 || p.y < fromY) continue;
-        double q = std::atan2(-p.z, p.x) / (2 * kPi) * points;
+        double q = std::atan2(-p.z, p.x) / (2 * PI) * points;
         q -= std::floor(q);
         const double peak = std::pow(std::fabs(2 * q - 1), 1.5);
         p.y += height * peak * smoothstep(fromY, toY, p.y);
@@ -299,7 +299,7 @@ PieceModel queen() {
     crownPoints(m.visible, points, height, 0.93, 1.0);
     crownPoints(m.shadow, points, height * 0.8, 0.93, 1.0);
     for (int k = 0; k < points; ++k) {
-        const double a = 2 * kPi * k / points;
+        const double a = 2 * PI * k / points;
         m.visible.append(sphere({0.205 * std::cos(a), 1.01 + height + 0.012, -0.205 * std::sin(a)}, 0.022, 6, 4));
     }
     return m;

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/gl_resources.h"
+#include "app/session.h"
+#include "app/settings.h"
+#include "app/view_state.h"
+#include "app/visual_message.h"
 #include "app/pieceset.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"

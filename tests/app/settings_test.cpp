@@ -4,7 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/globals.h"
+#include "app/gl_resources.h"
+#include "app/session.h"
+#include "app/settings.h"
+#include "app/view_state.h"
+#include "app/visual_message.h"
 #include "app/settings.h"
 #include "tests/support/scratch_dir.h"
 

@@ -8,7 +8,11 @@
 
 #include "app/animation.h"
 #include "app/callbacks.h"
-#include "app/globals.h"
+#include "app/gl_resources.h"
+#include "app/session.h"
+#include "app/settings.h"
+#include "app/view_state.h"
+#include "app/visual_message.h"
 #include "app/handlers.h"
 #include "app/visual_message.h"
 #include "chess/rules.h"

@@ -21,6 +21,7 @@
 #include "chess/board.h"
 #include "image/image.h"
 #include "math/vec.h"
+#include "render/board_frame.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -297,7 +298,7 @@ TEST_F(PieceSet, LightSideHasBrighterMapsThanDarkSide) {
 // The board texture is laid over x, z in [-K, K] with s = 1 at x = -K (mirrored)
 // and t = 0 at z = -K. Picking draws square (r, c) light when r + c is even.
 TEST_F(PieceSet, BoardSquaresMatchPicking) {
-    const double K = 1.1584;
+    const double K = BOARD_IMAGE_RATIO;
     const Png board = readPng(dir_ + "board.png");
     ASSERT_EQ(board.width, 1024);
     auto brightness = [&](double x, double z) {

@@ -10,13 +10,18 @@
 #include <string>
 
 #include "app/camera.h"
-#include "app/globals.h"
+#include "app/frame.h"
+#include "app/gl_resources.h"
+#include "app/session.h"
+#include "app/settings.h"
+#include "app/view_state.h"
+#include "app/visual_message.h"
 #include "app/picking.h"
 #include "app/pieceset.h"
 #include "chess/rules.h"
 #include "font/ffont.h"
 #include "render/board.h"
-#include "render/hud.h"
+#include "app/hud.h"
 #include "render/pieces.h"
 #include "render/shadows.h"
 #include "tests/support/board_text.h"
@@ -84,9 +89,10 @@ protected:
             glLightf(light, GL_CONSTANT_ATTENUATION, 0.2f);
             glLightf(light, GL_QUADRATIC_ATTENUATION, 1.0f);
         }
-        drawBoard(0);
-        drawPieces();
-        if (shadows) shadowVolumes(lpos1);
+        const FrameView frame = gatherFrame();
+        drawBoard(frame, 0);
+        drawPieces(frame);
+        if (shadows) shadowVolumes(frame, lpos1);
         glDisable(GL_LIGHTING);
         glDisable(GL_TEXTURE_2D);
         return gltest::readBack(0, 0, SIZE, SIZE);
@@ -141,7 +147,7 @@ TEST_F(Scene, SelectionAndDestinationOutlinesSitOnTheirSquares) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     setupCamera(0, 0, 0);
     glDisable(GL_LIGHTING);
-    drawBoard(0);
+    drawBoard(gatherFrame(), 0);
     glDisable(GL_TEXTURE_2D);
     for (int i = 0; i < clients[0].numValidMoves; ++i) {
         const int r = clients[0].validMoveRows[i], c = clients[0].validMoveCols[i];

@@ -1,4 +1,4 @@
-#include "render/hud.h"
+#include "app/hud.h"
 
 #include <cstdio>
 

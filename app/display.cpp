@@ -1,0 +1,21 @@
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+
+#include "app/animation.h"
+#include "app/callbacks.h"
+#include "app/frame.h"
+#include "app/view_state.h"
+#include "render/display.h"
+#include "render/glhelpers.h"
+#include "widgets/game_panels.h"
+
+void display() {
+    // The move advances before the lights are gathered: a capture swings light 1.
+    const MoveInFlight move = advanceMoveAnimation();
+    FrameView frame = gatherFrame();
+    frame.move = move;
+    drawFrame(frame);
+    drawPanels(drawOptions);
+    glutSwapBuffers();
+    printErr("after swap buffers\n");
+}

@@ -1,0 +1,58 @@
+#include "app/frame.h"
+
+#include "app/camera.h"
+#include "app/gl_resources.h"
+#include "app/hud.h"
+#include "app/session.h"
+#include "app/view_state.h"
+#include "app/visual_message.h"
+#include "math/timestamp.h"
+
+namespace {
+
+// The destinations client 0 was last told, while their piece is selected.
+Destinations selectedDestinations() {
+    Destinations d;
+    const ChessClient& me = clients[0];
+    if (selPos[0] < 0 || selPos[1] < 0) return d;
+    d.count = me.numValidMoves < MAX_VALID_MOVES ? me.numValidMoves : MAX_VALID_MOVES;
+    if (d.count < 0) d.count = 0;
+    for (int i = 0; i < d.count; ++i) {
+        d.rows[i] = me.validMoveRows[i];
+        d.cols[i] = me.validMoveCols[i];
+    }
+    d.mover = me.turn;
+    return d;
+}
+
+void gatherTexts(HeadUpTexts& texts) {
+    const ChessClient& me = clients[0];
+    formatStatusLine(me, texts.status, sizeof texts.status);
+    formatClock(me.turnDeadline, getTimeStamp(), texts.clock, sizeof texts.clock);
+    formatPing(me.ping, texts.ping, sizeof texts.ping);
+    if (typing) texts.chatLine = chatBuffer;
+    if (vm) {
+        texts.message = vm->text;
+        texts.messageX = float(vm->x);
+        texts.messageY = float(vm->y);
+    }
+}
+
+}  // namespace
+
+FrameView gatherFrame() {
+    FrameView frame;
+    frame.board = board;
+    frame.resources = sceneResources();
+    frame.camera = cameraView();
+    frame.light0 = lpos0;
+    frame.light1 = lpos1;
+    frame.selRow = selPos[0];
+    frame.selCol = selPos[1];
+    frame.destinations = selectedDestinations();
+    frame.drawShadows = drawShadows;
+    frame.drawLabels = drawLabels;
+    frame.perPixel = haveFP && drawSpec;
+    gatherTexts(frame.texts);
+    return frame;
+}

@@ -1,0 +1,25 @@
+#include "app/gl_resources.h"
+
+// Shadow meshes are simplified models; their edge length is fixed.
+constexpr double MODEL_EDGE_LENGTH = 0.05;
+DefMesh models[NUM_TEAMS][NUM_PIECE_KINDS] = {
+    {DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH),
+     DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH)},
+    {DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH),
+     DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH)},
+};
+
+GLuint lists[NUM_TEAMS][NUM_PIECE_KINDS] = {};
+GLuint boardtex = 0;
+GLuint phongFP = 0, phongVP = 0;
+int haveFP = 0;
+
+SceneResources sceneResources() {
+    SceneResources r;
+    r.lists = lists;
+    r.shadowMeshes = models;
+    r.boardTexture = boardtex;
+    r.phongFP = phongFP;
+    r.phongVP = phongVP;
+    return r;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// GL objects and meshes made once at start-up and released at exit.
+#include <GL/glew.h>
+
+#include "chess/board.h"
+#include "mesh/defmesh.h"
+#include "render/frame.h"
+
+// Per team and kind the shadow mesh of the piece (kind 0 stays unloaded); its
+// two textures are the piece's albedo and specular maps.
+extern DefMesh models[NUM_TEAMS][NUM_PIECE_KINDS];
+
+extern GLuint lists[NUM_TEAMS][NUM_PIECE_KINDS];  // display list per team and kind
+extern GLuint boardtex;
+extern GLuint phongFP, phongVP;
+extern int haveFP;  // the per-pixel lighting programs loaded
+
+// The above as the renderer takes them.
+SceneResources sceneResources();

@@ -1,0 +1,30 @@
+#include "render/camera.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+namespace {
+
+constexpr double FIELD_OF_VIEW = 50;
+constexpr double NEAR_PLANE = 0.1;
+constexpr double FAR_PLANE = 20;
+constexpr double PICK_SIZE = 3;
+
+}  // namespace
+
+void loadCamera(const CameraView& view, int pick, int x, int y) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (pick) {
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        gluPickMatrix(x - 1, y - 1, PICK_SIZE, PICK_SIZE, viewport);
+    }
+    gluPerspective(FIELD_OF_VIEW, double(view.width) / double(view.height), NEAR_PLANE, FAR_PLANE);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(view.pos.x, view.pos.y, view.pos.z);
+    glRotatef(view.rot.z, 0, 0, 1);
+    glRotatef(view.rot.x, 1, 0, 0);
+    glRotatef(view.rot.y, 0, 1, 0);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Everything one frame draws, gathered by the shell before drawing. The
+// drawing functions read this value and change nothing outside GL.
+#include <GL/glew.h>
+
+#include "chess/board.h"
+#include "math/vec.h"
+#include "mesh/defmesh.h"
+
+// The GL objects and meshes made once at start-up.
+struct SceneResources {
+    const GLuint (*lists)[NUM_PIECE_KINDS] = nullptr;  // display list per team and kind
+    // Per team and kind the closed shadow mesh; its texture 1 is the piece's specular map.
+    DefMesh (*shadowMeshes)[NUM_PIECE_KINDS] = nullptr;
+    GLuint boardTexture = 0;
+    GLuint phongFP = 0, phongVP = 0;
+};
+
+struct CameraView {
+    Vec3<float> pos;  // translation
+    Vec3<float> rot;  // angles about x, y and z in degrees
+    int width = 1, height = 1;  // window size in pixels
+};
+
+// A move being animated: the piece on `to` is drawn at `pos` on its way there,
+// and what it takes stays on `to` until the move ends.
+struct MoveInFlight {
+    int active = 0;
+    int toRow = 0, toCol = 0;
+    Vec3<float> pos;
+    ChessPiece captured{EMPTY, BLACK, 0};
+};
+
+// Squares of the selected piece's legal destinations.
+struct Destinations {
+    int count = 0;
+    int rows[BOARD_SQUARES] = {};
+    int cols[BOARD_SQUARES] = {};
+    Team mover = WHITE;  // a destination holding a piece of another side is a capture
+};
+
+// The texts of the head-up display. The two pointers name text the shell
+// keeps for the frame; null ones are not drawn.
+struct HeadUpTexts {
+    char status[256] = "";
+    char clock[32] = "";
+    char ping[32] = "";
+    const char* chatLine = nullptr;  // the line being typed, shown after ">>"
+    const char* message = nullptr;   // the timed message
+    float messageX = 0, messageY = 0;
+};
+
+struct FrameView {
+    const ChessPiece* board = nullptr;  // 64 squares
+    SceneResources resources;
+    CameraView camera;
+    Vec3<float> light0, light1;
+    int selRow = -1, selCol = -1;  // the selected square, -1 for none
+    Destinations destinations;
+    MoveInFlight move;
+    int drawShadows = 0;
+    int drawLabels = 0;
+    int perPixel = 0;  // light the pieces with the GPU programs
+    HeadUpTexts texts;
+};
