@@ -1,13 +1,19 @@
 #include "math/timestamp.h"
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstdio>
 
 timeval getTimeStamp() {
-    timeval tv{};
-    if (gettimeofday(&tv, nullptr) != 0) {
+    timespec ts{};
+    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) {
         std::printf("Get time of day returned error:%d\n", errno);
+        return timeval{};
     }
+    timeval tv{};
+    tv.tv_sec = ts.tv_sec;
+    tv.tv_usec = suseconds_t(ts.tv_nsec / 1000);
     return tv;
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <cmath>
+
 #include "math/timestamp.h"
 
 namespace {
@@ -29,6 +33,18 @@ TEST(TimeStamps, NowAdvances) {
     EXPECT_GE(now, double(start.tv_sec));
     EXPECT_GE(secondsSince(start), 0.0);
     EXPECT_LT(secondsSince(start), 5.0);
+}
+
+// Spans are measured on the monotonic clock, which setting the wall clock
+// does not move; on any machine that has been up a while the two differ by
+// far more than the tolerance.
+TEST(TimeStamps, CountOnTheMonotonicClock) {
+    timespec mono{};
+    ASSERT_EQ(clock_gettime(CLOCK_MONOTONIC, &mono), 0);
+    const double expected = double(mono.tv_sec) + double(mono.tv_nsec) * 1e-9;
+    EXPECT_NEAR(nowSeconds(), expected, 0.5);
+    const timeval stamp = getTimeStamp();
+    EXPECT_NEAR(double(stamp.tv_sec) + double(stamp.tv_usec) * 1e-6, expected, 0.5);
 }
 
 }  // namespace

@@ -1,0 +1,288 @@
+// The window's frame loop as GLUT drives it: the display callback, the timer
+// tick, the mouse camera and the camera matrices. This program supplies its
+// own glutSwapBuffers, glutPostRedisplay and glutTimerFunc, which the shell's
+// code calls in place of the library's, so that a test can read the frame
+// that was about to be shown and count the redraws and timers asked for.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "app/callbacks.h"
+#include "app/camera.h"
+#include "app/gl_resources.h"
+#include "app/pieceset.h"
+#include "app/session.h"
+#include "app/settings.h"
+#include "app/view_state.h"
+#include "app/visual_message.h"
+#include "chess/rules.h"
+#include "font/ffont.h"
+#include "render/lighting.h"
+#include "tests/net/loopback.h"
+#include "tests/support/board_text.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/png_write.h"
+
+namespace {
+
+std::vector<unsigned char> shownFrame;  // the back buffer at the last swap
+int redrawsAsked = 0;
+int timersAsked = 0;
+
+}  // namespace
+
+extern "C" void glutSwapBuffers() { shownFrame = gltest::readBack(0, 0, gltest::WINDOW_SIZE, gltest::WINDOW_SIZE); }
+extern "C" void glutPostRedisplay() { ++redrawsAsked; }
+extern "C" void glutTimerFunc(unsigned, void (*)(int), int) { ++timersAsked; }
+
+namespace {
+
+constexpr int SIZE = gltest::WINDOW_SIZE;
+
+class FrameLoop : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        static bool loaded = false;
+        if (!loaded) {
+            loaded = true;
+            if (chdir(CHESS_RUN_DIR) != 0) FAIL() << "no run directory";
+            std::strcpy(modelDir, "models/");
+            ::testing::internal::CaptureStdout();
+            loadPieceSet();
+            setupLighting();
+            font = loadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 24, 20.0f / SIZE);
+            ::testing::internal::GetCapturedStdout();
+        }
+        ww = wh = SIZE;
+        glViewport(0, 0, SIZE, SIZE);
+        cpos = Vec3<float>(0, 0, -2.5f);
+        crot = Vec3<float>(40, 0, 0);
+        rotating = 0;
+        selPos[0] = selPos[1] = -1;
+        lpos0 = lpos1 = Vec3<float>(0, 1, 0);
+        drawShadows = 1;
+        drawLabels = drawSpec = drawOptions = typing = chatlen = 0;
+        localGame = 0;
+        ai = 0;
+        clients[0] = ChessClient();
+        releaseMessage();
+        initBoard(board);
+        glEnable(GL_DEPTH_TEST);
+    }
+    void TearDown() override { releaseMessage(); }
+
+    // Window position of a world point under the player's camera.
+    void project(float x, float y, float z, double& wx, double& wy) {
+        setupCamera(0, 0, 0);
+        GLdouble model[16], proj[16];
+        GLint view[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, model);
+        glGetDoublev(GL_PROJECTION_MATRIX, proj);
+        glGetIntegerv(GL_VIEWPORT, view);
+        double wz;
+        gluProject(x, y, z, model, proj, view, &wx, &wy, &wz);
+    }
+
+    static const unsigned char* pixel(const std::vector<unsigned char>& img, int x, int y) {
+        return &img[(size_t(y) * SIZE + size_t(x)) * 4];
+    }
+    static int brightness(const std::vector<unsigned char>& img, int x, int y) {
+        const unsigned char* p = pixel(img, x, y);
+        return p[0] + p[1] + p[2];
+    }
+};
+
+// A destination outline and the head-up texts lie over the shadow: the frame
+// draws them after darkening what the pieces shadow.
+TEST_F(FrameLoop, DisplayDrawsOutlinesAndTextsOverTheShadows) {
+    boardFromText(board, "........ ........ ........ ........ ...Q.... ........ ........ ........");
+    lpos1 = Vec3<float>(-0.6f, 0.8f, 0.125f);  // the queen's shadow falls to its right, over (4, 4)
+    crot.x = 90;                                // straight down: squares are clear rectangles
+    cpos.z = -2.6f;
+    selPos[0] = 4;
+    selPos[1] = 3;
+    clients[0].turn = WHITE;
+    clients[0].numValidMoves = 1;
+    clients[0].validMoveRows[0] = 4;
+    clients[0].validMoveCols[0] = 4;
+    postMessage("Game on !!!!");
+
+    drawShadows = 0;
+    display();
+    const auto lit = shownFrame;
+    drawShadows = 1;
+    display();
+    const auto shadowed = shownFrame;
+    pngtest::writeRgbaBottomUp(TEST_OUT_DIR "/display_shadowed.png", SIZE, SIZE, shadowed);
+
+    double wx, wy;
+    project(0.1f, 0, 0.125f, wx, wy);  // inside square (4, 4), in the shadow
+    EXPECT_LT(brightness(shadowed, int(wx), int(wy)), brightness(lit, int(wx), int(wy)) * 0.85) << "no shadow there";
+    project(0.25f, 0.01f, 0.125f, wx, wy);  // the far edge of (4, 4): its outline
+    const unsigned char* edge = pixel(shadowed, int(wx + 0.5), int(wy));
+    EXPECT_NEAR(edge[0], 26, 8);
+    EXPECT_NEAR(edge[1], 128, 8);
+    EXPECT_NEAR(edge[2], 26, 8);
+
+    // The timed message crosses the board; its glyphs keep the font's white.
+    int whiteGlyphPixels = 0;
+    for (int y = SIZE / 2 - 8; y < SIZE / 2 + 8; ++y)
+        for (int x = 0; x < SIZE / 2; ++x) whiteGlyphPixels += brightness(shadowed, x, y) >= 3 * 250;
+    EXPECT_GT(whiteGlyphPixels, 10);
+}
+
+// Without a selected square no destination is outlined, even when a reply
+// with destinations arrived after the selection was dropped.
+TEST_F(FrameLoop, DestinationsShowOnlyWhileTheirPieceIsSelected) {
+    crot.x = 90;
+    cpos.z = -2.6f;
+    drawShadows = 0;
+    clients[0].turn = WHITE;
+    clients[0].numValidMoves = 1;
+    clients[0].validMoveRows[0] = 4;
+    clients[0].validMoveCols[0] = 4;
+    display();
+    double wx, wy;
+    project(0.25f, 0.01f, 0.125f, wx, wy);
+    const unsigned char* edge = pixel(shownFrame, int(wx + 0.5), int(wy));
+    EXPECT_FALSE(std::abs(edge[0] - 26) < 8 && std::abs(edge[1] - 128) < 8 && std::abs(edge[2] - 26) < 8);
+}
+
+// The selection outline has its own colour whatever the board image shows
+// where the board's texturing ends.
+TEST_F(FrameLoop, SelectionOutlineIsBlueOnAnyBoardImage) {
+    GLuint red = 0;
+    glGenTextures(1, &red);
+    glBindTexture(GL_TEXTURE_2D, red);
+    const unsigned char texel[4] = {255, 0, 0, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    const GLuint shipped = boardtex;
+    boardtex = red;
+    crot.x = 90;
+    cpos.z = -2.6f;
+    drawShadows = 0;
+    selPos[0] = 2;
+    selPos[1] = 5;
+    display();
+    pngtest::writeRgbaBottomUp(TEST_OUT_DIR "/display_red_board.png", SIZE, SIZE, shownFrame);
+    boardtex = shipped;
+    glDeleteTextures(1, &red);
+    double wx, wy;
+    project(0.25f, 0.01f, -0.375f, wx, wy);  // the left edge of (2, 5)
+    const unsigned char* edge = pixel(shownFrame, int(wx + 0.5), int(wy));
+    EXPECT_GT(edge[2], edge[0] + 30) << int(edge[0]) << "," << int(edge[1]) << "," << int(edge[2]);
+    EXPECT_GT(edge[2], edge[1] + 30);
+}
+
+// A tick polls, asks for its next tick, and redraws every third time; a
+// joined player in a networked game pings every tenth tick.
+TEST_F(FrameLoop, TimerPingsEveryTenthTickWhenJoinedAndRedrawsEveryThird) {
+    Listener server;
+    clients[0].sock.close();
+    clients[0].sock = Socket(connectTo(server.port));
+    Peer peer(server.acceptOne());
+    ASSERT_TRUE(peer.connected());
+    for (int joined : {0, 1}) {
+        clients[0].joined = joined;
+        redrawsAsked = timersAsked = 0;
+        for (int i = 0; i < 30; ++i) redisplay_func(0);
+        EXPECT_EQ(timersAsked, 30);
+        EXPECT_EQ(redrawsAsked, 10);
+        int pings = 0;
+        while (!peer.quiet(0.05)) pings += peer.read().type == CH_PING;
+        EXPECT_EQ(pings, joined ? 3 : 0) << "joined " << joined;
+    }
+    // Both players of a local game are on this machine: nothing to time.
+    localGame = 1;
+    for (int i = 0; i < 30; ++i) redisplay_func(0);
+    EXPECT_TRUE(peer.quiet(0.05));
+    clients[0].sock.close();
+}
+
+// Dragging with a modifier held turns (Ctrl + left), zooms (Ctrl + middle) or
+// pans (Shift + middle) the camera by a tenth of the travel in pixels.
+TEST_F(FrameLoop, MouseTurnsZoomsAndPansTheCameraByModifier) {
+    struct Case {
+        int button;
+        int modifiers;
+        Vec3<float> rot;  // after a drag of (+20, +30) pixels from the start
+        Vec3<float> pos;
+    };
+    const Vec3<float> rot0(40, 0, 0), pos0(0, 0, -2.5f);
+    const Case cases[] = {
+        {GLUT_LEFT_BUTTON, GLUT_ACTIVE_CTRL, Vec3<float>(43, 2, 0), pos0},
+        {GLUT_MIDDLE_BUTTON, GLUT_ACTIVE_CTRL, rot0, Vec3<float>(0, 0, -2.8f)},
+        {GLUT_MIDDLE_BUTTON, GLUT_ACTIVE_SHIFT, rot0, Vec3<float>(0.2f, 0.3f, -2.5f)},
+        {GLUT_MIDDLE_BUTTON, 0, rot0, pos0},
+        {GLUT_RIGHT_BUTTON, GLUT_ACTIVE_SHIFT, rot0, pos0},
+    };
+    for (const Case& c : cases) {
+        crot = rot0;
+        cpos = pos0;
+        ::testing::internal::CaptureStdout();
+        mouseButton(c.button, GLUT_DOWN, 2, 2, c.modifiers);
+        motion(12, 17);
+        motion(22, 32);
+        mouseButton(c.button, GLUT_UP, 22, 32, c.modifiers);
+        motion(80, 80);  // no button held: nothing moves
+        ::testing::internal::GetCapturedStdout();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(crot[i], c.rot[i], 1e-4) << "button " << c.button << " modifiers " << c.modifiers;
+            EXPECT_NEAR(cpos[i], c.pos[i], 1e-4) << "button " << c.button << " modifiers " << c.modifiers;
+        }
+    }
+    // Ctrl + right places light 1 over the board where the mouse is.
+    mouseButton(GLUT_RIGHT_BUTTON, GLUT_DOWN, SIZE / 2, SIZE / 2, GLUT_ACTIVE_CTRL);
+    ::testing::internal::CaptureStdout();
+    motion(SIZE, SIZE / 4);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "2.000000 -1.000000\n");
+    EXPECT_EQ(lpos1, Vec3<float>(2, 1.2f, -1));
+}
+
+// The camera: a perspective of 50 degrees over the window's aspect from 0.1 to
+// 20, then the translation and the turns about z, x and y in that order.
+TEST_F(FrameLoop, CameraMatricesMatchAHandComputedView) {
+    ww = 640;
+    wh = 480;
+    cpos = Vec3<float>(0.5f, -0.25f, -2.5f);
+    crot = Vec3<float>(40, 30, 10);
+    setupCamera(0, 0, 0);
+    double projection[16], modelview[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+
+    const double f = 1 / std::tan(25 * PI / 180), aspect = 640.0 / 480.0, n = 0.1, far = 20;
+    const double expectedProjection[16] = {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (far + n) / (n - far), -1,
+                                           0,          0, 2 * far * n / (n - far), 0};
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(projection[i], expectedProjection[i], 1e-5) << i;
+
+    // Column-major products of T * Rz * Rx * Ry.
+    auto multiply = [](const double (&a)[16], const double (&b)[16], double (&out)[16]) {
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) {
+                out[c * 4 + r] = 0;
+                for (int k = 0; k < 4; ++k) out[c * 4 + r] += a[k * 4 + r] * b[c * 4 + k];
+            }
+    };
+    const double z = 10 * PI / 180, x = 40 * PI / 180, y = 30 * PI / 180;
+    const double translate[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5, -0.25, -2.5, 1};
+    const double turnZ[16] = {std::cos(z), std::sin(z), 0, 0, -std::sin(z), std::cos(z), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const double turnX[16] = {1, 0, 0, 0, 0, std::cos(x), std::sin(x), 0, 0, -std::sin(x), std::cos(x), 0, 0, 0, 0, 1};
+    const double turnY[16] = {std::cos(y), 0, -std::sin(y), 0, 0, 1, 0, 0, std::sin(y), 0, std::cos(y), 0, 0, 0, 0, 1};
+    double tz[16], tzx[16], expected[16];
+    multiply(translate, turnZ, tz);
+    multiply(tz, turnX, tzx);
+    multiply(tzx, turnY, expected);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(modelview[i], expected[i], 1e-5) << i;
+}
+
+}  // namespace
