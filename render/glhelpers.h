@@ -32,8 +32,11 @@ void glGetState();
 // Wrap S, wrap T, magnification and minification filter of GL_TEXTURE_2D.
 void texParams(unsigned wrapS, unsigned wrapT, unsigned magFilter, unsigned minFilter);
 
-// The smallest power of two strictly above n (nlpo2(64) == 128); wraps to 0
-// for n >= 2^31.
+// nlpo2, "next larger power of two": the smallest power of two strictly
+// above n, so an exact power goes one step up (nlpo2(64) == 128, nlpo2(100) ==
+// 128, nlpo2(0) == 1); wraps to 0 for n >= 2^31. The font atlas sizes its
+// texture with it. Textures are scaled to the smallest power of two not below
+// each side instead (powerOfTwoAtLeast in image/texture_upload.cpp).
 unsigned nlpo2(unsigned n);
 
 // One quad over the unit square with texture coordinates 0..1 on the first
