@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "app/gl_resources.h"
 #include "app/settings.h"
@@ -12,39 +11,7 @@
 
 namespace {
 
-constexpr int LINE_SIZE = 1024;  // one read takes at most 1023 characters
 constexpr float MODEL_HALVING = 0.5f;
-
-// Length of the first name in `names` that `text` begins with, and its index;
-// -1 when none matches.
-template <int N>
-int matchName(const char* text, const char (&names)[N][8], int& length) {
-    for (int i = 0; i < N; ++i) {
-        const size_t len = std::strlen(names[i]);
-        if (len > 0 && std::strncmp(text, names[i], len) == 0) {
-            length = int(len);
-            return i;
-        }
-    }
-    return -1;
-}
-
-void readPlacementLine(const char* line, Placements& placements) {
-    int teamLength = 0, kindLength = 0;
-    const int team = matchName(line, teamNames, teamLength);
-    const int kind = team < 0 ? -1 : matchName(line + teamLength, chessPieceNames, kindLength);
-    if (team < 0 || kind < 0 || kind >= NUM_PIECE_KINDS) {
-        std::printf("invalid line: %s\n", line);
-        return;
-    }
-    std::printf("got valid line for %s and %s\n", teamNames[team], chessPieceNames[kind]);
-    PiecePlacement& p = placements[team][kind];
-    const int n = std::sscanf(line + teamLength + kindLength, "%f %f %f %f %f %f %f %f %f", &p.scale.x, &p.scale.y,
-                              &p.scale.z, &p.translation.x, &p.translation.y, &p.translation.z, &p.rotation.y,
-                              &p.rotation.x, &p.rotation.z);
-    std::printf("roty is %f\n", p.rotation.y);
-    if (n < 9) std::printf("invalid transformation line: %s\n", line);
-}
 
 struct Turn {
     double c, s;
@@ -128,21 +95,7 @@ void loadPiece(int team, int kind, const PiecePlacement& placement) {
 
 }  // namespace
 
-void loadTransformations(Placements& placements) {
-    std::memset(&placements, 0, sizeof placements);
-    char path[PATH_SIZE + 32];
-    std::snprintf(path, sizeof path, "%stransformations", modelDir);
-    std::printf("opening : %s\n", path);
-    FILE* f = std::fopen(path, "r");
-    if (!f) {
-        std::printf("no transformations file\n");
-    } else {
-        char line[LINE_SIZE];
-        while (std::fgets(line, sizeof line, f)) readPlacementLine(line, placements);
-        std::fclose(f);
-    }
-    std::printf("done loading transformations\n");
-}
+void loadTransformations(Placements& placements) { loadTransformations(modelDir, placements); }
 
 void shapeModel(DefMesh& mesh, const PiecePlacement& placement) {
     mesh.scale(placement.scale);

@@ -2,18 +2,8 @@
 // Loading the board texture and the piece set: per team and kind a model with
 // its albedo and specular maps, compiled into a display list, and a closed
 // shadow mesh that takes the model's place in `models` for the shadow pass.
-#include "chess/board.h"
-#include "math/vec.h"
+#include "config/transformations.h"
 #include "mesh/defmesh.h"
-
-// Placement of one model, from the transformations file.
-struct PiecePlacement {
-    Vec3<float> scale;        // S
-    Vec3<float> translation;  // T
-    Vec3<float> rotation;     // R: degrees about x, y and z (turned y, then x, then z)
-};
-
-using Placements = PiecePlacement[NUM_TEAMS][NUM_PIECE_KINDS];
 
 // Reads modelDir's "transformations" file into `placements` (all zero first).
 void loadTransformations(Placements& placements);

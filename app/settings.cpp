@@ -1,7 +1,5 @@
 #include "app/settings.h"
 
-#include <cctype>
-#include <cstdio>
 #include <cstring>
 
 char userName[USER_NAME_SIZE] = "Player 1";
@@ -11,74 +9,26 @@ char fpDir[PATH_SIZE] = "../vorn/";
 
 namespace {
 
-constexpr int READ_SIZE = 1023;  // one read takes at most 1022 characters and the terminator
-
-struct SettingKey {
-    const char* key;
-    char* value;
-    int size;
-};
-
-// Copies the first whitespace-delimited word of `text` into `dest`, cut to fit.
-// Returns false when there is no word.
-bool copyFirstWord(const char* text, char* dest, int size) {
-    while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
-    if (!*text) return false;
-    int n = 0;
-    while (text[n] && !std::isspace(static_cast<unsigned char>(text[n]))) ++n;
-    if (n > size - 1) n = size - 1;
-    std::memcpy(dest, text, size_t(n));
-    dest[n] = '\0';
-    return true;
-}
-
-// Reads one line, keeping at most READ_SIZE - 1 of its characters; the rest of a
-// longer line is dropped so that it is not taken for a line of its own.
-bool readLine(FILE* f, char* buf) {
-    int n = 0;
-    int ch = EOF;
-    while ((ch = std::fgetc(f)) != EOF) {
-        if (n < READ_SIZE - 1) buf[n++] = char(ch);
-        if (ch == '\n') break;
-    }
-    buf[n] = '\0';
-    return n > 0 || ch != EOF;
+// Copies between a global and its field of Settings, which have the same size.
+template <size_t N, size_t M>
+void copyValue(char (&to)[N], const char (&from)[M]) {
+    static_assert(N == M, "a settings global and its field differ in size");
+    std::memcpy(to, from, N);
 }
 
 }  // namespace
 
-void removeQuotes(char* s) {
-    const size_t len = std::strlen(s);
-    if (len >= 2 && s[0] == '"' && s[len - 1] == '"') {
-        std::memmove(s, s + 1, len - 2);
-        s[len - 2] = '\0';
-    }
-}
-
 void readSettingsFile(const char* path) {
-    FILE* f = std::fopen(path, "r");
-    if (!f) {
-        std::printf("no settings file\n");
-        return;
-    }
-    const SettingKey keys[] = {
-        {"modelDir", modelDir, PATH_SIZE},
-        {"fontFile", fontFile, PATH_SIZE},
-        {"name", userName, USER_NAME_SIZE},
-        {"fpDir", fpDir, PATH_SIZE},
-    };
-    char line[READ_SIZE];
-    while (readLine(f, line)) {
-        for (const SettingKey& k : keys) {
-            const size_t keyLen = std::strlen(k.key);
-            if (std::strncmp(line, k.key, keyLen) != 0) continue;
-            if (k.value == fontFile) std::printf("got fontfile\n");
-            if (copyFirstWord(line + keyLen, k.value, k.size)) removeQuotes(k.value);
-            break;
-        }
-    }
-    std::printf("fpDir:%s\n", fpDir);
-    std::fclose(f);
+    Settings settings;
+    copyValue(settings.userName, userName);
+    copyValue(settings.modelDir, modelDir);
+    copyValue(settings.fontFile, fontFile);
+    copyValue(settings.fpDir, fpDir);
+    readSettingsFile(path, settings);
+    copyValue(userName, settings.userName);
+    copyValue(modelDir, settings.modelDir);
+    copyValue(fontFile, settings.fontFile);
+    copyValue(fpDir, settings.fpDir);
 }
 
 void readSettings() { readSettingsFile("settings"); }

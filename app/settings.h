@@ -1,6 +1,7 @@
 #pragma once
-// The "settings" file: lines that begin with a key ("modelDir", "fontFile",
-// "name", "fpDir") followed by one word, stored into the matching global.
+// The "settings" file (parsed by config/settings.h) read into the globals
+// userName, modelDir, fontFile and fpDir.
+#include "config/settings.h"
 
 constexpr int USER_NAME_SIZE = 64;
 constexpr int PATH_SIZE = 256;
@@ -14,6 +15,3 @@ void readSettings();
 
 // Same, from any path; used by tests.
 void readSettingsFile(const char* path);
-
-// Strips one pair of surrounding double quotes in place.
-void removeQuotes(char* s);

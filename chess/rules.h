@@ -24,5 +24,5 @@ int gameover(Board& board, int32_t team);
 // Material balance from team's view.
 float getScore(const Board& board, int32_t team);
 
-// map[row * 8 + col] = 1 where team attacks, else 0.
+// map[row * 8 + col] = 1 where team attacks, else 0. Only tests call it.
 void teamInfluence(Board& board, int32_t team, unsigned char* map);

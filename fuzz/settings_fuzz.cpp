@@ -3,12 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/gl_resources.h"
-#include "app/session.h"
-#include "app/settings.h"
-#include "app/view_state.h"
-#include "app/visual_message.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "fuzz/fuzz_file.h"
 
 namespace {
@@ -21,10 +16,11 @@ void checkTerminated(const char* s, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const std::string path = writeFuzzInput("settings", data, size);
-    readSettingsFile(path.c_str());
-    checkTerminated(modelDir, sizeof modelDir);
-    checkTerminated(fontFile, sizeof fontFile);
-    checkTerminated(userName, sizeof userName);
-    checkTerminated(fpDir, sizeof fpDir);
+    static Settings settings{};
+    readSettingsFile(path.c_str(), settings);
+    checkTerminated(settings.modelDir, sizeof settings.modelDir);
+    checkTerminated(settings.fontFile, sizeof settings.fontFile);
+    checkTerminated(settings.userName, sizeof settings.userName);
+    checkTerminated(settings.fpDir, sizeof settings.fpDir);
     return 0;
 }

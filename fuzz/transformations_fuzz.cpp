@@ -1,17 +1,12 @@
 // Any byte string as the piece set's "transformations" file, read from a
-// scratch folder named by modelDir.
+// scratch model folder.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
-#include "app/gl_resources.h"
-#include "app/session.h"
-#include "app/settings.h"
-#include "app/view_state.h"
-#include "app/visual_message.h"
-#include "app/pieceset.h"
+#include "config/transformations.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     static const std::string dir = "/tmp/chess-fuzz-transformations-" + std::to_string(getpid()) + "/";
@@ -21,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    std::snprintf(modelDir, sizeof modelDir, "%s", dir.c_str());
     Placements placements;
-    loadTransformations(placements);
+    loadTransformations(dir.c_str(), placements);
     return 0;
 }

@@ -24,7 +24,9 @@ template <> GLenum glTypeFor<float>() { return GL_FLOAT; }
 template <> GLenum glTypeFor<unsigned short>() { return GL_UNSIGNED_SHORT; }
 template <> GLenum glTypeFor<unsigned int>() { return GL_UNSIGNED_INT; }
 
-// The smallest power of two not below n; 1 for n of 0 or 1.
+// The smallest power of two not below n, so an exact power stays (unlike
+// nlpo2 of render/glhelpers.h, which always steps up); 1 for n of 0 or 1, and
+// at most 2^30.
 int powerOfTwoAtLeast(int n) {
     int p = 1;
     while (p < n && p <= (1 << 29)) p <<= 1;

@@ -2,6 +2,7 @@
 // Dense matrix of doubles. Copies share their element storage through a
 // reference counter; element access is bounds-tested and a bad index ends the
 // program, since it can only come from a fault in the calling code.
+// Only its tests use it: the renderer's billboard works on a plain double[16].
 
 class Matrix {
 public:

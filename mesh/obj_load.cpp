@@ -1,8 +1,10 @@
 // Reading the accepted subset of Wavefront OBJ: "v x y z", "vt u v" and
-// triangle faces "f a b c" or "f a/ta b/tb c/tc" (indices from 1; corners
-// after the third are ignored). The whole file is read and checked before the
-// mesh is touched, so a file that refers to a missing vertex or texture
-// coordinate is refused and the mesh keeps what it had.
+// triangle faces whose corners are "a" or "a/ta" (indices from 1; corners
+// after the third are ignored). A face takes texture coordinates only when
+// every corner names one: "f 2/1 4/2 3" is the triangle 2 4 3 without. The
+// whole file is read and checked before the mesh is touched, so a file that
+// refers to a missing vertex or texture coordinate is refused and the mesh
+// keeps what it had.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -48,37 +50,28 @@ bool readInt(const char*& p, int* out) {
     return true;
 }
 
-// "%d/%d %d/%d %d/%d": how many of the six numbers were read.
-int readSlashCorners(const char* p, int v[3], int t[3]) {
-    int n = 0;
+// The vertex indices of the first three corners, each "v" or "v/t", into v
+// and their texture indices into t. Reading stops at a missing number or at a
+// slash without a number after it, so the vertices of the later corners stay 0
+// ("1//1" and "1/1/1" faces are refused for them). Returns how many corners
+// carried a texture index.
+int readCorners(const char* p, int v[3], int t[3]) {
+    int textured = 0;
     for (int k = 0; k < 3; ++k) {
-        if (!readInt(p, &v[k])) return n;
-        ++n;
-        if (*p != '/') return n;
+        if (!readInt(p, &v[k])) return textured;
+        if (*p != '/') continue;
         ++p;
-        if (!readInt(p, &t[k])) return n;
-        ++n;
+        if (!readInt(p, &t[k])) return textured;
+        ++textured;
     }
-    return n;
-}
-
-// "%d %d %d": how many of the three numbers were read.
-int readPlainCorners(const char* p, int v[3]) {
-    int n = 0;
-    while (n < 3 && readInt(p, &v[n])) ++n;
-    return n;
+    return textured;
 }
 
 void readFace(const char* text, ObjFile* obj) {
     ObjFace face{{0, 0, 0}};
     int t[3] = {0, 0, 0};
     int v[3] = {0, 0, 0};
-    if (readSlashCorners(text, v, t) == 6) {
-        obj->texIndices.push_back({t[0] - 1, t[1] - 1, t[2] - 1});
-    } else {
-        v[0] = v[1] = v[2] = 0;
-        readPlainCorners(text, v);
-    }
+    if (readCorners(text, v, t) == 3) obj->texIndices.push_back({t[0] - 1, t[1] - 1, t[2] - 1});
     // Indices count from 1; a missing one becomes -1 and is refused later.
     for (int k = 0; k < 3; ++k) face.v[k] = v[k] - 1;
     obj->faces.push_back(face);

@@ -16,6 +16,7 @@ int printErr(const char* label);
 void initFP(const char* path, unsigned* program, const char* file, int line);
 void initVP(const char* path, unsigned* program, const char* file, int line);
 // As initFP, from a zero-terminated string; returns what printProgramStats does.
+// Only tests call it.
 int initFPstr(const char* text, unsigned* program, const char* file, int line);
 
 // Reports a failed fragment program load (the pending GL error, the error
@@ -26,14 +27,18 @@ int initFPstr(const char* text, unsigned* program, const char* file, int line);
 int printProgramStats(const char* file, int line, int always);
 
 // Prints texture bindings and a few enable flags, the viewport and the current
-// colour, normal and texture coordinates.
+// colour, normal and texture coordinates. A debugging aid: only tests call it.
 void glGetState();
 
 // Wrap S, wrap T, magnification and minification filter of GL_TEXTURE_2D.
+// Only tests call it; the image upload sets its own.
 void texParams(unsigned wrapS, unsigned wrapT, unsigned magFilter, unsigned minFilter);
 
-// The smallest power of two strictly above n (nlpo2(64) == 128); wraps to 0
-// for n >= 2^31.
+// nlpo2, "next larger power of two": the smallest power of two strictly
+// above n, so an exact power goes one step up (nlpo2(64) == 128, nlpo2(100) ==
+// 128, nlpo2(0) == 1); wraps to 0 for n >= 2^31. The font atlas sizes its
+// texture with it. Textures are scaled to the smallest power of two not below
+// each side instead (powerOfTwoAtLeast in image/texture_upload.cpp).
 unsigned nlpo2(unsigned n);
 
 // The corners of an axis-aligned quad in the plane z = 0, counter-clockwise

@@ -46,6 +46,15 @@ void LayoutManager::add(Layoutable* item, int extra, int weight) {
     items.push_back(LayoutManagerData{item, 0, extra, weight});
 }
 
+bool LayoutManager::owns(const LayoutManager* manager) const {
+    for (const LayoutManagerData& d : items) {
+        if (!d.isManager || !d.item) continue;
+        const LayoutManager* nested = static_cast<const LayoutManager*>(d.item);
+        if (nested == manager || nested->owns(manager)) return true;
+    }
+    return false;
+}
+
 float LayoutManager::totalWeight() const {
     float total = 0;
     for (const LayoutManagerData& d : items) total += float(d.weight);

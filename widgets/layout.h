@@ -39,6 +39,9 @@ public:
     virtual void add(LayoutManager* manager, int extra, int weight);
     virtual void add(Layoutable* item, int extra, int weight);
 
+    // True when manager is nested in this one at any depth, and so owned by it.
+    bool owns(const LayoutManager* manager) const;
+
 protected:
     // Sum of the weights; a manager whose weights sum to 0 lays nothing out.
     float totalWeight() const;

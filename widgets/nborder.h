@@ -35,6 +35,7 @@ protected:
 };
 
 // Frames the owner as a group box: the top line runs through the title band.
+// Nothing creates one, neither the game nor its tests.
 class NGroupBoxBorder : public NBorder {
 public:
     using NBorder::NBorder;

@@ -1,6 +1,7 @@
 #pragma once
 // A horizontal slider: a track with a square knob that a press or a drag
-// moves, choosing an integer in [minValue, maxValue]. Not used by the game.
+// moves, choosing an integer in [minValue, maxValue]. The game has no slider:
+// only tests create one.
 #include "widgets/nwidget.h"
 
 class NSlider;

@@ -110,7 +110,8 @@ void NWidget::draw() {
 }
 
 void NWidget::setLayoutManager(LayoutManager* manager) {
-    if (layoutManager != manager) delete layoutManager;
+    // The old manager may have been nested in the new one, which now owns it.
+    if (layoutManager != manager && !(manager && manager->owns(layoutManager))) delete layoutManager;
     layoutManager = manager;
     layout(0, 0, width, height);
 }

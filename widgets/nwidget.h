@@ -59,7 +59,8 @@ public:
     virtual int motion(int button, int held, float x, float y);
     // Background, border, then the children in order.
     virtual void draw();
-    // Takes ownership and lays the widget out at (0, 0) with its size.
+    // Takes ownership and lays the widget out at (0, 0) with its size. The
+    // previous manager is deleted unless it is nested in the new one.
     virtual void setLayoutManager(LayoutManager* manager);
 
     // Background texture from an image file. Needs a GL context.

@@ -1,3 +1,6 @@
+// readSettingsFile as the shell uses it: the parsed values land in the
+// globals and the values the file leaves alone keep theirs. The parsing
+// itself is tested in tests/config.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,99 +17,23 @@
 
 namespace {
 
-class Settings : public ::testing::Test {
-protected:
-    std::string path = scratchDir() + "settings_test_file";
-
-    void SetUp() override {
-        std::strcpy(userName, "Player 1");
-        std::strcpy(modelDir, "m/");
-        std::strcpy(fontFile, "f.ttf");
-        std::strcpy(fpDir, "p/");
-    }
-    void TearDown() override { std::remove(path.c_str()); }
-
-    // Writes `text` as the settings file, reads it, and returns what was printed.
-    std::string read(const std::string& text) {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-        ::testing::internal::CaptureStdout();
-        readSettingsFile(path.c_str());
-        return ::testing::internal::GetCapturedStdout();
-    }
-};
-
-TEST_F(Settings, ReadsEachKeyAsOneWordAfterIt) {
-    const std::string out = read(
-        "modelDir   /data/models/\n"
-        "fontFile \"/usr/share/fonts/x.ttf\" trailing words\n"
-        "names Anna\n"
-        "fpDir\t progs\n");
-    EXPECT_STREQ(modelDir, "/data/models/");
-    EXPECT_STREQ(fontFile, "/usr/share/fonts/x.ttf");
-    EXPECT_STREQ(userName, "s");  // "names" matches the key "name"; the value starts right after it
-    EXPECT_STREQ(fpDir, "progs");
-    EXPECT_EQ(out, "got fontfile\nfpDir:progs\n");
-}
-
-TEST_F(Settings, PrefixRulesAndQuotes) {
-    struct Case {
-        const char* line;
-        const char* name;
-        const char* modelDir;
-    };
-    const Case cases[] = {
-        {"modelDir=/x\n", "Player 1", "=/x"},
-        {" modelDir /x\n", "Player 1", "m/"},         // leading blank: no key
-        {"modelDir\n", "Player 1", "m/"},             // nothing after the key
-        {"name \"Anna\"\n", "Anna", "m/"},
-        {"name \"Anna Lee\"\n", "\"Anna", "m/"},
-        {"name \"\n", "\"", "m/"},
-        {"name \"\"\n", "", "m/"},
-        {"# modelDir /x\nunknown key\n", "Player 1", "m/"},
-        {"name Bob", "Bob", "m/"},  // last line without a line end
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        read(c.line);
-        EXPECT_STREQ(userName, c.name) << c.line;
-        EXPECT_STREQ(modelDir, c.modelDir) << c.line;
-    }
-}
-
-TEST_F(Settings, LongValuesAndLinesAreCutToFit) {
-    const std::string longName(200, 'n');
-    const std::string longPath(2000, 'p');
-    read("name " + longName + "\nmodelDir " + longPath + "name Eve\nfpDir ok\n");
-    EXPECT_EQ(std::string(userName), longName.substr(0, USER_NAME_SIZE - 1));
-    EXPECT_EQ(std::string(modelDir), longPath.substr(0, PATH_SIZE - 1));
-    // The rest of the over-long line is not read as a line of its own.
-    EXPECT_EQ(std::string(userName), longName.substr(0, USER_NAME_SIZE - 1));
-    EXPECT_STREQ(fpDir, "ok");
-}
-
-TEST_F(Settings, MissingFileKeepsDefaults) {
+TEST(SettingsGlobals, FileValuesReplaceOnlyTheGlobalsItSets) {
+    std::strcpy(userName, "Player 1");
+    std::strcpy(modelDir, "m/");
+    std::strcpy(fontFile, "f.ttf");
+    std::strcpy(fpDir, "p/");
+    const std::string path = scratchDir() + "settings_globals_file";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs("name \"Anna\"\nfpDir progs\n", f);
+    std::fclose(f);
     ::testing::internal::CaptureStdout();
-    readSettingsFile((path + "-does-not-exist").c_str());
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "no settings file\n");
-    EXPECT_STREQ(userName, "Player 1");
-    EXPECT_STREQ(fpDir, "p/");
-}
-
-TEST(RemoveQuotes, StripsOnePairOnly) {
-    struct Case {
-        const char* in;
-        const char* out;
-    };
-    const Case cases[] = {{"\"a\"", "a"}, {"\"\"", ""}, {"\"", "\""}, {"a\"", "a\""}, {"\"a", "\"a"},
-                          {"\"\"x\"\"", "\"x\""}, {"", ""}, {"plain", "plain"}};
-    for (const Case& c : cases) {
-        char buf[16];
-        std::strcpy(buf, c.in);
-        removeQuotes(buf);
-        EXPECT_STREQ(buf, c.out) << c.in;
-    }
+    readSettingsFile(path.c_str());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "fpDir:progs\n");
+    std::remove(path.c_str());
+    EXPECT_STREQ(userName, "Anna");
+    EXPECT_STREQ(fpDir, "progs");
+    EXPECT_STREQ(modelDir, "m/");
+    EXPECT_STREQ(fontFile, "f.ttf");
 }
 
 }  // namespace

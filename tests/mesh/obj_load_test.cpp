@@ -58,6 +58,26 @@ TEST(ObjLoad, QuadKeepsItsFirstThreeCornersAndOtherLinesAreIgnored) {
     expectClosedAndConsistent(m);
 }
 
+// A face whose corners mix "v" and "v/t" keeps its vertices; texture
+// coordinates are taken only from faces that give one on every corner.
+TEST(ObjLoad, FaceMixingCornerFormsIsATriangleWithoutTextureCoordinates) {
+    DefMesh m(0.05);
+    const std::string text = std::string(TETRA_VERTS) + "vt 0.1 0.2\nvt 0.3 0.4\n" +
+                             "f 1/1 3/2 2\nf 1 2/1 4\nf 1 4/2 3/1\nf 2/1 3/2 4\n";
+    const Loaded r = load(m, "mixed", text);
+    ASSERT_TRUE(r.ok) << r.out;
+    EXPECT_EQ(r.out, "");
+    const int want[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    ASSERT_EQ(m.ntri, 4);
+    for (int t = 0; t < 4; ++t) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(corner(m, t, k), want[t][k]) << "triangle " << t << " corner " << k;
+            EXPECT_EQ(m.tris[t].tc[k], Vec2<float>()) << "triangle " << t << " corner " << k;
+        }
+    }
+    expectClosedAndConsistent(m);
+}
+
 TEST(ObjLoad, UnusedVertexIsDroppedAndFacesRenumbered) {
     DefMesh m(0.05);
     const std::string text = "v 9 9 9\n" + std::string(TETRA_VERTS) +

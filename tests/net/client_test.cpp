@@ -224,7 +224,7 @@ TEST(ClientDeadline, TimeRemainingSetsTheDeadlineAndBadValuesAreIgnored) {
     Scripted s;
     s.joinAs();
     s.deliver({frame(CH_TIME_REMAINING, doubleBytes(60.0))});
-    const double left = double(s.client.turnDeadline.tv_sec - time(nullptr));
+    const double left = double(s.client.turnDeadline.tv_sec - getTimeStamp().tv_sec);
     EXPECT_NEAR(left, 60.0, 2.0);
     const timeval kept = s.client.turnDeadline;
     for (const Bytes& bad : {doubleBytes(NAN), doubleBytes(1e300), Bytes{1, 2, 3}}) {

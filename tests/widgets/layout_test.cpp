@@ -136,6 +136,21 @@ TEST(BoxLayout, NestedManagerFillsItsCellAndIsOwned) {
     EXPECT_EQ(LayoutManager::numDestroyed - destroyed, 2) << "the nested manager goes with the outer one";
 }
 
+TEST(BoxLayout, OwnsTheManagersNestedAtAnyDepthOnly) {
+    VBoxLayoutManager outer;
+    HBoxLayoutManager* middle = new HBoxLayoutManager();
+    VBoxLayoutManager* inner = new VBoxLayoutManager();
+    HBoxLayoutManager stranger;
+    middle->add(inner, 0, 1);
+    outer.add(static_cast<Layoutable*>(&stranger), 0, 1);  // placed, not owned
+    outer.add(middle, 0, 1);
+    EXPECT_TRUE(outer.owns(middle));
+    EXPECT_TRUE(outer.owns(inner));
+    EXPECT_FALSE(middle->owns(middle));
+    EXPECT_FALSE(outer.owns(&stranger));
+    EXPECT_FALSE(outer.owns(nullptr));
+}
+
 TEST(BoxLayout, WeightsSummingToZeroLayNothingOut) {
     Item a;
     HBoxLayoutManager h;

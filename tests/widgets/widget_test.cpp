@@ -55,6 +55,28 @@ TEST(Widget, SetLayoutManagerMovesTheWidgetToTheOriginWithItsSize) {
     EXPECT_FLOAT_EQ(child->height, 0.5f);
 }
 
+// Wrapping a widget's layout in a new outer one: the old manager now belongs to
+// the new one and must survive the swap, still placing the child.
+TEST(Widget, SetLayoutManagerKeepsTheOldManagerNestedInTheNewOne) {
+    const int managersDestroyed = LayoutManager::numDestroyed;
+    NWidget* w = new NWidget(nullptr, "w", 0, 0, 1, 1);
+    NWidget* child = new NWidget(w, "child", 0, 0, 0, 0);
+    VBoxLayoutManager* inner = new VBoxLayoutManager();
+    inner->add(static_cast<Layoutable*>(child), 0, 1);
+    w->setLayoutManager(inner);
+    HBoxLayoutManager* outer = new HBoxLayoutManager();
+    outer->add(static_cast<Layoutable*>(nullptr), 0, 1);
+    outer->add(inner, 0, 1);
+    w->setLayoutManager(outer);
+    EXPECT_EQ(LayoutManager::numDestroyed, managersDestroyed) << "the nested manager was deleted";
+    w->layout(0, 0, 0.8f, 0.4f);
+    EXPECT_FLOAT_EQ(child->x, 0.4f);
+    EXPECT_FLOAT_EQ(child->width, 0.4f);
+    EXPECT_FLOAT_EQ(child->height, 0.4f);
+    delete w;
+    EXPECT_EQ(LayoutManager::numDestroyed - managersDestroyed, 2) << "both go with the widget, once each";
+}
+
 // A child that logs the events it is offered and takes them when told to.
 class Probe : public NWidget {
 public:

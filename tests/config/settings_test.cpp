@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "config/settings.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+class SettingsFile : public ::testing::Test {
+protected:
+    static constexpr int USER_NAME_SIZE = Settings::NAME_SIZE;
+    static constexpr int PATH_SIZE = Settings::PATH_SIZE;
+
+    std::string path = scratchDir() + "settings_test_file";
+    Settings settings{};
+    // The values under the names of the game globals they end up in.
+    char (&userName)[USER_NAME_SIZE] = settings.userName;
+    char (&modelDir)[PATH_SIZE] = settings.modelDir;
+    char (&fontFile)[PATH_SIZE] = settings.fontFile;
+    char (&fpDir)[PATH_SIZE] = settings.fpDir;
+
+    void SetUp() override {
+        std::strcpy(userName, "Player 1");
+        std::strcpy(modelDir, "m/");
+        std::strcpy(fontFile, "f.ttf");
+        std::strcpy(fpDir, "p/");
+    }
+    void TearDown() override { std::remove(path.c_str()); }
+
+    // Writes `text` as the settings file, reads it, and returns what was printed.
+    std::string read(const std::string& text) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        ::testing::internal::CaptureStdout();
+        readSettingsFile(path.c_str(), settings);
+        return ::testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(SettingsFile, ReadsEachKeyAsOneWordAfterIt) {
+    const std::string out = read(
+        "modelDir   /data/models/\n"
+        "fontFile \"/usr/share/fonts/x.ttf\" trailing words\n"
+        "names Anna\n"
+        "fpDir\t progs\n");
+    EXPECT_STREQ(modelDir, "/data/models/");
+    EXPECT_STREQ(fontFile, "/usr/share/fonts/x.ttf");
+    EXPECT_STREQ(userName, "s");  // "names" matches the key "name"; the value starts right after it
+    EXPECT_STREQ(fpDir, "progs");
+    EXPECT_EQ(out, "got fontfile\nfpDir:progs\n");
+}
+
+TEST_F(SettingsFile, PrefixRulesAndQuotes) {
+    struct Case {
+        const char* line;
+        const char* name;
+        const char* modelDir;
+    };
+    const Case cases[] = {
+        {"modelDir=/x\n", "Player 1", "=/x"},
+        {" modelDir /x\n", "Player 1", "m/"},         // leading blank: no key
+        {"modelDir\n", "Player 1", "m/"},             // nothing after the key
+        {"name \"Anna\"\n", "Anna", "m/"},
+        {"name \"Anna Lee\"\n", "\"Anna", "m/"},
+        {"name \"\n", "\"", "m/"},
+        {"name \"\"\n", "", "m/"},
+        {"# modelDir /x\nunknown key\n", "Player 1", "m/"},
+        {"name Bob", "Bob", "m/"},  // last line without a line end
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        read(c.line);
+        EXPECT_STREQ(userName, c.name) << c.line;
+        EXPECT_STREQ(modelDir, c.modelDir) << c.line;
+    }
+}
+
+TEST_F(SettingsFile, LongValuesAndLinesAreCutToFit) {
+    const std::string longName(200, 'n');
+    const std::string longPath(2000, 'p');
+    read("name " + longName + "\nmodelDir " + longPath + "name Eve\nfpDir ok\n");
+    EXPECT_EQ(std::string(userName), longName.substr(0, USER_NAME_SIZE - 1));
+    EXPECT_EQ(std::string(modelDir), longPath.substr(0, PATH_SIZE - 1));
+    // The rest of the over-long line is not read as a line of its own.
+    EXPECT_EQ(std::string(userName), longName.substr(0, USER_NAME_SIZE - 1));
+    EXPECT_STREQ(fpDir, "ok");
+}
+
+TEST_F(SettingsFile, MissingFileKeepsDefaults) {
+    ::testing::internal::CaptureStdout();
+    readSettingsFile((path + "-does-not-exist").c_str(), settings);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "no settings file\n");
+    EXPECT_STREQ(userName, "Player 1");
+    EXPECT_STREQ(fpDir, "p/");
+}
+
+TEST(RemoveQuotes, StripsOnePairOnly) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {{"\"a\"", "a"}, {"\"\"", ""}, {"\"", "\""}, {"a\"", "a\""}, {"\"a", "\"a"},
+                          {"\"\"x\"\"", "\"x\""}, {"", ""}, {"plain", "plain"}};
+    for (const Case& c : cases) {
+        char buf[16];
+        std::strcpy(buf, c.in);
+        removeQuotes(buf);
+        EXPECT_STREQ(buf, c.out) << c.in;
+    }
+}
+
+}  // namespace
