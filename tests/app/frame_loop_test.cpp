@@ -27,6 +27,7 @@
 #include "render/lighting.h"
 #include "tests/net/loopback.h"
 #include "tests/support/board_text.h"
+#include "tests/support/game_scene.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/png_write.h"
 
@@ -44,60 +45,18 @@ extern "C" void glutTimerFunc(unsigned, void (*)(int), int) { ++timersAsked; }
 
 namespace {
 
-constexpr int SIZE = gltest::WINDOW_SIZE;
+constexpr int SIZE = GameScene::SIZE;
 
-class FrameLoop : public GlTest {
+class FrameLoop : public GameScene {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
-        static bool loaded = false;
-        if (!loaded) {
-            loaded = true;
-            if (chdir(CHESS_RUN_DIR) != 0) FAIL() << "no run directory";
-            std::strcpy(modelDir, "models/");
-            ::testing::internal::CaptureStdout();
-            loadPieceSet();
-            setupLighting();
-            font = loadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 24, 20.0f / SIZE);
-            ::testing::internal::GetCapturedStdout();
-        }
-        ww = wh = SIZE;
-        glViewport(0, 0, SIZE, SIZE);
-        cpos = Vec3<float>(0, 0, -2.5f);
-        crot = Vec3<float>(40, 0, 0);
-        rotating = 0;
-        selPos[0] = selPos[1] = -1;
-        lpos0 = lpos1 = Vec3<float>(0, 1, 0);
-        drawShadows = 1;
-        drawLabels = drawSpec = drawOptions = typing = chatlen = 0;
+        GameScene::SetUp();
+        setupLighting();
         localGame = 0;
         ai = 0;
-        clients[0] = ChessClient();
         releaseMessage();
-        initBoard(board);
-        glEnable(GL_DEPTH_TEST);
     }
     void TearDown() override { releaseMessage(); }
-
-    // Window position of a world point under the player's camera.
-    void project(float x, float y, float z, double& wx, double& wy) {
-        setupCamera(0, 0, 0);
-        GLdouble model[16], proj[16];
-        GLint view[4];
-        glGetDoublev(GL_MODELVIEW_MATRIX, model);
-        glGetDoublev(GL_PROJECTION_MATRIX, proj);
-        glGetIntegerv(GL_VIEWPORT, view);
-        double wz;
-        gluProject(x, y, z, model, proj, view, &wx, &wy, &wz);
-    }
-
-    static const unsigned char* pixel(const std::vector<unsigned char>& img, int x, int y) {
-        return &img[(size_t(y) * SIZE + size_t(x)) * 4];
-    }
-    static int brightness(const std::vector<unsigned char>& img, int x, int y) {
-        const unsigned char* p = pixel(img, x, y);
-        return p[0] + p[1] + p[2];
-    }
 };
 
 // A destination outline and the head-up texts lie over the shadow: the frame

@@ -25,53 +25,16 @@
 #include "render/pieces.h"
 #include "render/shadows.h"
 #include "tests/support/board_text.h"
+#include "tests/support/game_scene.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/png_write.h"
 
 namespace {
 
-constexpr int SIZE = gltest::WINDOW_SIZE;
+constexpr int SIZE = GameScene::SIZE;
 
-class Scene : public GlTest {
+class Scene : public GameScene {
 protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        static bool loaded = false;
-        if (!loaded) {
-            loaded = true;
-            // The piece set and board image are read from the run directory.
-            if (chdir(CHESS_RUN_DIR) != 0) FAIL() << "no run directory";
-            std::strcpy(modelDir, "models/");
-            ::testing::internal::CaptureStdout();
-            loadPieceSet();
-            font = loadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 24, 20.0f / 480);
-            ::testing::internal::GetCapturedStdout();
-        }
-        ww = wh = SIZE;
-        glViewport(0, 0, SIZE, SIZE);
-        cpos = Vec3<float>(0, 0, -2.5f);
-        crot = Vec3<float>(40, 0, 0);
-        selPos[0] = selPos[1] = -1;
-        lpos0 = lpos1 = Vec3<float>(0, 1, 0);
-        drawLabels = 0;
-        drawSpec = 0;
-        clients[0] = ChessClient();
-        initBoard(board);
-        glEnable(GL_DEPTH_TEST);
-    }
-
-    // Window position of a world point under the drawing camera.
-    void project(float x, float y, float z, double& wx, double& wy) {
-        setupCamera(0, 0, 0);
-        GLdouble model[16], proj[16];
-        GLint view[4];
-        glGetDoublev(GL_MODELVIEW_MATRIX, model);
-        glGetDoublev(GL_PROJECTION_MATRIX, proj);
-        glGetIntegerv(GL_VIEWPORT, view);
-        double wz;
-        gluProject(x, y, z, model, proj, view, &wx, &wy, &wz);
-    }
-
     // Board, pieces and (optionally) shadows, lit as in a frame.
     std::vector<unsigned char> renderScene(bool shadows) {
         glClearColor(0, 0, 0, 1);
@@ -96,14 +59,6 @@ protected:
         glDisable(GL_LIGHTING);
         glDisable(GL_TEXTURE_2D);
         return gltest::readBack(0, 0, SIZE, SIZE);
-    }
-
-    static const unsigned char* pixel(const std::vector<unsigned char>& img, int x, int y) {
-        return &img[(size_t(y) * SIZE + size_t(x)) * 4];
-    }
-    static int brightness(const std::vector<unsigned char>& img, int x, int y) {
-        const unsigned char* p = pixel(img, x, y);
-        return p[0] + p[1] + p[2];
     }
 };
 
