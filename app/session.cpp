@@ -2,7 +2,6 @@
 
 ChessPiece board[BOARD_SQUARES];
 
-ChessServer chessServer;
 ChessClient clients[NUM_CLIENTS];
 
 int localGame = 0;

@@ -1,16 +1,14 @@
 #pragma once
-// The game this window takes part in: the board it shows, its connections to
-// the server, and the server it hosts in the local and serve modes.
+// The game this window takes part in: the board it shows and its connections
+// to the server.
 #include "chess/board.h"
 #include "net/chessclient.h"
-#include "net/chessserver.h"
 
 extern ChessPiece board[BOARD_SQUARES];  // the board shown on screen
 
 // Client 0 is this player; client 1 is the second player of a local game.
 constexpr int NUM_CLIENTS = 2;
 extern ChessClient clients[NUM_CLIENTS];
-extern ChessServer chessServer;
 
 extern int localGame;  // started without arguments: both sides play here
 extern int ai;         // the computer player moves for client 0's side

@@ -9,11 +9,15 @@
 #include "app/gl_resources.h"
 #include "app/session.h"
 #include "app/settings.h"
+#include "net/chessserver.h"
 #include "app/handlers.h"
 
 namespace {
 
 constexpr const char* LOCAL_HOST = "127.0.0.1";
+
+// The server this window hosts in the local and serve modes.
+ChessServer chessServer;
 
 // Starts the server thread and gives it a second to reach its listening state.
 void startServer() {
