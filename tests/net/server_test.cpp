@@ -21,6 +21,19 @@ void expectFrame(const Peer& p, int type, const Bytes& payload, const std::strin
     EXPECT_EQ(f.payload, payload) << what;
 }
 
+// What the server printed while `act` ran. The server prints each line
+// before the reply that follows it, so a line is in once its reply was read.
+template <class Act>
+std::string logOf(Act act) {
+    testing::internal::CaptureStdout();
+    act();
+    return testing::internal::GetCapturedStdout();
+}
+
+void expectLine(const std::string& log, const std::string& line, const std::string& what) {
+    EXPECT_NE(log.find(line + "\n"), std::string::npos) << what << ": no line \"" << line << "\" in\n" << log;
+}
+
 // The mover's reply, then to each seat: the change, the turn, the clock and,
 // when the game ended, the reason.
 void expectApplied(Game& g, int mover, const Bytes& m, Team next, int reason = -1) {
@@ -93,25 +106,30 @@ TEST(Server, ValidMovesForASquareOffTheBoardAreIgnored) {
 TEST(Server, RefusedMovesAreAnsweredWithZeroAndChangeNothing) {
     RunningServer s;
     Game g = s.startGame();
+    const std::string white = g.white == 0 ? "alice" : "bob", black = g.white == 0 ? "bob" : "alice";
     struct Case {
         bool byWhite;
         Bytes m;
         const char* why;
+        std::string line;  // what the server logs
     };
     const Case cases[] = {
-        {false, move(1, 4, 3, 4), "not black's turn"},
-        {true, move(1, 4, 3, 4), "a black pawn moved by white"},
-        {true, move(0, 1, 2, 2), "a black knight moved by white"},
-        {true, move(6, 4, 3, 4), "three steps"},
-        {true, move(4, 4, 3, 4), "empty source"},
-        {true, move(9, 0, 0, 0), "off the board"},
-        {true, move(6, 4, 6, 4), "no move at all"},
+        {false, move(1, 4, 3, 4), "not black's turn", "you dirty bastard " + black + "...its not your turn"},
+        {true, move(1, 4, 3, 4), "a black pawn moved by white", white + " has no piece on 1 4, move refused"},
+        {true, move(0, 1, 2, 2), "a black knight moved by white", white + " has no piece on 0 1, move refused"},
+        {true, move(6, 4, 3, 4), "three steps", "invalid move!"},
+        {true, move(4, 4, 3, 4), "empty source", white + " has no piece on 4 4, move refused"},
+        {true, move(9, 0, 0, 0), "off the board", "move 9 0 0 0 out of range, refused"},
+        {true, move(6, 4, 6, 4), "no move at all", "invalid move!"},
     };
     for (const Case& c : cases) {
         Peer& mover = c.byWhite ? g.whitePeer() : g.blackPeer();
         Peer& other = c.byWhite ? g.blackPeer() : g.whitePeer();
-        ASSERT_TRUE(mover.send(frame(CH_MOVE, c.m)));
-        expectFrame(mover, CH_MOVE, {0}, c.why);
+        const std::string log = logOf([&] {
+            ASSERT_TRUE(mover.send(frame(CH_MOVE, c.m)));
+            expectFrame(mover, CH_MOVE, {0}, c.why);
+        });
+        expectLine(log, c.line, c.why);
         EXPECT_TRUE(other.quiet(0.05)) << c.why;
     }
     // The board is unchanged: white's pawn still has both steps.
@@ -145,8 +163,11 @@ TEST(Server, AMatingMoveEndsWithCheckmateAndLaterMovesAreRefused) {
         ASSERT_TRUE(g.seat[step.seat].send(frame(CH_MOVE, step.m)));
         expectApplied(g, step.seat, step.m, step.next);
     }
-    ASSERT_TRUE(g.seat[b].send(frame(CH_MOVE, move(0, 3, 4, 7))));
-    expectApplied(g, b, move(0, 3, 4, 7), WHITE, CH_CHECKMATE);
+    const std::string log = logOf([&] {
+        ASSERT_TRUE(g.seat[b].send(frame(CH_MOVE, move(0, 3, 4, 7))));
+        expectApplied(g, b, move(0, 3, 4, 7), WHITE, CH_CHECKMATE);
+    });
+    expectLine(log, "GAME IS OVER", "mate");
 
     ASSERT_TRUE(g.seat[w].send(frame(CH_MOVE, move(6, 0, 5, 0))));
     expectFrame(g.seat[w], CH_MOVE, {0}, "move after mate");
