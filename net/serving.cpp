@@ -39,8 +39,6 @@ void sendToBoth(ChessServer& s, int type, const void* data, int len) {
     sendToSeat(s, 1, type, data, len);
 }
 
-bool validSquare(int row, int col) { return row < 8 && col < 8 && row >= 0 && col >= 0; }
-
 class Game {
 public:
     explicit Game(ChessServer& server) : s_(server) {}
@@ -115,13 +113,13 @@ private:
         const int len = r.length();
         switch (r.type()) {
             case CH_VALID_MOVES:
-                if (len != 2) {
+                if (len != SQUARE_PAYLOAD_SIZE) {
                     std::printf("invalid length for get valid moves %d\n", len);
                     return kick(i);
                 }
                 break;
             case CH_MOVE:
-                if (len != 4) {
+                if (len != MOVE_PAYLOAD_SIZE) {
                     std::printf("invalid length for CH_MOVE\n");
                     return kick(i);
                 }
@@ -151,8 +149,8 @@ private:
         const FrameReader& r = readers_[i];
         const unsigned char* p = r.payload();
         switch (r.type()) {
-            case CH_VALID_MOVES: return validMoves(i, p[0], p[1]);
-            case CH_MOVE: return move(i, p[0], p[1], p[2], p[3]);
+            case CH_VALID_MOVES: return validMoves(i, decodeSquare(p));
+            case CH_MOVE: return move(i, decodeMove(p));
             case CH_TIME_REMAINING: return timeRemaining(i);
             case CH_TEXT: return text(i);
             case CH_PING:
@@ -165,28 +163,26 @@ private:
         }
     }
 
-    void validMoves(int i, int row, int col) {
-        if (!validSquare(row, col)) {
-            std::printf("square %d %d out of range, request ignored\n", row, col);
+    void validMoves(int i, WireSquare square) {
+        if (!onBoard(square)) {
+            std::printf("square %d %d out of range, request ignored\n", square.row, square.col);
             return;
         }
-        int rows[64], cols[64];
-        const int n = getValidMoves(s_.board, row, col, rows, cols, 0);
-        unsigned char reply[2 * 64];
-        for (int k = 0; k < n; ++k) {
-            reply[2 * k] = uint8_t(rows[k]);
-            reply[2 * k + 1] = uint8_t(cols[k]);
-        }
-        sendToSeat(s_, i, CH_VALID_MOVES, reply, 2 * n);
+        int rows[MAX_VALID_MOVES], cols[MAX_VALID_MOVES];
+        const int n = getValidMoves(s_.board, square.row, square.col, rows, cols, 0);
+        unsigned char reply[SQUARE_PAYLOAD_SIZE * MAX_VALID_MOVES];
+        for (int k = 0; k < n; ++k) encodeSquare({rows[k], cols[k]}, reply + SQUARE_PAYLOAD_SIZE * k);
+        sendToSeat(s_, i, CH_VALID_MOVES, reply, SQUARE_PAYLOAD_SIZE * n);
     }
 
-    void move(int i, int fromRow, int fromCol, int toRow, int toCol) {
+    void move(int i, const WireMove& m) {
+        const int fromRow = m.from.row, fromCol = m.from.col, toRow = m.to.row, toCol = m.to.col;
         unsigned char okay = 0;
         if (s_.teams[i] != s_.turn) {
             std::printf("you dirty bastard %s...its not your turn\n", s_.names[i]);
             return sendToSeat(s_, i, CH_MOVE, &okay, 1);
         }
-        if (!validSquare(fromRow, fromCol) || !validSquare(toRow, toCol)) {
+        if (!onBoard(m.from) || !onBoard(m.to)) {
             std::printf("move %d %d %d %d out of range, refused\n", fromRow, fromCol, toRow, toCol);
             return sendToSeat(s_, i, CH_MOVE, &okay, 1);
         }
@@ -198,8 +194,9 @@ private:
         if (!movePiece(s_.board, fromRow, fromCol, toRow, toCol)) return sendToSeat(s_, i, CH_MOVE, &okay, 1);
         okay = 1;
         sendToSeat(s_, i, CH_MOVE, &okay, 1);
-        const unsigned char change[4] = {uint8_t(fromRow), uint8_t(fromCol), uint8_t(toRow), uint8_t(toCol)};
-        sendToBoth(s_, CH_BOARD_CHANGED, change, 4);
+        unsigned char change[MOVE_PAYLOAD_SIZE];
+        encodeMove(m, change);
+        sendToBoth(s_, CH_BOARD_CHANGED, change, MOVE_PAYLOAD_SIZE);
         s_.changeTurns();
         const int result = gameover(s_.board, s_.turn);
         if (result != 0) {
