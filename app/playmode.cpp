@@ -1,24 +1,9 @@
 #include "app/playmode.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-namespace {
-
-// A decimal port number; only its low 16 bits are used. Text that is not a
-// number is refused so that a typo does not connect to some other port.
-bool parsePort(const char* text, int& port) {
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE) return false;
-    port = int(value & 0xFFFF);
-    return true;
-}
-
-}  // namespace
+#include "net/port.h"
 
 PlayModeChoice choosePlayMode(int argc, char** argv) {
     PlayModeChoice choice;
