@@ -9,7 +9,9 @@
 
 namespace {
 
-void usage(const char* program) { std::fprintf(stderr, "usage: %s [--port N]   (N from 1 to 65535)\n", program); }
+void usage(const char* program) {
+    std::fprintf(stderr, "usage: %s [--port N]   (N from 1 to 65535, default %d)\n", program, DEFAULT_SERVER_PORT);
+}
 
 }  // namespace
 
