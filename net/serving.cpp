@@ -163,13 +163,15 @@ private:
         }
     }
 
+    // A square off the board has no moves, like an empty one: the asker
+    // waits for a reply, so it gets an empty list rather than none.
     void validMoves(int i, WireSquare square) {
-        if (!onBoard(square)) {
-            std::printf("square %d %d out of range, request ignored\n", square.row, square.col);
-            return;
-        }
         int rows[MAX_VALID_MOVES], cols[MAX_VALID_MOVES];
-        const int n = getValidMoves(s_.board, square.row, square.col, rows, cols, 0);
+        int n = 0;
+        if (onBoard(square))
+            n = getValidMoves(s_.board, square.row, square.col, rows, cols, 0);
+        else
+            std::printf("square %d %d out of range, no moves\n", square.row, square.col);
         unsigned char reply[SQUARE_PAYLOAD_SIZE * MAX_VALID_MOVES];
         for (int k = 0; k < n; ++k) encodeSquare({rows[k], cols[k]}, reply + SQUARE_PAYLOAD_SIZE * k);
         sendToSeat(s_, i, CH_VALID_MOVES, reply, SQUARE_PAYLOAD_SIZE * n);

@@ -93,12 +93,12 @@ TEST(Server, ValidMovesAreAnsweredToTheAskerInGeneratorOrder) {
     }
 }
 
-TEST(Server, ValidMovesForASquareOffTheBoardAreIgnored) {
+TEST(Server, ValidMovesForASquareOffTheBoardAreAnEmptyList) {
     RunningServer s;
     Game g = s.startGame();
     for (const Bytes& square : {Bytes{8, 0}, Bytes{0, 8}, Bytes{255, 255}}) {
         ASSERT_TRUE(g.seat[0].send(frame(CH_VALID_MOVES, square)));
-        EXPECT_TRUE(g.seat[0].quiet(0.1));
+        expectFrame(g.seat[0], CH_VALID_MOVES, {}, "square " + std::to_string(square[0]) + "," + std::to_string(square[1]));
     }
     expectPingEcho(g.seat[0]);
 }
