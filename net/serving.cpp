@@ -1,6 +1,7 @@
 // Serving: one game between the two seated players. Each pass waits briefly
 // for either seat, handles at most one message per seat, and ends the game
-// when a connection is lost, quits, or stalls in the middle of a message.
+// when a connection is lost, quits, stalls in the middle of a message, or
+// sends a request of the wrong length.
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -18,7 +19,7 @@ namespace {
 constexpr int SERVE_POLL_MS = 1;
 
 enum class Outcome { GOES_ON, LOST, ENDED };
-enum class Admit { READ_PAYLOAD, KICKED, QUIT };
+enum class Admit { READ_PAYLOAD, ENDED };
 
 // A failed write leaves the stream broken: the connection is shut down and
 // the seat is marked, so the game loop treats it as lost at its next pass
@@ -93,9 +94,7 @@ private:
                 case FrameReader::CLOSED:
                     return Outcome::LOST;
                 case FrameReader::HEADER_READY: {
-                    const Admit a = admit(i);
-                    if (a == Admit::KICKED) return Outcome::GOES_ON;
-                    if (a == Admit::QUIT) return Outcome::ENDED;
+                    if (admit(i) == Admit::ENDED) return Outcome::ENDED;
                     if (!r.payloadDone()) break;
                 }
                     [[fallthrough]];
@@ -132,7 +131,7 @@ private:
                 break;
             case CH_QUIT:
                 endWithQuit(i);
-                return Admit::QUIT;
+                return Admit::ENDED;
             case CH_TEXT:
             case CH_PING:
                 if (len < 0) std::printf("message %d with negative length %d ignored\n", r.type(), len);
@@ -228,11 +227,12 @@ private:
         std::printf("SERVER: sent text :%s\n", buffer);
     }
 
+    // The game cannot go on without the dropped side, so the other player is
+    // told and the game ends, as when a connection is lost.
     Admit kick(int i) {
         std::printf("kicking client %s\n", s_.names[i]);
-        s_.sockets[i].close();
-        readers_[i].reset();
-        return Admit::KICKED;
+        endWithQuit(i);
+        return Admit::ENDED;
     }
 
     void lostConnection(int i) {

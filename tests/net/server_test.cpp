@@ -213,21 +213,27 @@ TEST(Server, ClockRequestAnswersTheTimeLeftInTheTurn) {
     }
 }
 
-TEST(Server, RequestsWithWrongLengthsDropTheSenderOnly) {
+// The game cannot go on without the dropped side, so it ends as if that
+// player had left; the sender on turn and the one waiting are treated alike.
+TEST(Server, RequestsWithWrongLengthsDropTheSenderAndEndTheGameWithQuit) {
     const Bytes bad[] = {
         frameWithLength(CH_VALID_MOVES, 3, {1, 1, 1}),
         frameWithLength(CH_MOVE, 2, {6, 4}),
         frameWithLength(CH_TIME_REMAINING, 1, {0}),
     };
     for (const Bytes& request : bad) {
-        SCOPED_TRACE(int(request[3]));
-        RunningServer s;
-        Game g = s.startGame();
-        ASSERT_TRUE(g.seat[0].send(request));
-        EXPECT_TRUE(g.seat[0].closedWithin(2.0));
-        expectPingEcho(g.seat[1]);
-        g.seat[1].hangUp();
-        EXPECT_TRUE(s.endsWithin(3.0));
+        for (bool senderOnTurn : {true, false}) {
+            SCOPED_TRACE(std::to_string(request[3]) + (senderOnTurn ? " from white" : " from black"));
+            RunningServer s;
+            Game g = s.startGame();
+            Peer& sender = senderOnTurn ? g.whitePeer() : g.blackPeer();
+            Peer& other = senderOnTurn ? g.blackPeer() : g.whitePeer();
+            ASSERT_TRUE(sender.send(request));
+            EXPECT_TRUE(sender.closedWithin(2.0));
+            expectFrame(other, CH_QUIT, {}, "quit to the other");
+            EXPECT_TRUE(other.closedWithin(2.0));
+            EXPECT_TRUE(s.endsWithin(3.0));
+        }
     }
 }
 
