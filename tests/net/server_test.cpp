@@ -256,6 +256,19 @@ TEST(Server, LostConnectionOrQuitSendsQuitToTheOtherAndEndsTheGame) {
     }
 }
 
+TEST(Server, APlayerWhoLeftBeforeTheGameStartedGivesUpTheSeat) {
+    RunningServer s;
+    {
+        Peer early = s.join("early");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // seated by now
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Game g = s.startGame("bob", "carol");
+    for (int i = 0; i < 2; ++i) expectPingEcho(g.seat[i]);
+    ASSERT_TRUE(g.seat[0].send(frame(CH_TEXT, bytesOf("hi"))));
+    expectFrame(g.seat[1], CH_TEXT, bytesOf("hi"), "chat between the seated players");
+}
+
 TEST(Server, JoinsOfTheWrongKindAreRefusedAndTheirConnectionsClosed) {
     RunningServer s;
     const Bytes refused[] = {
