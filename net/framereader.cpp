@@ -1,5 +1,6 @@
 #include "net/framereader.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -81,4 +82,10 @@ void FrameReader::reset() {
 
 double FrameReader::silentSeconds() const {
     return std::chrono::duration<double>(Clock::now() - lastByte_).count();
+}
+
+bool FrameReader::stalled(int fd, double seconds) const {
+    if (!midFrame() || silentSeconds() <= seconds) return false;
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 0;
 }

@@ -183,7 +183,7 @@ private:
         if (r.headerDone() && r.payloadGot() == 0 && secondsSince(c.headerAt) > NAME_WAIT_SECONDS) {
             std::printf("not enough in the reader\n");
             drop(c);
-        } else if (r.midFrame() && r.silentSeconds() > STALL_SECONDS) {
+        } else if (r.stalled(c.sock.fd, STALL_SECONDS)) {
             if (r.headerDone())
                 std::printf("didn't recieve %d\n", r.length());
             else

@@ -48,9 +48,8 @@ public:
     void run() {
         bool polled = false;
         while (!s_.stopping()) {
-            for (int i = 0; i < NUM_SEATS; ++i) {
-                if (s_.sockets[i].fd >= 0 && s_.writeFailed[i]) return lostConnection(i);
-            }
+            const int failed = failedSeat();
+            if (failed >= 0) return lostConnection(failed);
             pollfd fds[NUM_SEATS];
             int seatOf[NUM_SEATS];
             nfds_t n = 0;
@@ -73,17 +72,27 @@ public:
                 if (o == Outcome::LOST) return lostConnection(i);
                 if (o == Outcome::ENDED) return;
             }
-            for (int i = 0; i < NUM_SEATS; ++i) {
-                if (s_.sockets[i].fd >= 0 && readers_[i].midFrame() && readers_[i].silentSeconds() > STALL_SECONDS) {
-                    std::printf("client %d stalled in the middle of a message\n", i);
-                    return lostConnection(i);
-                }
-            }
         }
         closeBoth();
     }
 
 private:
+    // The seat whose write failed or that stalled in the middle of a message,
+    // or -1. A failed write is judged first: while it blocked nothing was
+    // read from the other seat, whose silence is then not its own doing.
+    int failedSeat() const {
+        for (int i = 0; i < NUM_SEATS; ++i) {
+            if (s_.sockets[i].fd >= 0 && s_.writeFailed[i]) return i;
+        }
+        for (int i = 0; i < NUM_SEATS; ++i) {
+            if (s_.sockets[i].fd >= 0 && readers_[i].stalled(s_.sockets[i].fd, STALL_SECONDS)) {
+                std::printf("client %d stalled in the middle of a message\n", i);
+                return i;
+            }
+        }
+        return -1;
+    }
+
     // Reads from seat i until one message is complete or nothing is left.
     Outcome serveSeat(int i) {
         FrameReader& r = readers_[i];

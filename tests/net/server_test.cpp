@@ -354,15 +354,14 @@ TEST(Server, UnknownAndRandomFramesAreSkippedAndTheGameGoesOn) {
     expectApplied(g, g.white, move(6, 4, 4, 4), BLACK);
 }
 
-TEST(Server, APlayerThatNeverReadsCannotStallTheServer) {
-    RunningServer s;
-    Game g = s.startGame();
-    // Pings whose echoes are never read, until nothing more can be written
-    // for half a second: the server is then stuck writing to this seat.
+// Fills seat's connection until the server blocks writing its echoes to it:
+// pings whose echoes are never read, until nothing more can be written for
+// half a second.
+void floodUntilTheServerBlocks(const Peer& seat) {
     const Bytes ping = frame(CH_PING, Bytes(1024, 1));
     size_t offset = 0;
     for (int idle = 0, k = 0; idle < 50 && k < 400000; ++k) {
-        const ssize_t n = send(g.seat[0].fd(), ping.data() + offset, ping.size() - offset, MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t n = send(seat.fd(), ping.data() + offset, ping.size() - offset, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n > 0) {
             offset = (offset + size_t(n)) % ping.size();
             idle = 0;
@@ -373,9 +372,54 @@ TEST(Server, APlayerThatNeverReadsCannotStallTheServer) {
             break;
         }
     }
+}
+
+TEST(Server, APlayerThatNeverReadsCannotStallTheServer) {
+    RunningServer s;
+    Game g = s.startGame();
+    floodUntilTheServerBlocks(g.seat[0]);
     const Frame f = g.seat[1].read(2 * STALL_SECONDS + 4.0);  // one blocked write, then slack
     EXPECT_EQ(f.type, CH_QUIT);
     EXPECT_TRUE(s.endsWithin(2.0));
+}
+
+// While the server is stuck writing to one seat it reads nothing from the
+// other, so a message of the other seat that arrived meanwhile is not a stall
+// of that seat. The seat whose write blocked is the one that ends the game,
+// and when its write completes in time the game goes on.
+TEST(Server, ABlockedWriteIsBlamedOnTheSeatThatStoppedReading) {
+    for (bool readsAgain : {false, true}) {
+        SCOPED_TRACE(readsAgain ? "the blocked seat reads again" : "the blocked seat never reads");
+        RunningServer s;
+        Game g = s.startGame();
+        const Bytes stamp = doubleBytes(4.5);
+        const Bytes ping = frame(CH_PING, stamp);
+        // Seat 1 starts a message and finishes it only while the server is blocked.
+        ASSERT_TRUE(g.seat[1].send(Bytes(ping.begin(), ping.begin() + 3)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(STALL_SECONDS * 1000 - 500));
+        floodUntilTheServerBlocks(g.seat[0]);
+        ASSERT_TRUE(g.seat[1].send(Bytes(ping.begin() + 3, ping.end())));
+        std::thread reader;
+        if (readsAgain) {
+            reader = std::thread([&g] {
+                uint8_t buf[65536];
+                while (recv(g.seat[0].fd(), buf, sizeof buf, 0) > 0) {}
+            });
+        }
+        Frame f = g.seat[1].read(2 * STALL_SECONDS + 4.0);  // one blocked write, then slack
+        // The kernel may still take some of the blocked write now and then,
+        // so the write can outlast seat 1's message, which is then answered.
+        if (!readsAgain && f.type == CH_PING) f = g.seat[1].read(2 * STALL_SECONDS + 4.0);
+        if (readsAgain) {
+            EXPECT_EQ(f.type, CH_PING);
+            EXPECT_EQ(f.payload, stamp);
+            shutdown(g.seat[0].fd(), SHUT_RDWR);  // ends the reader
+            reader.join();
+        } else {
+            EXPECT_EQ(f.type, CH_QUIT);
+            EXPECT_TRUE(s.endsWithin(2.0));
+        }
+    }
 }
 
 }  // namespace
