@@ -15,14 +15,15 @@ void sendIfJoined(ChessClient& client, int type, const void* data, int len) {
 }  // namespace
 
 void sendValidMovesRequest(ChessClient& client, int row, int col) {
-    const signed char square[2] = {static_cast<signed char>(row), static_cast<signed char>(col)};
-    sendIfJoined(client, CH_VALID_MOVES, square, 2);
+    unsigned char square[SQUARE_PAYLOAD_SIZE];
+    encodeSquare({row, col}, square);
+    sendIfJoined(client, CH_VALID_MOVES, square, SQUARE_PAYLOAD_SIZE);
 }
 
 void sendMove(ChessClient& client, int fromRow, int fromCol, int toRow, int toCol) {
-    const signed char move[4] = {static_cast<signed char>(fromRow), static_cast<signed char>(fromCol),
-                                 static_cast<signed char>(toRow), static_cast<signed char>(toCol)};
-    sendIfJoined(client, CH_MOVE, move, 4);
+    unsigned char move[MOVE_PAYLOAD_SIZE];
+    encodeMove({{fromRow, fromCol}, {toRow, toCol}}, move);
+    sendIfJoined(client, CH_MOVE, move, MOVE_PAYLOAD_SIZE);
 }
 
 void sendText(ChessClient& client, const char* text, int len) { sendIfJoined(client, CH_TEXT, text, len); }

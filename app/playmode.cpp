@@ -1,24 +1,9 @@
 #include "app/playmode.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-namespace {
-
-// A decimal port number; only its low 16 bits are used. Text that is not a
-// number is refused so that a typo does not connect to some other port.
-bool parsePort(const char* text, int& port) {
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE) return false;
-    port = int(value & 0xFFFF);
-    return true;
-}
-
-}  // namespace
+#include "net/port.h"
 
 PlayModeChoice choosePlayMode(int argc, char** argv) {
     PlayModeChoice choice;
@@ -50,8 +35,8 @@ bool wantsHelp(int argc, char** argv) {
 void printUsage(const char* program) {
     std::printf(
         "usage: %s                      play a local game (both sides in this window)\n"
-        "       %s serve                host a game on port 6666 and play it\n"
-        "       %s connect [HOST [PORT]] join a game (default 127.0.0.1 6666)\n"
+        "       %s serve                host a game on port %d and play it\n"
+        "       %s connect [HOST [PORT]] join a game (default 127.0.0.1 %d)\n"
         "       %s anything-else        open the window without a game\n"
         "\n"
         "settings file (in the working directory), one key and one word per line:\n"
@@ -66,5 +51,5 @@ void printUsage(const char* program) {
         "mouse: left click selects a piece and then its destination\n"
         "       Ctrl+left drag turns, Ctrl+middle drag zooms, Shift+middle drag pans,\n"
         "       Ctrl+right drag moves the light\n",
-        program, program, program, program);
+        program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program);
 }

@@ -3,16 +3,18 @@
 // mode by containment: "serve" first, then "connect"; anything else plays nothing.
 #include <string>
 
+#include "net/protocol.h"
+
 enum class PlayMode { Local, Serve, Connect, None };
 
 struct PlayModeChoice {
     PlayMode mode = PlayMode::Local;
     bool connect = false;          // connect mode only: whether to connect at all
     std::string host = "127.0.0.1";
-    int port = 6666;
+    int port = DEFAULT_SERVER_PORT;
 };
 
-constexpr int DEFAULT_PORT = 6666;
+constexpr int DEFAULT_PORT = DEFAULT_SERVER_PORT;
 
 PlayModeChoice choosePlayMode(int argc, char** argv);
 

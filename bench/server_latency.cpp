@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "net/chessserver.h"
+#include "net/port.h"
 #include "tests/net/loopback.h"
 
 namespace {
@@ -117,8 +118,11 @@ bool runInProcess(int hostile, int rounds) {
 int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--port")) o.port = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--hostile")) o.hostile = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--port") && !parsePort(argv[i + 1], o.port)) {
+            std::fprintf(stderr, "invalid port: %s\n", argv[i + 1]);
+            return 2;
+        }
+        if (!std::strcmp(argv[i], "--hostile")) o.hostile = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--rounds")) o.rounds = std::atoi(argv[i + 1]);
     }
     if (!o.port) {

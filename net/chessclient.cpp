@@ -13,6 +13,13 @@ constexpr double MAX_CLOCK_SECONDS = 1e7;
 
 bool inRange(signed char v, int limit) { return v >= 0 && v < limit; }
 
+// The move in a payload of n bytes, when all of it arrived and both squares are on the board.
+bool completeMoveOnBoard(const unsigned char* payload, int n, WireMove& move) {
+    if (n < MOVE_PAYLOAD_SIZE) return false;
+    move = decodeMove(payload);
+    return onBoard(move.from) && onBoard(move.to);
+}
+
 // Copies a name, cut to what the field holds.
 void copyName(char (&field)[CLIENT_NAME_SIZE], const char* text) {
     const size_t len = strnlen(text, CLIENT_NAME_SIZE - 1);
@@ -145,17 +152,19 @@ bool ChessClient::handle(int type, int len) {
             std::printf("got change turn\n");
             return true;
         case CH_VALID_MOVES: {
-            int count = n / 2;
+            int count = n / SQUARE_PAYLOAD_SIZE;
             if (count > MAX_VALID_MOVES) count = MAX_VALID_MOVES;
-            for (int k = 0; k < 2 * count; ++k) {
-                if (!inRange(sbuf[k], 8)) {
+            WireSquare squares[MAX_VALID_MOVES];
+            for (int k = 0; k < count; ++k) {
+                squares[k] = decodeSquare(buf + SQUARE_PAYLOAD_SIZE * k);
+                if (!onBoard(squares[k])) {
                     std::printf("valid moves out of range ignored\n");
                     return true;
                 }
             }
             for (int k = 0; k < count; ++k) {
-                validMoveRows[k] = sbuf[2 * k];
-                validMoveCols[k] = sbuf[2 * k + 1];
+                validMoveRows[k] = squares[k].row;
+                validMoveCols[k] = squares[k].col;
             }
             numValidMoves = count;
             return true;
@@ -175,14 +184,16 @@ bool ChessClient::handle(int type, int len) {
             }
             applyBoard(buf);
             return true;
-        case CH_BOARD_CHANGED:
+        case CH_BOARD_CHANGED: {
             if (!board) return true;
-            if (n < 4 || !inRange(sbuf[0], 8) || !inRange(sbuf[1], 8) || !inRange(sbuf[2], 8) || !inRange(sbuf[3], 8)) {
+            WireMove m;
+            if (!completeMoveOnBoard(buf, n, m)) {
                 std::printf("board change out of range ignored\n");
                 return true;
             }
-            applyMove(buf);
+            applyMove(m);
             return true;
+        }
         case CH_TIME_REMAINING: {
             if (n != TIMING_PAYLOAD_SIZE) {
                 std::printf("time remaining len not %d, ignored\n", TIMING_PAYLOAD_SIZE);
@@ -237,13 +248,13 @@ void ChessClient::applyBoard(const unsigned char* squares) {
     }
 }
 
-void ChessClient::applyMove(const unsigned char* move) {
+void ChessClient::applyMove(const WireMove& move) {
     std::printf("board changed\n");
     ChessPiece* b = *board;
-    animFromRow = move[0];
-    animFromCol = move[1];
-    animToRow = move[2];
-    animToCol = move[3];
+    animFromRow = move.from.row;
+    animFromCol = move.from.col;
+    animToRow = move.to.row;
+    animToCol = move.to.col;
     ChessPiece& from = b[animFromRow * 8 + animFromCol];
     ChessPiece& to = b[animToRow * 8 + animToCol];
     animPiece = from;

@@ -61,7 +61,7 @@ private:
     // False when the connection was closed while handling.
     bool handle(int type, int len);
     void applyBoard(const unsigned char* squares);
-    void applyMove(const unsigned char* move);
+    void applyMove(const WireMove& move);
 };
 
 // `now` plus `seconds`, with the microseconds kept within 0..999999.

@@ -1,9 +1,9 @@
 #include "net/framereader.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <cstdint>
 
 namespace {
 
@@ -26,10 +26,6 @@ Got receive(int fd, void* into, int want, int& got) {
     }
 }
 
-int bigEndian(const unsigned char* p) {
-    return int(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]));
-}
-
 }  // namespace
 
 FrameReader::Status FrameReader::pump(int fd) {
@@ -42,8 +38,8 @@ FrameReader::Status FrameReader::pump(int fd) {
         headerGot_ += got;
         lastByte_ = Clock::now();
         if (headerDone()) {
-            type_ = bigEndian(header_);
-            length_ = bigEndian(header_ + 4);
+            type_ = decodeInt32(header_);
+            length_ = decodeInt32(header_ + 4);
             return HEADER_READY;
         }
     }
@@ -86,4 +82,10 @@ void FrameReader::reset() {
 
 double FrameReader::silentSeconds() const {
     return std::chrono::duration<double>(Clock::now() - lastByte_).count();
+}
+
+bool FrameReader::stalled(int fd, double seconds) const {
+    if (!midFrame() || silentSeconds() <= seconds) return false;
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 0;
 }

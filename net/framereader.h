@@ -29,6 +29,11 @@ public:
     int payloadGot() const { return payloadGot_; }
     // Seconds since the last byte arrived (or since the last reset).
     double silentSeconds() const;
+    // Stopped in the middle of a frame for more than `seconds`, with nothing
+    // more waiting on fd. Silence counts from the last byte read, so bytes
+    // that arrived unread while the owner was busy elsewhere (a write to
+    // another peer blocking) are not held against this peer.
+    bool stalled(int fd, double seconds) const;
 
     int type() const { return type_; }
     int length() const { return length_; }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "chess/board.h"
+
 constexpr int CH_JOIN = 0;
 constexpr int CH_CHANGE_TURN = 1;
 constexpr int CH_VALID_MOVES = 2;
@@ -32,6 +34,50 @@ constexpr int MAX_VALID_MOVES = 64;
 
 // Silence allowed in the middle of a frame before the connection counts as lost.
 constexpr int STALL_SECONDS = 3;
+
+// The two integers of a frame header: signed 32 bits, big-endian.
+inline void encodeInt32(int32_t value, unsigned char out[4]) {
+    const uint32_t v = uint32_t(value);
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+}
+
+inline int32_t decodeInt32(const unsigned char in[4]) {
+    return int32_t(uint32_t(in[0]) << 24 | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | uint32_t(in[3]));
+}
+
+// A square travels as its row byte then its column byte, a move as its two
+// squares, from then to. The bytes are read as signed so that every value
+// that is not 0..7 reads as off the board (onBoard), whoever receives it.
+constexpr int SQUARE_PAYLOAD_SIZE = 2;
+constexpr int MOVE_PAYLOAD_SIZE = 2 * SQUARE_PAYLOAD_SIZE;
+
+struct WireSquare {
+    int row, col;
+};
+
+struct WireMove {
+    WireSquare from, to;
+};
+
+inline bool onBoard(WireSquare square) { return onBoard(square.row, square.col); }
+
+inline void encodeSquare(WireSquare square, unsigned char out[SQUARE_PAYLOAD_SIZE]) {
+    out[0] = static_cast<unsigned char>(square.row);
+    out[1] = static_cast<unsigned char>(square.col);
+}
+
+inline WireSquare decodeSquare(const unsigned char in[SQUARE_PAYLOAD_SIZE]) {
+    return {static_cast<signed char>(in[0]), static_cast<signed char>(in[1])};
+}
+
+inline void encodeMove(const WireMove& move, unsigned char out[MOVE_PAYLOAD_SIZE]) {
+    encodeSquare(move.from, out);
+    encodeSquare(move.to, out + SQUARE_PAYLOAD_SIZE);
+}
+
+inline WireMove decodeMove(const unsigned char in[MOVE_PAYLOAD_SIZE]) {
+    return {decodeSquare(in), decodeSquare(in + SQUARE_PAYLOAD_SIZE)};
+}
 
 // Timing payloads are little-endian doubles whatever the host's byte order.
 inline void encodeDouble(double value, unsigned char out[8]) {

@@ -1,7 +1,8 @@
 // Seating: the server listens and serves every waiting connection at once,
 // so a connection that sends nothing, or stops in the middle of its join,
 // never keeps real players from their seats. Seats go to connections in the
-// order in which their joins complete.
+// order in which their joins complete, and a seated player whose connection
+// ends before the game starts gives the seat up to the next joiner.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -35,6 +36,13 @@ constexpr int ACCEPTS_PER_PASS = 8;
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// True when the peer has closed its end or the connection failed. Bytes it
+// sent before closing (a request sent early) do not hide the close.
+bool hasLeft(int fd) {
+    pollfd p{fd, POLLRDHUP, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
+}
 
 // A connection that has not finished its join yet.
 struct Candidate {
@@ -79,10 +87,12 @@ public:
             if (!c.gone) c.sock.close();
     }
 
-    // Runs until both seats are filled or the server is stopped.
+    // Runs until both seats are filled by live connections or the server is stopped.
     void run() {
         std::printf("about to accept\n");
-        while (server_.numClients < NUM_SEATS && !server_.stopping()) {
+        while (!server_.stopping()) {
+            releaseLeftSeats();
+            if (server_.numClients == NUM_SEATS) return;
             std::vector<pollfd> fds;
             fds.push_back({listener_, POLLIN, 0});
             for (const Candidate& c : waiting_) fds.push_back({c.sock.fd, POLLIN, 0});
@@ -173,7 +183,7 @@ private:
         if (r.headerDone() && r.payloadGot() == 0 && secondsSince(c.headerAt) > NAME_WAIT_SECONDS) {
             std::printf("not enough in the reader\n");
             drop(c);
-        } else if (r.midFrame() && r.silentSeconds() > STALL_SECONDS) {
+        } else if (r.stalled(c.sock.fd, STALL_SECONDS)) {
             if (r.headerDone())
                 std::printf("didn't recieve %d\n", r.length());
             else
@@ -204,6 +214,27 @@ private:
         server_.sockets[server_.numClients] = c.sock;
         ++server_.numClients;
         c.gone = true;
+    }
+
+    // Without this a player who left while waiting for an opponent would be
+    // seated in a game that ends at once, taking the next joiner with it.
+    void releaseLeftSeats() {
+        for (int i = 0; i < server_.numClients;) {
+            if (!hasLeft(server_.sockets[i].fd)) {
+                ++i;
+                continue;
+            }
+            std::printf("client %d (%s) left before the game started, seat freed\n", i, server_.names[i]);
+            server_.sockets[i].close();
+            // Later seats move up, so seats stay in the order of the joins.
+            for (int k = i; k + 1 < server_.numClients; ++k) {
+                server_.sockets[k] = server_.sockets[k + 1];
+                std::memcpy(server_.names[k], server_.names[k + 1], sizeof server_.names[k]);
+            }
+            --server_.numClients;
+            server_.sockets[server_.numClients].fd = -1;
+            server_.names[server_.numClients][0] = '\0';
+        }
     }
 
     void drop(Candidate& c) {

@@ -2,21 +2,15 @@
 // the game ends.
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "net/chessserver.h"
+#include "net/port.h"
 
 namespace {
 
-void usage(const char* program) { std::fprintf(stderr, "usage: %s [--port N]\n", program); }
-
-bool parsePort(const char* text, int& port) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 0 || value > 65535) return false;
-    port = int(value);
-    return true;
+void usage(const char* program) {
+    std::fprintf(stderr, "usage: %s [--port N]   (N from 1 to 65535, default %d)\n", program, DEFAULT_SERVER_PORT);
 }
 
 }  // namespace

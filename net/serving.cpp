@@ -1,6 +1,7 @@
 // Serving: one game between the two seated players. Each pass waits briefly
 // for either seat, handles at most one message per seat, and ends the game
-// when a connection is lost, quits, or stalls in the middle of a message.
+// when a connection is lost, quits, stalls in the middle of a message, or
+// sends a request of the wrong length.
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -18,7 +19,7 @@ namespace {
 constexpr int SERVE_POLL_MS = 1;
 
 enum class Outcome { GOES_ON, LOST, ENDED };
-enum class Admit { READ_PAYLOAD, KICKED, QUIT };
+enum class Admit { READ_PAYLOAD, ENDED };
 
 // A failed write leaves the stream broken: the connection is shut down and
 // the seat is marked, so the game loop treats it as lost at its next pass
@@ -39,8 +40,6 @@ void sendToBoth(ChessServer& s, int type, const void* data, int len) {
     sendToSeat(s, 1, type, data, len);
 }
 
-bool validSquare(int row, int col) { return row < 8 && col < 8 && row >= 0 && col >= 0; }
-
 class Game {
 public:
     explicit Game(ChessServer& server) : s_(server) {}
@@ -49,9 +48,8 @@ public:
     void run() {
         bool polled = false;
         while (!s_.stopping()) {
-            for (int i = 0; i < NUM_SEATS; ++i) {
-                if (s_.sockets[i].fd >= 0 && s_.writeFailed[i]) return lostConnection(i);
-            }
+            const int failed = failedSeat();
+            if (failed >= 0) return lostConnection(failed);
             pollfd fds[NUM_SEATS];
             int seatOf[NUM_SEATS];
             nfds_t n = 0;
@@ -74,17 +72,27 @@ public:
                 if (o == Outcome::LOST) return lostConnection(i);
                 if (o == Outcome::ENDED) return;
             }
-            for (int i = 0; i < NUM_SEATS; ++i) {
-                if (s_.sockets[i].fd >= 0 && readers_[i].midFrame() && readers_[i].silentSeconds() > STALL_SECONDS) {
-                    std::printf("client %d stalled in the middle of a message\n", i);
-                    return lostConnection(i);
-                }
-            }
         }
         closeBoth();
     }
 
 private:
+    // The seat whose write failed or that stalled in the middle of a message,
+    // or -1. A failed write is judged first: while it blocked nothing was
+    // read from the other seat, whose silence is then not its own doing.
+    int failedSeat() const {
+        for (int i = 0; i < NUM_SEATS; ++i) {
+            if (s_.sockets[i].fd >= 0 && s_.writeFailed[i]) return i;
+        }
+        for (int i = 0; i < NUM_SEATS; ++i) {
+            if (s_.sockets[i].fd >= 0 && readers_[i].stalled(s_.sockets[i].fd, STALL_SECONDS)) {
+                std::printf("client %d stalled in the middle of a message\n", i);
+                return i;
+            }
+        }
+        return -1;
+    }
+
     // Reads from seat i until one message is complete or nothing is left.
     Outcome serveSeat(int i) {
         FrameReader& r = readers_[i];
@@ -95,9 +103,7 @@ private:
                 case FrameReader::CLOSED:
                     return Outcome::LOST;
                 case FrameReader::HEADER_READY: {
-                    const Admit a = admit(i);
-                    if (a == Admit::KICKED) return Outcome::GOES_ON;
-                    if (a == Admit::QUIT) return Outcome::ENDED;
+                    if (admit(i) == Admit::ENDED) return Outcome::ENDED;
                     if (!r.payloadDone()) break;
                 }
                     [[fallthrough]];
@@ -115,13 +121,13 @@ private:
         const int len = r.length();
         switch (r.type()) {
             case CH_VALID_MOVES:
-                if (len != 2) {
+                if (len != SQUARE_PAYLOAD_SIZE) {
                     std::printf("invalid length for get valid moves %d\n", len);
                     return kick(i);
                 }
                 break;
             case CH_MOVE:
-                if (len != 4) {
+                if (len != MOVE_PAYLOAD_SIZE) {
                     std::printf("invalid length for CH_MOVE\n");
                     return kick(i);
                 }
@@ -134,7 +140,7 @@ private:
                 break;
             case CH_QUIT:
                 endWithQuit(i);
-                return Admit::QUIT;
+                return Admit::ENDED;
             case CH_TEXT:
             case CH_PING:
                 if (len < 0) std::printf("message %d with negative length %d ignored\n", r.type(), len);
@@ -151,8 +157,8 @@ private:
         const FrameReader& r = readers_[i];
         const unsigned char* p = r.payload();
         switch (r.type()) {
-            case CH_VALID_MOVES: return validMoves(i, p[0], p[1]);
-            case CH_MOVE: return move(i, p[0], p[1], p[2], p[3]);
+            case CH_VALID_MOVES: return validMoves(i, decodeSquare(p));
+            case CH_MOVE: return move(i, decodeMove(p));
             case CH_TIME_REMAINING: return timeRemaining(i);
             case CH_TEXT: return text(i);
             case CH_PING:
@@ -165,28 +171,28 @@ private:
         }
     }
 
-    void validMoves(int i, int row, int col) {
-        if (!validSquare(row, col)) {
-            std::printf("square %d %d out of range, request ignored\n", row, col);
-            return;
-        }
-        int rows[64], cols[64];
-        const int n = getValidMoves(s_.board, row, col, rows, cols, 0);
-        unsigned char reply[2 * 64];
-        for (int k = 0; k < n; ++k) {
-            reply[2 * k] = uint8_t(rows[k]);
-            reply[2 * k + 1] = uint8_t(cols[k]);
-        }
-        sendToSeat(s_, i, CH_VALID_MOVES, reply, 2 * n);
+    // A square off the board has no moves, like an empty one: the asker
+    // waits for a reply, so it gets an empty list rather than none.
+    void validMoves(int i, WireSquare square) {
+        int rows[MAX_VALID_MOVES], cols[MAX_VALID_MOVES];
+        int n = 0;
+        if (onBoard(square))
+            n = getValidMoves(s_.board, square.row, square.col, rows, cols, 0);
+        else
+            std::printf("square %d %d out of range, no moves\n", square.row, square.col);
+        unsigned char reply[SQUARE_PAYLOAD_SIZE * MAX_VALID_MOVES];
+        for (int k = 0; k < n; ++k) encodeSquare({rows[k], cols[k]}, reply + SQUARE_PAYLOAD_SIZE * k);
+        sendToSeat(s_, i, CH_VALID_MOVES, reply, SQUARE_PAYLOAD_SIZE * n);
     }
 
-    void move(int i, int fromRow, int fromCol, int toRow, int toCol) {
+    void move(int i, const WireMove& m) {
+        const int fromRow = m.from.row, fromCol = m.from.col, toRow = m.to.row, toCol = m.to.col;
         unsigned char okay = 0;
         if (s_.teams[i] != s_.turn) {
             std::printf("you dirty bastard %s...its not your turn\n", s_.names[i]);
             return sendToSeat(s_, i, CH_MOVE, &okay, 1);
         }
-        if (!validSquare(fromRow, fromCol) || !validSquare(toRow, toCol)) {
+        if (!onBoard(m.from) || !onBoard(m.to)) {
             std::printf("move %d %d %d %d out of range, refused\n", fromRow, fromCol, toRow, toCol);
             return sendToSeat(s_, i, CH_MOVE, &okay, 1);
         }
@@ -198,8 +204,9 @@ private:
         if (!movePiece(s_.board, fromRow, fromCol, toRow, toCol)) return sendToSeat(s_, i, CH_MOVE, &okay, 1);
         okay = 1;
         sendToSeat(s_, i, CH_MOVE, &okay, 1);
-        const unsigned char change[4] = {uint8_t(fromRow), uint8_t(fromCol), uint8_t(toRow), uint8_t(toCol)};
-        sendToBoth(s_, CH_BOARD_CHANGED, change, 4);
+        unsigned char change[MOVE_PAYLOAD_SIZE];
+        encodeMove(m, change);
+        sendToBoth(s_, CH_BOARD_CHANGED, change, MOVE_PAYLOAD_SIZE);
         s_.changeTurns();
         const int result = gameover(s_.board, s_.turn);
         if (result != 0) {
@@ -229,11 +236,12 @@ private:
         std::printf("SERVER: sent text :%s\n", buffer);
     }
 
+    // The game cannot go on without the dropped side, so the other player is
+    // told and the game ends, as when a connection is lost.
     Admit kick(int i) {
         std::printf("kicking client %s\n", s_.names[i]);
-        s_.sockets[i].close();
-        readers_[i].reset();
-        return Admit::KICKED;
+        endWithQuit(i);
+        return Admit::ENDED;
     }
 
     void lostConnection(int i) {

@@ -40,18 +40,6 @@ int sendAll(int fd, const void* data, int len) {
     return sent;
 }
 
-void putInt(unsigned char* out, int value) {
-    const uint32_t v = uint32_t(value);
-    out[0] = uint8_t(v >> 24);
-    out[1] = uint8_t(v >> 16);
-    out[2] = uint8_t(v >> 8);
-    out[3] = uint8_t(v);
-}
-
-int getInt(const unsigned char* in) {
-    return int(uint32_t(in[0]) << 24 | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | uint32_t(in[3]));
-}
-
 }  // namespace
 
 void configureConnection(int fd) {
@@ -87,8 +75,8 @@ int sendMessage(Socket& sock, int type, const void* data, int len) {
     // Header and payload leave in one write where they fit, so that a frame
     // is never split by a failure between its parts.
     unsigned char frame[FRAME_HEADER_SIZE + MESSAGE_BUFFER_SIZE];
-    putInt(frame, type);
-    putInt(frame + 4, len);
+    encodeInt32(type, frame);
+    encodeInt32(len, frame + 4);
     if (len <= 0 || data == nullptr) return sendAll(sock.fd, frame, FRAME_HEADER_SIZE);
     if (len <= MESSAGE_BUFFER_SIZE) {
         std::memcpy(frame + FRAME_HEADER_SIZE, data, size_t(len));
@@ -102,9 +90,9 @@ int sendMessage(Socket& sock, int type, const void* data, int len) {
 int recvMessage(Socket& sock, int& type, int& len) {
     unsigned char part[4];
     if (recvAll(sock, part, 4) != 4) return 0;
-    type = getInt(part);
+    type = decodeInt32(part);
     if (recvAll(sock, part, 4) != 4) return 0;
-    len = getInt(part);
+    len = decodeInt32(part);
     return FRAME_HEADER_SIZE;
 }
 

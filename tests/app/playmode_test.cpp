@@ -25,7 +25,7 @@ TEST(PlayMode, ChosenByContainmentOfTheFirstArgument) {
         {{"reconnect"}, PlayMode::Connect, true, "127.0.0.1", 6666},
         {{"connect", "10.0.0.5"}, PlayMode::Connect, true, "10.0.0.5", 6666},
         {{"connect", "10.0.0.5", "7000"}, PlayMode::Connect, true, "10.0.0.5", 7000},
-        {{"connect", "10.0.0.5", "72536"}, PlayMode::Connect, true, "10.0.0.5", 7000},  // low 16 bits
+        {{"connect", "10.0.0.5", "72536"}, PlayMode::Connect, false, "10.0.0.5", 6666},  // beyond 65535: refused
         {{"connect", "a", "b", "c"}, PlayMode::Connect, false, "127.0.0.1", 6666},
         {{"connect", "10.0.0.5", "70x0"}, PlayMode::Connect, false, "10.0.0.5", 6666},
         {{"view"}, PlayMode::None, false, "127.0.0.1", 6666},

@@ -91,7 +91,13 @@ TEST(ClientJoin, ReplySetsTeamAndOpponentName) {
     for (const Case& c : cases) {
         Scripted s;
         s.client.awaitingJoin = 1;
+        testing::internal::CaptureStdout();
         EXPECT_EQ(s.deliver({frame(CH_JOIN, bytesOf(c.reply))}), 1);
+        // Scripts wait for this line to know that a player has joined.
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Connection established: team:" + std::string(c.team == WHITE ? "white" : "black") + " <" +
+                      c.opponent + ">\n")
+            << c.reply;
         EXPECT_EQ(s.client.team, c.team) << c.reply;
         EXPECT_EQ(std::string(s.client.opponentName), c.opponent) << c.reply;
         EXPECT_EQ(s.client.joined, 1);

@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "chess/rules.h"
 #include "net/socket.h"
@@ -111,6 +113,56 @@ TEST(Socket, WritingToAClosedPeerFailsWithoutKillingTheProcess) {
     int last = 0;
     for (int i = 0; i < 200; ++i) last = sendMessage(pair.sock, CH_TEXT, payload, sizeof payload);
     EXPECT_LT(last, 8 + int(sizeof payload));
+}
+
+TEST(HeaderIntegers, AreSigned32BitBigEndian) {
+    struct Case {
+        int32_t value;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {0, {0, 0, 0, 0}},
+        {192, {0, 0, 0, 0xC0}},
+        {0x01020304, {1, 2, 3, 4}},
+        {-1, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {INT32_MIN, {0x80, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Bytes out(4);
+        encodeInt32(c.value, out.data());
+        EXPECT_EQ(out, c.bytes) << c.value;
+        EXPECT_EQ(decodeInt32(c.bytes.data()), c.value) << c.value;
+    }
+}
+
+TEST(MovePayload, IsFromRowFromColToRowToCol) {
+    Bytes out(MOVE_PAYLOAD_SIZE);
+    encodeMove({{6, 4}, {4, 4}}, out.data());
+    EXPECT_EQ(out, (Bytes{6, 4, 4, 4}));
+    const WireMove m = decodeMove(Bytes{1, 2, 3, 7}.data());
+    EXPECT_EQ((std::vector<int>{m.from.row, m.from.col, m.to.row, m.to.col}), (std::vector<int>{1, 2, 3, 7}));
+}
+
+// Read as signed, a byte never wraps onto the board, whoever receives it.
+TEST(SquareBytes, OnlyZeroToSevenAreOnTheBoard) {
+    struct Case {
+        Bytes bytes;
+        int row, col;
+        bool on;
+    };
+    const Case cases[] = {
+        {{0, 7}, 0, 7, true}, {{7, 0}, 7, 0, true}, {{8, 0}, 8, 0, false},
+        {{0, 0xFF}, 0, -1, false}, {{0x80, 3}, -128, 3, false}, {{0x7F, 3}, 127, 3, false},
+    };
+    for (const Case& c : cases) {
+        const WireSquare sq = decodeSquare(c.bytes.data());
+        EXPECT_EQ(sq.row, c.row);
+        EXPECT_EQ(sq.col, c.col);
+        EXPECT_EQ(onBoard(sq), c.on) << c.row << "," << c.col;
+        Bytes back(SQUARE_PAYLOAD_SIZE);
+        encodeSquare(sq, back.data());
+        EXPECT_EQ(back, c.bytes);
+    }
 }
 
 TEST(TimingPayload, IsALittleEndianDouble) {

@@ -54,13 +54,15 @@ TEST(ChessServerExecutable, PlaysOneGameAndExitsZeroWhenItEnds) {
 }
 
 TEST(ChessServerExecutable, RefusesABadCommandLine) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        freopen("/dev/null", "w", stderr);
-        execl(CHESS_SERVER_PATH, "chess-server", "--port", "seventy", static_cast<char*>(nullptr));
-        _exit(127);
+    for (const char* port : {"seventy", "0", "65536"}) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            freopen("/dev/null", "w", stderr);
+            execl(CHESS_SERVER_PATH, "chess-server", "--port", port, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        EXPECT_EQ(exitStatusWithin(pid, 5.0), 2) << port;
     }
-    EXPECT_EQ(exitStatusWithin(pid, 5.0), 2);
 }
 
 }  // namespace

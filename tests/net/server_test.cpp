@@ -21,6 +21,19 @@ void expectFrame(const Peer& p, int type, const Bytes& payload, const std::strin
     EXPECT_EQ(f.payload, payload) << what;
 }
 
+// What the server printed while `act` ran. The server prints each line
+// before the reply that follows it, so a line is in once its reply was read.
+template <class Act>
+std::string logOf(Act act) {
+    testing::internal::CaptureStdout();
+    act();
+    return testing::internal::GetCapturedStdout();
+}
+
+void expectLine(const std::string& log, const std::string& line, const std::string& what) {
+    EXPECT_NE(log.find(line + "\n"), std::string::npos) << what << ": no line \"" << line << "\" in\n" << log;
+}
+
 // The mover's reply, then to each seat: the change, the turn, the clock and,
 // when the game ended, the reason.
 void expectApplied(Game& g, int mover, const Bytes& m, Team next, int reason = -1) {
@@ -80,12 +93,12 @@ TEST(Server, ValidMovesAreAnsweredToTheAskerInGeneratorOrder) {
     }
 }
 
-TEST(Server, ValidMovesForASquareOffTheBoardAreIgnored) {
+TEST(Server, ValidMovesForASquareOffTheBoardAreAnEmptyList) {
     RunningServer s;
     Game g = s.startGame();
     for (const Bytes& square : {Bytes{8, 0}, Bytes{0, 8}, Bytes{255, 255}}) {
         ASSERT_TRUE(g.seat[0].send(frame(CH_VALID_MOVES, square)));
-        EXPECT_TRUE(g.seat[0].quiet(0.1));
+        expectFrame(g.seat[0], CH_VALID_MOVES, {}, "square " + std::to_string(square[0]) + "," + std::to_string(square[1]));
     }
     expectPingEcho(g.seat[0]);
 }
@@ -93,25 +106,30 @@ TEST(Server, ValidMovesForASquareOffTheBoardAreIgnored) {
 TEST(Server, RefusedMovesAreAnsweredWithZeroAndChangeNothing) {
     RunningServer s;
     Game g = s.startGame();
+    const std::string white = g.white == 0 ? "alice" : "bob", black = g.white == 0 ? "bob" : "alice";
     struct Case {
         bool byWhite;
         Bytes m;
         const char* why;
+        std::string line;  // what the server logs
     };
     const Case cases[] = {
-        {false, move(1, 4, 3, 4), "not black's turn"},
-        {true, move(1, 4, 3, 4), "a black pawn moved by white"},
-        {true, move(0, 1, 2, 2), "a black knight moved by white"},
-        {true, move(6, 4, 3, 4), "three steps"},
-        {true, move(4, 4, 3, 4), "empty source"},
-        {true, move(9, 0, 0, 0), "off the board"},
-        {true, move(6, 4, 6, 4), "no move at all"},
+        {false, move(1, 4, 3, 4), "not black's turn", "you dirty bastard " + black + "...its not your turn"},
+        {true, move(1, 4, 3, 4), "a black pawn moved by white", white + " has no piece on 1 4, move refused"},
+        {true, move(0, 1, 2, 2), "a black knight moved by white", white + " has no piece on 0 1, move refused"},
+        {true, move(6, 4, 3, 4), "three steps", "invalid move!"},
+        {true, move(4, 4, 3, 4), "empty source", white + " has no piece on 4 4, move refused"},
+        {true, move(9, 0, 0, 0), "off the board", "move 9 0 0 0 out of range, refused"},
+        {true, move(6, 4, 6, 4), "no move at all", "invalid move!"},
     };
     for (const Case& c : cases) {
         Peer& mover = c.byWhite ? g.whitePeer() : g.blackPeer();
         Peer& other = c.byWhite ? g.blackPeer() : g.whitePeer();
-        ASSERT_TRUE(mover.send(frame(CH_MOVE, c.m)));
-        expectFrame(mover, CH_MOVE, {0}, c.why);
+        const std::string log = logOf([&] {
+            ASSERT_TRUE(mover.send(frame(CH_MOVE, c.m)));
+            expectFrame(mover, CH_MOVE, {0}, c.why);
+        });
+        expectLine(log, c.line, c.why);
         EXPECT_TRUE(other.quiet(0.05)) << c.why;
     }
     // The board is unchanged: white's pawn still has both steps.
@@ -145,8 +163,11 @@ TEST(Server, AMatingMoveEndsWithCheckmateAndLaterMovesAreRefused) {
         ASSERT_TRUE(g.seat[step.seat].send(frame(CH_MOVE, step.m)));
         expectApplied(g, step.seat, step.m, step.next);
     }
-    ASSERT_TRUE(g.seat[b].send(frame(CH_MOVE, move(0, 3, 4, 7))));
-    expectApplied(g, b, move(0, 3, 4, 7), WHITE, CH_CHECKMATE);
+    const std::string log = logOf([&] {
+        ASSERT_TRUE(g.seat[b].send(frame(CH_MOVE, move(0, 3, 4, 7))));
+        expectApplied(g, b, move(0, 3, 4, 7), WHITE, CH_CHECKMATE);
+    });
+    expectLine(log, "GAME IS OVER", "mate");
 
     ASSERT_TRUE(g.seat[w].send(frame(CH_MOVE, move(6, 0, 5, 0))));
     expectFrame(g.seat[w], CH_MOVE, {0}, "move after mate");
@@ -192,21 +213,27 @@ TEST(Server, ClockRequestAnswersTheTimeLeftInTheTurn) {
     }
 }
 
-TEST(Server, RequestsWithWrongLengthsDropTheSenderOnly) {
+// The game cannot go on without the dropped side, so it ends as if that
+// player had left; the sender on turn and the one waiting are treated alike.
+TEST(Server, RequestsWithWrongLengthsDropTheSenderAndEndTheGameWithQuit) {
     const Bytes bad[] = {
         frameWithLength(CH_VALID_MOVES, 3, {1, 1, 1}),
         frameWithLength(CH_MOVE, 2, {6, 4}),
         frameWithLength(CH_TIME_REMAINING, 1, {0}),
     };
     for (const Bytes& request : bad) {
-        SCOPED_TRACE(int(request[3]));
-        RunningServer s;
-        Game g = s.startGame();
-        ASSERT_TRUE(g.seat[0].send(request));
-        EXPECT_TRUE(g.seat[0].closedWithin(2.0));
-        expectPingEcho(g.seat[1]);
-        g.seat[1].hangUp();
-        EXPECT_TRUE(s.endsWithin(3.0));
+        for (bool senderOnTurn : {true, false}) {
+            SCOPED_TRACE(std::to_string(request[3]) + (senderOnTurn ? " from white" : " from black"));
+            RunningServer s;
+            Game g = s.startGame();
+            Peer& sender = senderOnTurn ? g.whitePeer() : g.blackPeer();
+            Peer& other = senderOnTurn ? g.blackPeer() : g.whitePeer();
+            ASSERT_TRUE(sender.send(request));
+            EXPECT_TRUE(sender.closedWithin(2.0));
+            expectFrame(other, CH_QUIT, {}, "quit to the other");
+            EXPECT_TRUE(other.closedWithin(2.0));
+            EXPECT_TRUE(s.endsWithin(3.0));
+        }
     }
 }
 
@@ -227,6 +254,19 @@ TEST(Server, LostConnectionOrQuitSendsQuitToTheOtherAndEndsTheGame) {
         }
         EXPECT_TRUE(s.endsWithin(3.0));
     }
+}
+
+TEST(Server, APlayerWhoLeftBeforeTheGameStartedGivesUpTheSeat) {
+    RunningServer s;
+    {
+        Peer early = s.join("early");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // seated by now
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Game g = s.startGame("bob", "carol");
+    for (int i = 0; i < 2; ++i) expectPingEcho(g.seat[i]);
+    ASSERT_TRUE(g.seat[0].send(frame(CH_TEXT, bytesOf("hi"))));
+    expectFrame(g.seat[1], CH_TEXT, bytesOf("hi"), "chat between the seated players");
 }
 
 TEST(Server, JoinsOfTheWrongKindAreRefusedAndTheirConnectionsClosed) {
@@ -314,15 +354,14 @@ TEST(Server, UnknownAndRandomFramesAreSkippedAndTheGameGoesOn) {
     expectApplied(g, g.white, move(6, 4, 4, 4), BLACK);
 }
 
-TEST(Server, APlayerThatNeverReadsCannotStallTheServer) {
-    RunningServer s;
-    Game g = s.startGame();
-    // Pings whose echoes are never read, until nothing more can be written
-    // for half a second: the server is then stuck writing to this seat.
+// Fills seat's connection until the server blocks writing its echoes to it:
+// pings whose echoes are never read, until nothing more can be written for
+// half a second.
+void floodUntilTheServerBlocks(const Peer& seat) {
     const Bytes ping = frame(CH_PING, Bytes(1024, 1));
     size_t offset = 0;
     for (int idle = 0, k = 0; idle < 50 && k < 400000; ++k) {
-        const ssize_t n = send(g.seat[0].fd(), ping.data() + offset, ping.size() - offset, MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t n = send(seat.fd(), ping.data() + offset, ping.size() - offset, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n > 0) {
             offset = (offset + size_t(n)) % ping.size();
             idle = 0;
@@ -333,9 +372,54 @@ TEST(Server, APlayerThatNeverReadsCannotStallTheServer) {
             break;
         }
     }
+}
+
+TEST(Server, APlayerThatNeverReadsCannotStallTheServer) {
+    RunningServer s;
+    Game g = s.startGame();
+    floodUntilTheServerBlocks(g.seat[0]);
     const Frame f = g.seat[1].read(2 * STALL_SECONDS + 4.0);  // one blocked write, then slack
     EXPECT_EQ(f.type, CH_QUIT);
     EXPECT_TRUE(s.endsWithin(2.0));
+}
+
+// While the server is stuck writing to one seat it reads nothing from the
+// other, so a message of the other seat that arrived meanwhile is not a stall
+// of that seat. The seat whose write blocked is the one that ends the game,
+// and when its write completes in time the game goes on.
+TEST(Server, ABlockedWriteIsBlamedOnTheSeatThatStoppedReading) {
+    for (bool readsAgain : {false, true}) {
+        SCOPED_TRACE(readsAgain ? "the blocked seat reads again" : "the blocked seat never reads");
+        RunningServer s;
+        Game g = s.startGame();
+        const Bytes stamp = doubleBytes(4.5);
+        const Bytes ping = frame(CH_PING, stamp);
+        // Seat 1 starts a message and finishes it only while the server is blocked.
+        ASSERT_TRUE(g.seat[1].send(Bytes(ping.begin(), ping.begin() + 3)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(STALL_SECONDS * 1000 - 500));
+        floodUntilTheServerBlocks(g.seat[0]);
+        ASSERT_TRUE(g.seat[1].send(Bytes(ping.begin() + 3, ping.end())));
+        std::thread reader;
+        if (readsAgain) {
+            reader = std::thread([&g] {
+                uint8_t buf[65536];
+                while (recv(g.seat[0].fd(), buf, sizeof buf, 0) > 0) {}
+            });
+        }
+        Frame f = g.seat[1].read(2 * STALL_SECONDS + 4.0);  // one blocked write, then slack
+        // The kernel may still take some of the blocked write now and then,
+        // so the write can outlast seat 1's message, which is then answered.
+        if (!readsAgain && f.type == CH_PING) f = g.seat[1].read(2 * STALL_SECONDS + 4.0);
+        if (readsAgain) {
+            EXPECT_EQ(f.type, CH_PING);
+            EXPECT_EQ(f.payload, stamp);
+            shutdown(g.seat[0].fd(), SHUT_RDWR);  // ends the reader
+            reader.join();
+        } else {
+            EXPECT_EQ(f.type, CH_QUIT);
+            EXPECT_TRUE(s.endsWithin(2.0));
+        }
+    }
 }
 
 }  // namespace
