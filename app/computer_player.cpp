@@ -9,9 +9,13 @@
 
 namespace {
 
-// Set after a move went out; cleared when the server answers it or the turn changes.
+// Set after a move went out; cleared when the turn changes or the server
+// refuses the move. An accepting reply is not enough: the board change that
+// follows it may arrive a tick later, and a search before then would find the
+// same move again.
 bool awaitingAnswer = false;
-int repliesAtSend = 0;
+int turnChangesAtSend = 0;
+int refusalsAtSend = 0;
 
 // Searches client 0's board for its side; false when the side has no move.
 bool searchMove(int& fr, int& fc, int& tr, int& tc) {
@@ -33,13 +37,15 @@ void computerMoveNow() {
 
 void computerPlayerTick() {
     ChessClient& me = clients[0];
-    if (awaitingAnswer && (me.moveReplies != repliesAtSend || me.team != me.turn)) awaitingAnswer = false;
+    if (awaitingAnswer && (me.turnChanges != turnChangesAtSend || me.moveRefusals != refusalsAtSend))
+        awaitingAnswer = false;
     if (!ai || !me.joined || me.team != me.turn || !me.board || awaitingAnswer) return;
     // A side without a move (the game is over) sends nothing, not even the
     // chat lines, so that it does not flood the line every tick.
     int fr, fc, tr, tc;
     if (!searchMove(fr, fc, tr, tc)) return;
-    repliesAtSend = me.moveReplies;
+    turnChangesAtSend = me.turnChanges;
+    refusalsAtSend = me.moveRefusals;
     awaitingAnswer = true;
     sendTextLine("Making my move");
     sendMove(me, fr, fc, tr, tc);

@@ -6,5 +6,5 @@ void computerMoveNow();
 
 // The computer player's share of a timer tick: while it is switched on and
 // client 0's side is on turn, it searches and sends one move, then waits for
-// the server's answer to that move before it moves again.
+// the turn to change, or for the server to refuse the move, before it moves again.
 void computerPlayerTick();

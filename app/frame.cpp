@@ -10,21 +10,6 @@
 
 namespace {
 
-// The destinations client 0 was last told, while their piece is selected.
-Destinations selectedDestinations() {
-    Destinations d;
-    const ChessClient& me = clients[0];
-    if (selPos[0] < 0 || selPos[1] < 0) return d;
-    d.count = me.numValidMoves < MAX_VALID_MOVES ? me.numValidMoves : MAX_VALID_MOVES;
-    if (d.count < 0) d.count = 0;
-    for (int i = 0; i < d.count; ++i) {
-        d.rows[i] = me.validMoveRows[i];
-        d.cols[i] = me.validMoveCols[i];
-    }
-    d.mover = me.turn;
-    return d;
-}
-
 void gatherTexts(HeadUpTexts& texts) {
     const ChessClient& me = clients[0];
     formatStatusLine(me, texts.status, sizeof texts.status);
@@ -39,6 +24,21 @@ void gatherTexts(HeadUpTexts& texts) {
 }
 
 }  // namespace
+
+Destinations selectedDestinations() {
+    Destinations d;
+    const ChessClient& me = clients[0];
+    const bool answered = me.validMovesFor.row == selPos[0] && me.validMovesFor.col == selPos[1];
+    if (selPos[0] < 0 || selPos[1] < 0 || !answered) return d;
+    d.count = me.numValidMoves < MAX_VALID_MOVES ? me.numValidMoves : MAX_VALID_MOVES;
+    if (d.count < 0) d.count = 0;
+    for (int i = 0; i < d.count; ++i) {
+        d.rows[i] = me.validMoveRows[i];
+        d.cols[i] = me.validMoveCols[i];
+    }
+    d.mover = me.turn;
+    return d;
+}
 
 FrameView gatherFrame() {
     FrameView frame;

@@ -5,6 +5,7 @@
 
 #include "app/callbacks.h"
 #include "app/computer_player.h"
+#include "app/frame.h"
 #include "app/session.h"
 #include "app/view_state.h"
 #include "app/outgoing.h"
@@ -123,7 +124,7 @@ void mouseButton(int button, int state, int x, int y, int modifiers) {
         optionsWidget->mouse(button, state == GLUT_DOWN ? 1 : 0, normalizedX(x), normalizedY(y)))
         return;
     if (bdown == 1) {
-        if (!(clients[0].numValidMoves != 0 && clickDestination(x, y))) clickSelect(x, y);
+        if (!(selectedDestinations().count != 0 && clickDestination(x, y))) clickSelect(x, y);
     }
     glutPostRedisplay();
 }

@@ -8,8 +8,9 @@
 
 namespace {
 
-void sendIfJoined(ChessClient& client, int type, const void* data, int len) {
-    if (clients[0].joined) sendMessage(client.sock, type, data, len);
+// True when the frame went out whole.
+bool sendIfJoined(ChessClient& client, int type, const void* data, int len) {
+    return clients[0].joined && sendMessage(client.sock, type, data, len) == FRAME_HEADER_SIZE + len;
 }
 
 }  // namespace
@@ -17,7 +18,7 @@ void sendIfJoined(ChessClient& client, int type, const void* data, int len) {
 void sendValidMovesRequest(ChessClient& client, int row, int col) {
     unsigned char square[SQUARE_PAYLOAD_SIZE];
     encodeSquare({row, col}, square);
-    sendIfJoined(client, CH_VALID_MOVES, square, SQUARE_PAYLOAD_SIZE);
+    if (sendIfJoined(client, CH_VALID_MOVES, square, SQUARE_PAYLOAD_SIZE)) client.expectValidMoves({row, col});
 }
 
 void sendMove(ChessClient& client, int fromRow, int fromCol, int toRow, int toCol) {

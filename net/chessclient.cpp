@@ -44,7 +44,10 @@ ChessClient::ChessClient(ChessPiece (*board_)[64], const char* name_, OnConnecte
       validMoveRows{},
       validMoveCols{},
       numValidMoves(0),
+      validMovesFor{-1, -1},
       moveReplies(0),
+      moveRefusals(0),
+      turnChanges(0),
       ping(0.0),
       turnDeadline(getTimeStamp()),
       animFromRow(0),
@@ -149,9 +152,11 @@ bool ChessClient::handle(int type, int len) {
                 return true;
             }
             turn = Team(sbuf[0]);
+            ++turnChanges;
             std::printf("got change turn\n");
             return true;
         case CH_VALID_MOVES: {
+            const WireSquare asked = takeOldestRequest();
             int count = n / SQUARE_PAYLOAD_SIZE;
             if (count > MAX_VALID_MOVES) count = MAX_VALID_MOVES;
             WireSquare squares[MAX_VALID_MOVES];
@@ -167,14 +172,17 @@ bool ChessClient::handle(int type, int len) {
                 validMoveCols[k] = squares[k].col;
             }
             numValidMoves = count;
+            validMovesFor = asked;
             return true;
         }
         case CH_MOVE:
             ++moveReplies;
-            if (n < 1)
+            if (n < 1) {
                 std::printf("move reply without its byte\n");
-            else
+            } else {
                 std::printf("Move okay? %d\n", int(sbuf[0]));
+                if (sbuf[0] == 0) ++moveRefusals;
+            }
             return true;
         case CH_BOARD:
             if (!board) return true;
@@ -228,6 +236,20 @@ bool ChessClient::handle(int type, int len) {
             return false;
     }
     return true;
+}
+
+void ChessClient::expectValidMoves(WireSquare square) {
+    if (pendingCount == MAX_PENDING_REQUESTS) takeOldestRequest();  // far more than a player can click
+    pendingRequests[(pendingFirst + pendingCount) % MAX_PENDING_REQUESTS] = square;
+    ++pendingCount;
+}
+
+WireSquare ChessClient::takeOldestRequest() {
+    if (pendingCount == 0) return {-1, -1};
+    const WireSquare square = pendingRequests[pendingFirst];
+    pendingFirst = (pendingFirst + 1) % MAX_PENDING_REQUESTS;
+    --pendingCount;
+    return square;
 }
 
 void ChessClient::applyBoard(const unsigned char* squares) {

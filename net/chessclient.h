@@ -31,7 +31,10 @@ struct ChessClient {
     int validMoveRows[MAX_VALID_MOVES];
     int validMoveCols[MAX_VALID_MOVES];
     int numValidMoves;
+    WireSquare validMovesFor;  // the square those destinations belong to; (-1, -1) when not known
     int moveReplies;        // CH_MOVE replies received, so a sender can tell its move was answered
+    int moveRefusals;       // those of them that refused the move
+    int turnChanges;        // CH_CHANGE_TURN messages applied
     double ping;            // seconds from sending a CH_PING to its echo
     timeval turnDeadline;   // when the current turn's time runs out
     int animFromRow, animFromCol;
@@ -53,7 +56,17 @@ struct ChessClient {
     // the first. Returns the number read; 0 when the connection closed.
     int recvMessage(double timeout);
 
+    // Notes that a CH_VALID_MOVES request for `square` went out. Replies do not
+    // name their square but come in the order of the requests, so each reply
+    // is matched to the oldest request not yet answered.
+    void expectValidMoves(WireSquare square);
+
 private:
+    static constexpr int MAX_PENDING_REQUESTS = 16;
+    WireSquare pendingRequests[MAX_PENDING_REQUESTS];
+    int pendingFirst = 0, pendingCount = 0;
+    WireSquare takeOldestRequest();
+
     void closeConnection();
     // Reads a payload of len bytes, keeping the first `cap` in buf; returns
     // the count kept, or -1 (connection closed) when it did not all arrive.

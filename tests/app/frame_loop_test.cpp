@@ -16,6 +16,8 @@
 
 #include "app/callbacks.h"
 #include "app/camera.h"
+#include "app/frame.h"
+#include "app/computer_player.h"
 #include "app/gl_resources.h"
 #include "app/pieceset.h"
 #include "app/session.h"
@@ -72,6 +74,7 @@ TEST_F(FrameLoop, DisplayDrawsOutlinesAndTextsOverTheShadows) {
     clients[0].numValidMoves = 1;
     clients[0].validMoveRows[0] = 4;
     clients[0].validMoveCols[0] = 4;
+    clients[0].validMovesFor = {4, 3};
     postMessage("Game on !!!!");
 
     drawShadows = 0;
@@ -140,6 +143,131 @@ TEST_F(FrameLoop, SelectionOutlineIsBlueOnAnyBoardImage) {
     const unsigned char* edge = pixel(shownFrame, int(wx + 0.5), int(wy));
     EXPECT_GT(edge[2], edge[0] + 30) << int(edge[0]) << "," << int(edge[1]) << "," << int(edge[2]);
     EXPECT_GT(edge[2], edge[1] + 30);
+}
+
+// Client 0 on a connection whose server end the test plays, joined as white
+// with white on turn.
+class Connected : public FrameLoop {
+protected:
+    void SetUp() override {
+        FrameLoop::SetUp();
+        clients[0].sock.close();
+        clients[0] = ChessClient(&board, "me", nullptr, nullptr, nullptr, nullptr);
+        clients[0].sock.close();
+        clients[0].sock = Socket(connectTo(server.port));
+        peer = Peer(server.acceptOne());
+        ASSERT_TRUE(peer.connected());
+        clients[0].joined = 1;
+        clients[0].team = clients[0].turn = WHITE;
+        crot.x = 90;  // straight down, so each square is a clear rectangle
+        cpos.z = -2.6f;
+    }
+    void TearDown() override {
+        clients[0].sock.close();
+        FrameLoop::TearDown();
+    }
+
+    // Sends the frames as the server would, then lets client 0 handle them.
+    void serverSends(const std::vector<Bytes>& frames) {
+        Bytes all;
+        for (const Bytes& f : frames) all.insert(all.end(), f.begin(), f.end());
+        ASSERT_TRUE(peer.send(all));
+        ASSERT_TRUE(waitReadable(clients[0].sock.fd, 1.0));
+        clients[0].recvMessage(0.05);
+    }
+
+    // Every frame client 0 sent until the line is quiet.
+    std::vector<Frame> sent() {
+        std::vector<Frame> frames;
+        while (!peer.quiet(0.05)) frames.push_back(peer.read());
+        return frames;
+    }
+
+    // A left click on the centre of square (row, col).
+    void click(int row, int col) {
+        double wx, wy;
+        project(squareCentreX(col), 0, squareCentreX(row), wx, wy);
+        ::testing::internal::CaptureStdout();
+        mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, int(wx), SIZE - 1 - int(wy), 0);
+        mouseButton(GLUT_LEFT_BUTTON, GLUT_UP, int(wx), SIZE - 1 - int(wy), 0);
+        ::testing::internal::GetCapturedStdout();
+    }
+    static float squareCentreX(int i) { return (float(i) + 0.5f) * 0.25f - 1; }
+
+    Listener server;
+    Peer peer;
+};
+
+int countOfType(const std::vector<Frame>& frames, int type) {
+    int n = 0;
+    for (const Frame& f : frames) n += f.type == type;
+    return n;
+}
+
+// The computer player sends one move per turn: the reply to its move may be
+// handled a tick before the board change, and must not start a second search.
+TEST_F(Connected, ComputerPlayerMovesOncePerTurn) {
+    ai = 1;
+    computerPlayerTick();
+    auto frames = sent();
+    ASSERT_EQ(countOfType(frames, CH_MOVE), 1);
+    Bytes move;
+    for (const Frame& f : frames)
+        if (f.type == CH_MOVE) move = f.payload;
+
+    serverSends({frame(CH_MOVE, {1})});  // accepted; the board change is still on its way
+    computerPlayerTick();
+    EXPECT_EQ(countOfType(sent(), CH_MOVE), 0) << "a second move for the same turn";
+
+    // The board changes and the turn passes to black and back: white moves again, once.
+    serverSends({frame(CH_BOARD_CHANGED, move), frame(CH_CHANGE_TURN, {0})});
+    computerPlayerTick();
+    EXPECT_EQ(countOfType(sent(), CH_MOVE), 0) << "black is on turn";
+    serverSends({frame(CH_BOARD_CHANGED, {1, 4, 3, 4}), frame(CH_CHANGE_TURN, {1})});
+    computerPlayerTick();
+    computerPlayerTick();
+    EXPECT_EQ(countOfType(sent(), CH_MOVE), 1);
+
+    // A refused move is tried again.
+    serverSends({frame(CH_MOVE, {0})});
+    computerPlayerTick();
+    EXPECT_EQ(countOfType(sent(), CH_MOVE), 1);
+}
+
+// A list of destinations that arrives after its piece was dropped or another
+// was selected shows no outlines and sends no move on the next click.
+TEST_F(Connected, StaleDestinationRepliesAreIgnored) {
+    click(6, 4);  // white's pawn: its destinations are asked for
+    auto frames = sent();
+    ASSERT_EQ(countOfType(frames, CH_VALID_MOVES), 1);
+    click(3, 3);  // an empty square drops the selection
+    EXPECT_EQ(selPos[0], -1);
+    serverSends({frame(CH_VALID_MOVES, {5, 4, 4, 4})});  // the answer for the pawn
+    display();
+    EXPECT_EQ(gatherFrame().destinations.count, 0);
+    click(4, 4);  // where the pawn could have gone
+    frames = sent();
+    EXPECT_EQ(countOfType(frames, CH_MOVE), 0) << "a move from no square";
+
+    // Select one piece, then another before the first answer: only the answer
+    // for the second shows.
+    click(6, 4);
+    click(7, 6);  // the knight
+    ASSERT_EQ(countOfType(sent(), CH_VALID_MOVES), 2);
+    serverSends({frame(CH_VALID_MOVES, {5, 4, 4, 4})});
+    EXPECT_EQ(gatherFrame().destinations.count, 0);
+    serverSends({frame(CH_VALID_MOVES, {5, 5, 5, 7})});
+    const FrameView frame = gatherFrame();
+    ASSERT_EQ(frame.destinations.count, 2);
+    EXPECT_EQ(frame.destinations.cols[0], 5);
+    click(5, 7);
+    frames = sent();
+    ASSERT_EQ(countOfType(frames, CH_MOVE), 1);
+    for (const Frame& f : frames) {
+        if (f.type == CH_MOVE) {
+            EXPECT_EQ(f.payload, (Bytes{7, 6, 5, 7}));
+        }
+    }
 }
 
 // A tick polls, asks for its next tick, and redraws every third time; a
