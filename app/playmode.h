@@ -14,8 +14,6 @@ struct PlayModeChoice {
     int port = DEFAULT_SERVER_PORT;
 };
 
-constexpr int DEFAULT_PORT = DEFAULT_SERVER_PORT;
-
 PlayModeChoice choosePlayMode(int argc, char** argv);
 
 // True when argv[1] asks for the usage text.

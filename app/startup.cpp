@@ -43,13 +43,13 @@ void setupPlayMode(const PlayModeChoice& choice) {
             clients[1].sock.close();
             clients[0] = ChessClient(&board, "Player 1", nullptr, nullptr, nullptr, nullptr);
             clients[1] = ChessClient(nullptr, "Player 2", nullptr, nullptr, nullptr, nullptr);
-            connectClient(clients[0], LOCAL_HOST, DEFAULT_PORT);
-            connectClient(clients[1], LOCAL_HOST, DEFAULT_PORT);
+            connectClient(clients[0], LOCAL_HOST, DEFAULT_SERVER_PORT);
+            connectClient(clients[1], LOCAL_HOST, DEFAULT_SERVER_PORT);
             break;
         case PlayMode::Serve:
             startServer();
             makePlayerClient();
-            connectClient(clients[0], LOCAL_HOST, DEFAULT_PORT);
+            connectClient(clients[0], LOCAL_HOST, DEFAULT_SERVER_PORT);
             break;
         case PlayMode::Connect:
             makePlayerClient();
