@@ -6,7 +6,7 @@
 #include "app/frame.h"
 #include "app/view_state.h"
 #include "render/display.h"
-#include "render/glhelpers.h"
+#include "gl/glhelpers.h"
 #include "widgets/game_panels.h"
 
 void display() {

@@ -16,7 +16,7 @@
 #include "app/startup.h"
 #include "chess/rules.h"
 #include "font/ffont.h"
-#include "render/glhelpers.h"
+#include "gl/glhelpers.h"
 #include "render/lighting.h"
 #include "widgets/game_panels.h"
 

@@ -7,7 +7,7 @@
 #include "app/camera.h"
 #include "app/frame.h"
 #include "render/board.h"
-#include "render/glhelpers.h"
+#include "gl/glhelpers.h"
 
 namespace {
 

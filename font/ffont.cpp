@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "image/image.h"
-#include "render/glhelpers.h"
+#include "gl/glhelpers.h"
 
 FFont font;
 

@@ -25,7 +25,7 @@ template <> GLenum glTypeFor<unsigned short>() { return GL_UNSIGNED_SHORT; }
 template <> GLenum glTypeFor<unsigned int>() { return GL_UNSIGNED_INT; }
 
 // The smallest power of two not below n, so an exact power stays (unlike
-// nlpo2 of render/glhelpers.h, which always steps up); 1 for n of 0 or 1, and
+// nlpo2 of gl/glhelpers.h, which always steps up); 1 for n of 0 or 1, and
 // at most 2^30.
 int powerOfTwoAtLeast(int n) {
     int p = 1;

@@ -2,7 +2,7 @@
 
 #include "image/image.h"
 #include "mesh/defmesh.h"
-#include "render/glhelpers.h"
+#include "gl/glhelpers.h"
 
 namespace {
 

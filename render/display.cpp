@@ -10,7 +10,7 @@
 #include "font/ffont.h"
 #include "render/board.h"
 #include "render/camera.h"
-#include "render/glhelpers.h"
+#include "gl/glhelpers.h"
 #include "render/lighting.h"
 #include "render/pieces.h"
 #include "render/shadows.h"

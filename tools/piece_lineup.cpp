@@ -22,7 +22,7 @@
 #include "app/pieceset.h"
 #include "app/settings.h"
 #include "data/generator/png_writer.h"
-#include "render/glhelpers.h"
+#include "gl/glhelpers.h"
 #include "render/lighting.h"
 #include "render/pieces.h"
 

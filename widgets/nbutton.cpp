@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "render/glhelpers.h"
+#include "gl/glhelpers.h"
 #include "widgets/layout.h"
 #include "widgets/nborder.h"
 #include "widgets/nstatic.h"

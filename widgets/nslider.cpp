@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "image/image.h"
-#include "render/glhelpers.h"
+#include "gl/glhelpers.h"
 #include "widgets/widget_text.h"
 
 int NSlider::nsliders = 0;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "image/image.h"
-#include "render/glhelpers.h"
+#include "gl/glhelpers.h"
 #include "widgets/layout.h"
 #include "widgets/nborder.h"
 

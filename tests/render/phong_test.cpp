@@ -9,7 +9,7 @@
 
 #include "image/image.h"
 #include "mesh/defmesh.h"
-#include "render/glhelpers.h"
+#include "gl/glhelpers.h"
 #include "tests/support/gl_context.h"
 // after the extension loader's header
 #include <GL/glu.h>

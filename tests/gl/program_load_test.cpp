@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "render/glhelpers.h"
+#include "gl/glhelpers.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
 

@@ -1,4 +1,4 @@
-#include "render/glhelpers.h"
+#include "gl/glhelpers.h"
 
 #include <GL/glew.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "render/glhelpers.h"
+#include "gl/glhelpers.h"
 #include "tests/support/gl_context.h"
 
 namespace {
