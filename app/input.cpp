@@ -5,7 +5,7 @@
 
 #include "app/callbacks.h"
 #include "app/computer_player.h"
-#include "app/frame.h"
+#include "app/frame_gather.h"
 #include "app/session.h"
 #include "app/view_state.h"
 #include "app/outgoing.h"

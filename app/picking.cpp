@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "app/camera.h"
-#include "app/frame.h"
+#include "app/player_camera.h"
+#include "app/frame_gather.h"
 #include "render/board.h"
 #include "gl/glhelpers.h"
 

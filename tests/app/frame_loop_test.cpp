@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/callbacks.h"
-#include "app/camera.h"
-#include "app/frame.h"
+#include "app/player_camera.h"
+#include "app/frame_gather.h"
 #include "app/computer_player.h"
 #include "app/gl_resources.h"
 #include "app/pieceset.h"

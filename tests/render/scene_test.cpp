@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/camera.h"
-#include "app/frame.h"
+#include "app/player_camera.h"
+#include "app/frame_gather.h"
 #include "app/gl_resources.h"
 #include "app/session.h"
 #include "app/settings.h"

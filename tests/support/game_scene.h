@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/camera.h"
+#include "app/player_camera.h"
 #include "app/pieceset.h"
 #include "app/session.h"
 #include "app/settings.h"

@@ -1,4 +1,4 @@
-#include "app/camera.h"
+#include "app/player_camera.h"
 
 #include "app/view_state.h"
 #include "render/camera.h"

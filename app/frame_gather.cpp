@@ -1,6 +1,6 @@
-#include "app/frame.h"
+#include "app/frame_gather.h"
 
-#include "app/camera.h"
+#include "app/player_camera.h"
 #include "app/gl_resources.h"
 #include "app/hud.h"
 #include "app/session.h"

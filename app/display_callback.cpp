@@ -3,7 +3,7 @@
 
 #include "app/animation.h"
 #include "app/callbacks.h"
-#include "app/frame.h"
+#include "app/frame_gather.h"
 #include "app/view_state.h"
 #include "render/display.h"
 #include "gl/glhelpers.h"
