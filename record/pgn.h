@@ -50,5 +50,8 @@ bool readPgn(const std::string& text, const std::string& source, GameRecord& gam
 // Reads one game from the file at path.
 bool readPgnFile(const std::string& path, GameRecord& game, std::string& error);
 
+// Whether a tag name is one PGN allows: a letter, then letters, digits and '_'.
+bool isTagName(const std::string& name);
+
 // The Date tag's value for a time: "2024.05.01", in local time.
 std::string pgnDate(std::time_t when);

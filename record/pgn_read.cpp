@@ -153,7 +153,7 @@ private:
         bool haveFen = false;
         while (tok.kind == Tok::TagOpen) {
             advance();
-            if (tok.kind != Tok::Symbol) return unexpected("a tag name after '['");
+            if (tok.kind != Tok::Symbol || !isTagName(tok.text)) return unexpected("a tag name after '['");
             const Token name = tok;
             advance();
             if (tok.kind != Tok::String) return unexpected("the value of " + name.text + " in quotes");

@@ -18,13 +18,6 @@ bool isResult(const std::string& s) {
     return false;
 }
 
-bool isTagName(const std::string& s) {
-    if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
-    for (char c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-    return true;
-}
-
 // A tag value in quotes: '\' and '"' escaped, control characters (a line
 // break would end the tag) as spaces.
 std::string quoted(const std::string& value) {
@@ -81,6 +74,13 @@ bool writeMoves(const GameRecord& game, Wrapper& out, std::string& error) {
 }
 
 }  // namespace
+
+bool isTagName(const std::string& name) {
+    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
 
 bool writePgn(const GameRecord& game, std::string& text, std::string& error) {
     if (!isResult(game.result)) {

@@ -252,6 +252,7 @@ const BadCase badCases[] = {
     {"comment not closed", "1. e4\n{open\n\ne5 *", "game.pgn:2: comment not closed: '{' opened here has no '}'"},
     {"tag value not closed", "[Event \"x]\n", "game.pgn:1: tag value not closed by '\"' on its line"},
     {"tag without a value", "[Event]", "game.pgn:1: expected the value of Event in quotes, found ']'"},
+    {"tag name with a sign", "[Time+Control \"-\"]", "game.pgn:1: expected a tag name after '[', found 'Time+Control'"},
     {"tag not closed", "[Event \"x\"\n1. e4", "game.pgn:2: expected ']' after the Event tag, found '1'"},
     {"')' without '('", "1. e4 ) e5", "game.pgn:1: ')' without '('"},
     {"variation not closed", "1. e4 (1. d4\n", "game.pgn:2: variation not closed by ')'"},
