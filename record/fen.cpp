@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "chess/rules.h"
@@ -80,7 +81,7 @@ void numberLikePieces(Board& board) {
 
 bool onlyOf(const std::string& s, const char* allowed) {
     for (char c : s)
-        if (!std::strchr(allowed, c)) return false;
+        if (std::string_view(allowed).find(c) == std::string_view::npos) return false;
     return true;
 }
 

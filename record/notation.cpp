@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 #include "chess/rules.h"
 
@@ -119,7 +120,7 @@ std::string toSan(const Board& board, int fromRow, int fromCol, int toRow, int t
 bool fromSan(const Board& board, Team side, const std::string& text, BoardMove& move, std::string& error) {
     const std::string where = text + " for " + teamName(side);
     std::string s = text;
-    while (!s.empty() && std::strchr("+#!?", s.back())) s.pop_back();
+    while (!s.empty() && std::string_view("+#!?").find(s.back()) != std::string_view::npos) s.pop_back();
     if (isCastling(s)) {
         error = "castling is not part of these rules: " + where;
         return false;

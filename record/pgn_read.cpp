@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "chess/rules.h"
 #include "record/pgn.h"
@@ -27,7 +28,8 @@ struct Token {
 };
 
 bool isSymbolChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("_+#=:-/!?*", c) != nullptr;
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("_+#=:-/!?*").find(c) != std::string_view::npos;
 }
 
 std::string shown(char c) {
@@ -122,7 +124,7 @@ bool isResult(const std::string& s) { return s == "1-0" || s == "0-1" || s == "1
 
 bool allOf(const std::string& s, const char* chars) {
     for (char c : s)
-        if (!std::strchr(chars, c)) return false;
+        if (std::string_view(chars).find(c) == std::string_view::npos) return false;
     return true;
 }
 

@@ -91,6 +91,13 @@ TEST(Fen, RefusesTextThatIsNoBoardWithAMessage) {
     }
 }
 
+TEST(Fen, ANulByteIsNoDigit) {
+    GamePosition p;
+    std::string error;
+    EXPECT_FALSE(fromFen(std::string("8/8/8/8/8/8/8/8 w - - \0\0003 1", 27), p, error));
+    EXPECT_FALSE(fromFen(std::string("8/8/8/8/8/8/8/8 w - - 0 1\0", 26), p, error));
+}
+
 // Positions of played games, pawns on their last rows included, with both sides
 // to move and clocks, come back from their FEN unchanged.
 TEST(Fen, PlayedPositionsComeBackFromTheirText) {

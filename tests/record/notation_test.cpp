@@ -154,6 +154,15 @@ TEST(FromSan, FindsTheOneLegalMoveOrSaysWhyNot) {
     }
 }
 
+TEST(FromSan, ANulByteIsNoMark) {
+    Board board;
+    initBoard(board);
+    BoardMove m;
+    std::string error;
+    EXPECT_FALSE(fromSan(board, WHITE, std::string("Nf3\0", 4), m, error));
+    EXPECT_EQ(error, std::string("not a move: Nf3\0 for white", 26));
+}
+
 // Every legal move in positions of played games: its SAN reads back as that move,
 // and the mark after it says what the rules say of the position it leads to.
 TEST(San, ReadsBackEveryMoveAndMarksCheckAndMateAsTheRulesTellThem) {

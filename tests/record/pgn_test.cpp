@@ -274,6 +274,13 @@ TEST(PgnReader, RefusesABadFileNamingTheLine) {
     }
 }
 
+TEST(PgnReader, ANulByteIsNoPartOfAMove) {
+    GameRecord game;
+    std::string error;
+    EXPECT_FALSE(readPgn(std::string("1. e4\0 *", 9), "game.pgn", game, error));
+    EXPECT_EQ(error, "game.pgn:1: unexpected byte \\x00");
+}
+
 TEST(PgnReader, ReadsAFileAndSaysWhyItCannot) {
     const std::string path = scratchDir() + "game.pgn";
     {
