@@ -8,6 +8,7 @@
 
 #include "chess/rules.h"
 #include "record/notation.h"
+#include "record/shown.h"
 
 namespace {
 
@@ -20,14 +21,6 @@ std::vector<std::string> fields(const std::string& text) {
     std::string f;
     while (in >> f) out.push_back(f);
     return out;
-}
-
-// A character as a message shows it: itself when printable, else its code.
-std::string shown(char c) {
-    if (std::isprint(static_cast<unsigned char>(c))) return std::string("'") + c + "'";
-    static const char hex[] = "0123456789abcdef";
-    const unsigned char u = static_cast<unsigned char>(c);
-    return std::string("\\x") + hex[u >> 4] + hex[u & 15];
 }
 
 bool readPlacement(const std::string& placement, Board& board, std::string& error) {
@@ -48,7 +41,7 @@ bool readPlacement(const std::string& placement, Board& board, std::string& erro
         if (c >= '1' && c <= '8') {
             width = c - '0';
         } else if ((kind = kindOfLetter(c)) == EMPTY) {
-            error = "FEN has an unknown piece letter " + shown(c) + " in rank " + rankDigit(row);
+            error = "FEN has an unknown piece letter " + shownChar(c) + " in rank " + rankDigit(row);
             return false;
         }
         if (col + width > 8) {

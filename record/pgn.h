@@ -50,6 +50,10 @@ bool readPgn(const std::string& text, const std::string& source, GameRecord& gam
 // Reads one game from the file at path.
 bool readPgnFile(const std::string& path, GameRecord& game, std::string& error);
 
+// Whether text is one of the four results: "1-0" (white won), "0-1" (black
+// won), "1/2-1/2" (drawn) or "*" (not ended).
+bool isResultToken(const std::string& text);
+
 // Whether a tag name is one PGN allows: a letter, then letters, digits and '_'.
 bool isTagName(const std::string& name);
 

@@ -13,6 +13,7 @@
 
 #include "chess/rules.h"
 #include "record/pgn.h"
+#include "record/shown.h"
 
 namespace {
 
@@ -30,13 +31,6 @@ struct Token {
 bool isSymbolChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) ||
            std::string_view("_+#=:-/!?*").find(c) != std::string_view::npos;
-}
-
-std::string shown(char c) {
-    if (std::isprint(static_cast<unsigned char>(c))) return std::string("'") + c + "'";
-    static const char hex[] = "0123456789abcdef";
-    const unsigned char u = static_cast<unsigned char>(c);
-    return std::string("byte \\x") + hex[u >> 4] + hex[u & 15];
 }
 
 class Lexer {
@@ -58,7 +52,7 @@ public:
             case '$': return nag();
             default: break;
         }
-        if (!isSymbolChar(c)) return {Tok::Error, "unexpected " + shown(c), at};
+        if (!isSymbolChar(c)) return {Tok::Error, "unexpected " + shownChar(c), at};
         const size_t start = pos;
         while (pos < s.size() && isSymbolChar(s[pos])) ++pos;
         return {Tok::Symbol, s.substr(start, pos - start), at};
@@ -119,8 +113,6 @@ private:
     int line = 1;
     int errorLine = 1;
 };
-
-bool isResult(const std::string& s) { return s == "1-0" || s == "0-1" || s == "1/2-1/2" || s == "*"; }
 
 bool allOf(const std::string& s, const char* chars) {
     for (char c : s)
@@ -212,7 +204,7 @@ private:
                     --depth;
                     break;
                 case Tok::Symbol:
-                    if (isResult(tok.text)) {
+                    if (isResultToken(tok.text)) {
                         if (depth > 0) return fail(tok.line, "result " + tok.text + " inside a variation");
                         return finishAfterResult(game);
                     }
@@ -247,7 +239,7 @@ private:
 
     // The result is the movetext's token; a Result tag that names another one is refused.
     bool finish(GameRecord& game, const std::string& token) {
-        const bool tagIsResult = isResult(resultTag);
+        const bool tagIsResult = isResultToken(resultTag);
         if (!token.empty() && tagIsResult && token != resultTag)
             return fail(tok.line, "result " + token + " differs from the Result tag \"" + resultTag + "\" on line " +
                                       std::to_string(resultTagLine));

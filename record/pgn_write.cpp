@@ -10,14 +10,6 @@ namespace {
 // Export lines stay within 80 columns.
 constexpr size_t MAX_LINE = 79;
 
-const char* const resultTokens[] = {"1-0", "0-1", "1/2-1/2", "*"};
-
-bool isResult(const std::string& s) {
-    for (const char* r : resultTokens)
-        if (s == r) return true;
-    return false;
-}
-
 // A tag value in quotes: '\' and '"' escaped, control characters (a line
 // break would end the tag) as spaces.
 std::string quoted(const std::string& value) {
@@ -75,6 +67,10 @@ bool writeMoves(const GameRecord& game, Wrapper& out, std::string& error) {
 
 }  // namespace
 
+bool isResultToken(const std::string& text) {
+    return text == "1-0" || text == "0-1" || text == "1/2-1/2" || text == "*";
+}
+
 bool isTagName(const std::string& name) {
     if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
     for (char c : name)
@@ -83,7 +79,7 @@ bool isTagName(const std::string& name) {
 }
 
 bool writePgn(const GameRecord& game, std::string& text, std::string& error) {
-    if (!isResult(game.result)) {
+    if (!isResultToken(game.result)) {
         error = "result '" + game.result + "' is not 1-0, 0-1, 1/2-1/2 or *";
         return false;
     }

@@ -72,7 +72,7 @@ const BadCase badCases[] = {
     {"8/8/8/8//8/8/8 w", "FEN rank 4 has 0 files instead of 8"},
     {"8/8/8/8/8/8/8/7x w", "FEN has an unknown piece letter 'x' in rank 1"},
     {"8/8/8/8/8/8/8/09 w", "FEN has an unknown piece letter '0' in rank 1"},
-    {"8/8/8/8/8/8/8/7\x01 w", "FEN has an unknown piece letter \\x01 in rank 1"},
+    {"8/8/8/8/8/8/8/7\x01 w", "FEN has an unknown piece letter byte \\x01 in rank 1"},
     {"8/8/8/8/8/8/8/8 W", "FEN side to move must be w or b, not 'W'"},
     {"8/8/8/8/8/8/8/8 w KQx", "FEN castling field 'KQx' is neither '-' nor rights"},
     {"8/8/8/8/8/8/8/8 w - e9", "FEN en passant field 'e9' is neither '-' nor a square"},
