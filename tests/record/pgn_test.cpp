@@ -52,6 +52,15 @@ std::string written(const GameRecord& game) {
     return text;
 }
 
+void expectReadBack(const std::string& text, const GameRecord& game) {
+    GameRecord back;
+    std::string error;
+    ASSERT_TRUE(readPgn(text, "game.pgn", back, error)) << error;
+    EXPECT_TRUE(sameMoves(back.moves, game.moves));
+    EXPECT_TRUE(samePosition(back.start, game.start));
+    EXPECT_EQ(back.result, game.result);
+}
+
 // A pawn takes its way to the last row, stays a pawn there, and the game goes on.
 TEST(PgnWriter, WritesTheTagsInOrderAndNumberedMoves) {
     GameRecord game;
@@ -75,6 +84,7 @@ TEST(PgnWriter, WritesTheTagsInOrderAndNumberedMoves) {
               "[Termination \"unterminated\"]\n"
               "\n"
               "1. e4 d5 2. exd5 c6 3. dxc6 Nf6 4. cxb7 Bf5 5. bxa8 Nbd7 6. Qe2 e6 *\n");
+    expectReadBack(written(game), game);
 }
 
 TEST(PgnWriter, WritesASetUpGameWithItsFenAndBlacksFirstMove) {
@@ -100,6 +110,7 @@ TEST(PgnWriter, WritesASetUpGameWithItsFenAndBlacksFirstMove) {
               "[Annotator \"x\"]\n"
               "\n"
               "12... Kb8 13. e4 Kc7 14. e5 1/2-1/2\n");
+    expectReadBack(written(game), game);
 }
 
 TEST(PgnWriter, RefusesWhatItCannotWrite) {
