@@ -12,5 +12,6 @@ bool writeFileAtomically(const std::string& path, const std::string& text, std::
 // "2024-05-01_12-30-05_White-vs-Black.pgn" for a game at `when` (local time),
 // so that a folder of records lists them in the order they were played. Names
 // keep letters, digits, '-' and '_'; every other run of characters becomes one
-// '_', so no name can reach outside the folder. An empty name reads "Player".
+// '_', so no name can reach outside the folder; each is cut to 32 characters,
+// and one with nothing left reads "Player".
 std::string recordFileName(std::time_t when, const std::string& white, const std::string& black);
