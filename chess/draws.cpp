@@ -1,0 +1,94 @@
+// The tracker keeps one entry per position of the game, each with the count of
+// plies since the last capture or pawn move. Such a move changes the material or
+// the pawns for good, so a repetition is searched only among the positions since
+// the last one; the entries before it stay for take-back.
+#include "chess/draws.h"
+
+#include <cstddef>
+
+const char* drawRuleName(DrawRule rule) {
+    for (const DrawRuleEntry& e : drawRules)
+        if (e.rule == rule) return e.name;
+    return "";
+}
+
+bool insufficientMaterial(const Board& board) {
+    int knights = 0;
+    bool bishopColour[2] = {false, false};
+    for (int sq = 0; sq < BOARD_SQUARES; ++sq) {
+        switch (board[sq].kind) {
+            case EMPTY:
+            case KING: break;
+            case KNIGHT: ++knights; break;
+            case BISHOP: bishopColour[(sq / 8 + sq % 8) % 2] = true; break;
+            default: return false;
+        }
+    }
+    const bool bishops = bishopColour[0] || bishopColour[1];
+    if (knights > 0) return knights == 1 && !bishops;
+    return !(bishopColour[0] && bishopColour[1]);
+}
+
+bool isCaptureOrPawnMove(const Board& before, int fromRow, int fromCol, int toRow, int toCol) {
+    if (!onBoard(fromRow, fromCol) || !onBoard(toRow, toCol)) return false;
+    return before[fromRow * 8 + fromCol].kind == PAWN || before[toRow * 8 + toCol].kind != EMPTY;
+}
+
+DrawTracker::Key DrawTracker::keyOf(const Board& board, Team toMove) {
+    Key key{};
+    for (int sq = 0; sq < BOARD_SQUARES; ++sq) {
+        const ChessPiece& p = board[sq];
+        if (p.kind == EMPTY) continue;
+        const int kind = validKind(p.kind) ? p.kind : 7;
+        const int team = p.team == BLACK ? 0 : p.team == WHITE ? 1 : 2;
+        key[size_t(sq)] = uint8_t(kind | team << 3);
+    }
+    key[BOARD_SQUARES] = toMove == WHITE ? 1 : 0;
+    return key;
+}
+
+void DrawTracker::reset(const Board& board, Team toMove, int plies) {
+    history.clear();
+    history.push_back({keyOf(board, toMove), plies > 0 ? plies : 0});
+}
+
+void DrawTracker::recordMove(const Board& board, Team toMove, bool captureOrPawnMove) {
+    const int plies = captureOrPawnMove || history.empty() ? 0 : history.back().plies + 1;
+    history.push_back({keyOf(board, toMove), plies});
+}
+
+DrawRule DrawTracker::automaticDraw(const Board& board) const {
+    for (const DrawRuleEntry& e : drawRules) {
+        switch (e.rule) {
+            case DrawRule::InsufficientMaterial:
+                if (insufficientMaterial(board)) return e.rule;
+                break;
+            case DrawRule::Repetition:
+                if (repetitions() >= REPETITIONS_TO_DRAW) return e.rule;
+                break;
+            case DrawRule::FiftyMoves:
+                if (pliesSinceCaptureOrPawnMove() >= PLIES_TO_DRAW) return e.rule;
+                break;
+            case DrawRule::None: break;
+        }
+    }
+    return DrawRule::None;
+}
+
+int DrawTracker::pliesSinceCaptureOrPawnMove() const { return history.empty() ? 0 : history.back().plies; }
+
+int DrawTracker::repetitions() const {
+    if (history.empty()) return 0;
+    const Entry& now = history.back();
+    const size_t window = size_t(now.plies) + 1 < history.size() ? size_t(now.plies) + 1 : history.size();
+    int count = 0;
+    for (size_t i = history.size() - window; i < history.size(); ++i)
+        if (history[i].key == now.key) ++count;
+    return count;
+}
+
+bool DrawTracker::undo() {
+    if (history.size() < 2) return false;
+    history.pop_back();
+    return true;
+}

@@ -1,0 +1,155 @@
+// SAN works on a copy of the board: the rules take a mutable board for their
+// trial moves, and gameover prints, so mate is told here from incheck and a
+// search for any legal move. Disambiguation, like the check mark, counts legal
+// moves only: a pinned piece that cannot reach the square adds nothing.
+#include "record/notation.h"
+
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
+#include "chess/rules.h"
+
+namespace {
+
+bool isFile(char c) { return c >= 'a' && c <= 'h'; }
+bool isRank(char c) { return c >= '1' && c <= '8'; }
+
+bool canMoveTo(Board& board, int from, int to) {
+    int rows[64], cols[64];
+    const int n = getValidMoves(board, from / 8, from % 8, rows, cols, 0);
+    for (int i = 0; i < n; ++i)
+        if (rows[i] * 8 + cols[i] == to) return true;
+    return false;
+}
+
+bool hasLegalMove(Board& board, int32_t team) {
+    int rows[64], cols[64];
+    for (int sq = 0; sq < BOARD_SQUARES; ++sq)
+        if (board[sq].kind != EMPTY && board[sq].team == team &&
+            getValidMoves(board, sq / 8, sq % 8, rows, cols, 0) > 0)
+            return true;
+    return false;
+}
+
+// The letters SAN names a piece by before the destination, without the capture mark.
+std::string disambiguation(Board& board, int from, int to) {
+    const ChessPiece mover = board[from];
+    bool others = false, sameFile = false, sameRank = false;
+    for (int sq = 0; sq < BOARD_SQUARES; ++sq) {
+        if (sq == from || board[sq].kind != mover.kind || board[sq].team != mover.team) continue;
+        if (!canMoveTo(board, sq, to)) continue;
+        others = true;
+        sameFile = sameFile || sq % 8 == from % 8;
+        sameRank = sameRank || sq / 8 == from / 8;
+    }
+    std::string s;
+    if (!others) return s;
+    if (!sameFile || sameRank) s += fileLetter(from % 8);
+    if (sameFile) s += rankDigit(from / 8);
+    return s;
+}
+
+// The parts of a SAN text; a row or column of -1 was not given.
+struct SanParts {
+    int kind = PAWN;
+    int fromRow = -1, fromCol = -1;
+    int toRow = -1, toCol = -1;
+};
+
+bool isCastling(const std::string& s) {
+    return s == "O-O" || s == "O-O-O" || s == "0-0" || s == "0-0-0";
+}
+
+// Reads [piece][file][rank][x or -]file rank, the annotations already removed.
+bool parseSan(const std::string& s, SanParts& parts) {
+    size_t i = 0;
+    if (!s.empty() && s[0] != 'P' && kindOfLetter(s[0]) != EMPTY && std::isupper(static_cast<unsigned char>(s[0]))) {
+        parts.kind = kindOfLetter(s[0]);
+        i = 1;
+    }
+    if (s.size() < i + 2 || !readSquare(s.c_str() + s.size() - 2, parts.toRow, parts.toCol)) return false;
+    const size_t end = s.size() - 2;
+    if (i < end && isFile(s[i])) parts.fromCol = s[i++] - 'a';
+    if (i < end && isRank(s[i])) parts.fromRow = '8' - s[i++];
+    if (i < end && (s[i] == 'x' || s[i] == '-')) ++i;
+    return i == end;
+}
+
+}  // namespace
+
+int kindOfLetter(char letter) {
+    const char upper = char(std::toupper(static_cast<unsigned char>(letter)));
+    for (int kind = ROOK; kind <= PAWN; ++kind)
+        if (pieceLetters[kind] == upper) return kind;
+    return EMPTY;
+}
+
+std::string squareName(int row, int col) { return {fileLetter(col), rankDigit(row)}; }
+
+bool readSquare(const char* text, int& row, int& col) {
+    if (!isFile(text[0]) || !isRank(text[1])) return false;
+    col = text[0] - 'a';
+    row = '8' - text[1];
+    return true;
+}
+
+std::string toSan(const Board& board, int fromRow, int fromCol, int toRow, int toCol) {
+    if (!onBoard(fromRow, fromCol) || !onBoard(toRow, toCol)) return "";
+    Board b;
+    std::memcpy(b, board, sizeof(Board));
+    const int from = fromRow * 8 + fromCol, to = toRow * 8 + toCol;
+    const ChessPiece mover = b[from];
+    if (mover.kind == EMPTY || !canMoveTo(b, from, to)) return "";
+    const bool capture = b[to].kind != EMPTY;
+    std::string san;
+    if (mover.kind == PAWN) {
+        if (capture) san += fileLetter(fromCol);
+    } else {
+        san += pieceLetters[mover.kind];
+        san += disambiguation(b, from, to);
+    }
+    if (capture) san += 'x';
+    san += squareName(toRow, toCol);
+    movePiece(b, fromRow, fromCol, toRow, toCol);
+    const int32_t other = opponentOf(mover.team);
+    if (incheck(b, other)) san += hasLegalMove(b, other) ? '+' : '#';
+    return san;
+}
+
+bool fromSan(const Board& board, Team side, const std::string& text, BoardMove& move, std::string& error) {
+    const std::string where = text + " for " + teamName(side);
+    std::string s = text;
+    while (!s.empty() && std::string_view("+#!?").find(s.back()) != std::string_view::npos) s.pop_back();
+    if (isCastling(s)) {
+        error = "castling is not part of these rules: " + where;
+        return false;
+    }
+    SanParts parts;
+    if (!parseSan(s, parts)) {
+        const bool promotion = s.find('=') != std::string::npos ||
+                               (s.size() >= 3 && kindOfLetter(s.back()) != EMPTY && isRank(s[s.size() - 2]));
+        error = (promotion ? "promotion is not part of these rules: " : "not a move: ") + where;
+        return false;
+    }
+    if (parts.kind == PAWN && parts.fromCol < 0) parts.fromCol = parts.toCol;
+
+    Board b;
+    std::memcpy(b, board, sizeof(Board));
+    int found = 0;
+    int rows[64], cols[64];
+    for (int sq = 0; sq < BOARD_SQUARES; ++sq) {
+        if (b[sq].kind != parts.kind || b[sq].team != side) continue;
+        if ((parts.fromRow >= 0 && sq / 8 != parts.fromRow) || (parts.fromCol >= 0 && sq % 8 != parts.fromCol))
+            continue;
+        const int n = getValidMoves(b, sq / 8, sq % 8, rows, cols, 0);
+        for (int i = 0; i < n; ++i) {
+            if (rows[i] != parts.toRow || cols[i] != parts.toCol) continue;
+            move = BoardMove{sq / 8, sq % 8, parts.toRow, parts.toCol};
+            ++found;
+        }
+    }
+    if (found == 1) return true;
+    error = (found == 0 ? "illegal move " : "ambiguous move ") + where;
+    return false;
+}

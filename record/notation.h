@@ -1,0 +1,42 @@
+#pragma once
+// Names of squares and moves.
+//
+// Squares are named as WHITE sees the board from its side: files a..h are
+// columns 0..7 and ranks 1..8 are rows 7..0. WHITE's king starts on e1 and its
+// queen on d1, and a1, at WHITE's left, is a dark square.
+//
+// Moves are written in standard algebraic notation (SAN). These rules have no
+// castling, en passant or promotion, so SAN here has no castling or promotion
+// marks: a pawn that reaches its last row is written as any pawn move ("e8").
+#include <string>
+
+#include "chess/board.h"
+
+// Both notations name a piece by its letter here, indexed by PieceKind: SAN
+// leaves the pawn's out, FEN writes BLACK's in lower case.
+constexpr char pieceLetters[NUM_PIECE_KINDS + 1] = " RNBKQP";
+
+// The kind whose letter is `letter` in either case, or EMPTY.
+int kindOfLetter(char letter);
+
+inline char fileLetter(int col) { return char('a' + col); }
+inline char rankDigit(int row) { return char('8' - row); }
+std::string squareName(int row, int col);
+// Reads a square name such as "e4" from the first two characters of text;
+// false when they are not one.
+bool readSquare(const char* text, int& row, int& col);
+
+struct BoardMove {
+    int fromRow, fromCol, toRow, toCol;
+};
+
+// The SAN of the move from (fromRow, fromCol) to (toRow, toCol) on the board
+// before it is made: "Nbd7", "exd5", "Qh5+", "Rd8#". Empty when the move is not
+// legal. Prints nothing.
+std::string toSan(const Board& board, int fromRow, int fromCol, int toRow, int toCol);
+
+// The legal move of `side` that `text` names. Check and mate marks and the
+// annotations "!" and "?" may follow or not; a pawn move without a file of
+// departure goes straight ahead. False with a message (such as "illegal move
+// Nf3 for white") when the text is not a move, names no legal move or more than one.
+bool fromSan(const Board& board, Team side, const std::string& text, BoardMove& move, std::string& error);

@@ -1,0 +1,319 @@
+#include "record/pgn.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chess/rules.h"
+#include "tests/support/random_play.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+// The moves that the SAN texts name, played one after the other from start.
+std::vector<BoardMove> movesOf(const GamePosition& start, const std::vector<std::string>& sans) {
+    GamePosition p = start;
+    std::vector<BoardMove> moves;
+    for (const std::string& san : sans) {
+        BoardMove m;
+        std::string error;
+        EXPECT_TRUE(fromSan(p.board, p.toMove, san, m, error)) << error;
+        movePiece(p.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
+        p.toMove = opponentOf(p.toMove);
+        moves.push_back(m);
+    }
+    return moves;
+}
+
+GamePosition positionOf(const std::string& fen) {
+    GamePosition p;
+    std::string error;
+    EXPECT_TRUE(fromFen(fen, p, error)) << error;
+    return p;
+}
+
+bool sameMoves(const std::vector<BoardMove>& a, const std::vector<BoardMove>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].fromRow != b[i].fromRow || a[i].fromCol != b[i].fromCol || a[i].toRow != b[i].toRow ||
+            a[i].toCol != b[i].toCol)
+            return false;
+    return true;
+}
+
+std::string written(const GameRecord& game) {
+    std::string text, error;
+    EXPECT_TRUE(writePgn(game, text, error)) << error;
+    return text;
+}
+
+void expectReadBack(const std::string& text, const GameRecord& game) {
+    GameRecord back;
+    std::string error;
+    ASSERT_TRUE(readPgn(text, "game.pgn", back, error)) << error;
+    EXPECT_TRUE(sameMoves(back.moves, game.moves));
+    EXPECT_TRUE(samePosition(back.start, game.start));
+    EXPECT_EQ(back.result, game.result);
+}
+
+// A pawn takes its way to the last row, stays a pawn there, and the game goes on.
+TEST(PgnWriter, WritesTheTagsInOrderAndNumberedMoves) {
+    GameRecord game;
+    game.event = "Casual game";
+    game.site = "localhost";
+    game.date = "2024.05.01";
+    game.round = "1";
+    game.white = "Alice";
+    game.black = "Bob";
+    game.moves = movesOf(game.start, {"e4", "d5", "exd5", "c6", "dxc6", "Nf6", "cxb7", "Bf5", "bxa8", "Nbd7", "Qe2",
+                                      "e6"});
+    EXPECT_EQ(written(game),
+              "[Event \"Casual game\"]\n"
+              "[Site \"localhost\"]\n"
+              "[Date \"2024.05.01\"]\n"
+              "[Round \"1\"]\n"
+              "[White \"Alice\"]\n"
+              "[Black \"Bob\"]\n"
+              "[Result \"*\"]\n"
+              "[Variant \"No castling, en passant or promotion\"]\n"
+              "[Termination \"unterminated\"]\n"
+              "\n"
+              "1. e4 d5 2. exd5 c6 3. dxc6 Nf6 4. cxb7 Bf5 5. bxa8 Nbd7 6. Qe2 e6 *\n");
+    expectReadBack(written(game), game);
+}
+
+TEST(PgnWriter, WritesASetUpGameWithItsFenAndBlacksFirstMove) {
+    GameRecord game;
+    game.start = positionOf("k7/8/8/8/8/8/4P3/4K3 b - - 3 12");
+    game.moves = movesOf(game.start, {"Kb8", "e4", "Kc7", "e5"});
+    game.result = "1/2-1/2";
+    game.termination = "abandoned";
+    game.otherTags = {{"TimeControl", "-"}, {"Annotator", "x"}};
+    EXPECT_EQ(written(game),
+              "[Event \"?\"]\n"
+              "[Site \"?\"]\n"
+              "[Date \"????.??.??\"]\n"
+              "[Round \"?\"]\n"
+              "[White \"?\"]\n"
+              "[Black \"?\"]\n"
+              "[Result \"1/2-1/2\"]\n"
+              "[Variant \"No castling, en passant or promotion\"]\n"
+              "[Termination \"abandoned\"]\n"
+              "[SetUp \"1\"]\n"
+              "[FEN \"k7/8/8/8/8/8/4P3/4K3 b - - 3 12\"]\n"
+              "[TimeControl \"-\"]\n"
+              "[Annotator \"x\"]\n"
+              "\n"
+              "12... Kb8 13. e4 Kc7 14. e5 1/2-1/2\n");
+    expectReadBack(written(game), game);
+}
+
+TEST(PgnWriter, RefusesWhatItCannotWrite) {
+    struct Case {
+        const char* name;
+        std::vector<BoardMove> moves;
+        const char* result;
+        const char* tag;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"an illegal move", {{6, 4, 4, 4}, {1, 4, 3, 4}, {7, 6, 4, 6}}, "*", "Tag", "move 3 is not legal for white"},
+        {"a move of the side not on turn", {{1, 4, 3, 4}}, "*", "Tag", "move 1 is not legal for white"},
+        {"a move from off the board", {{8, 0, 7, 0}}, "*", "Tag", "move 1 is not legal for white"},
+        {"a result that is no result", {}, "2-0", "Tag", "result '2-0' is not 1-0, 0-1, 1/2-1/2 or *"},
+        {"a tag name with a space", {}, "*", "Time Control", "'Time Control' is not a tag name"},
+    };
+    for (const Case& c : cases) {
+        GameRecord game;
+        game.moves = c.moves;
+        game.result = c.result;
+        game.otherTags = {{c.tag, "x"}};
+        std::string text = "untouched", error;
+        EXPECT_FALSE(writePgn(game, text, error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(text, "untouched") << c.name;
+    }
+}
+
+// Games of random moves, some from set-up positions, with awkward names: the
+// text keeps within 79 columns, reads back as the same game and is written again
+// unchanged.
+TEST(Pgn, GamesComeBackFromTheTextWrittenForThem) {
+    const std::vector<PlayedPosition> starts = randomPositions(5, 3, 40, 20);
+    const char* const results[] = {"1-0", "0-1", "1/2-1/2", "*"};
+    std::mt19937 rng(17);
+    for (int g = 0; g < 8; ++g) {
+        GameRecord game;
+        game.white = "Ann \"the rook\" \\ Smith";
+        game.black = "B\xc3\xa9la";
+        game.result = results[g % 4];
+        game.otherTags = {{"PlyCount", std::to_string(g)}};
+        if (g % 2) {
+            const PlayedPosition& s = starts[size_t(g) % starts.size()];
+            std::memcpy(game.start.board, s.board, sizeof(Board));
+            game.start.toMove = s.toMove;
+            game.start.halfMoveClock = g;
+            game.start.fullMoveNumber = s.ply / 2 + 1;
+        }
+        Board board;
+        std::memcpy(board, game.start.board, sizeof(Board));
+        Team side = game.start.toMove;
+        for (int ply = 0; ply < 240; ++ply) {
+            const std::vector<PlayedMove> moves = legalMovesOf(board, side);
+            if (moves.empty()) break;
+            const PlayedMove m = moves[rng() % moves.size()];
+            game.moves.push_back({m.from / 8, m.from % 8, m.to / 8, m.to % 8});
+            movePiece(board, m.from / 8, m.from % 8, m.to / 8, m.to % 8);
+            side = opponentOf(side);
+        }
+        const std::string text = written(game);
+        std::istringstream lines(text);
+        int movetextLines = 0;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 79u) << line;
+            movetextLines += !line.empty() && line[0] != '[';
+        }
+        if (game.moves.size() > 40) {
+            EXPECT_GT(movetextLines, 1) << "game " << g;
+        }
+
+        GameRecord back;
+        std::string error;
+        ASSERT_TRUE(readPgn(text, "game.pgn", back, error)) << error << "\n" << text;
+        EXPECT_TRUE(sameMoves(back.moves, game.moves)) << text;
+        EXPECT_TRUE(samePosition(back.start, game.start)) << text;
+        EXPECT_EQ(back.white, game.white);
+        EXPECT_EQ(back.black, game.black);
+        EXPECT_EQ(back.result, game.result);
+        EXPECT_EQ(back.otherTags, game.otherTags);
+        EXPECT_EQ(written(back), text);
+    }
+}
+
+TEST(PgnReader, TakesCommentsAnnotationsVariationsAndEscapes) {
+    const std::string text =
+        "% an escape line\n"
+        "[Event \"Club \\\"Open\\\" 2024\"]\n"
+        "[Site \"Here\"]\n"
+        "[Date \"2024.05.01\"]\n"
+        "[Round \"3\"]\n"
+        "[White \"A\"]\n"
+        "[Black \"B\"]\n"
+        "[Result \"0-1\"]\n"
+        "[Variant \"No castling, en passant or promotion\"]\n"
+        "[Annotator \"Someone\"]\n"
+        "\n"
+        "{A comment [with] (brackets)} 1.f3 $2 e5 ; the king's pawn\n"
+        "2. g4?? (2. e4 {better} (2. Nc3 Nc6)) 2... Qh4# {mate} 0-1\n";
+    for (const bool crlf : {false, true}) {
+        std::string input = text;
+        if (crlf) {
+            for (size_t at = 0; (at = input.find('\n', at)) != std::string::npos; at += 2) input.insert(at, "\r");
+        }
+        GameRecord game;
+        std::string error;
+        ASSERT_TRUE(readPgn(input, "game.pgn", game, error)) << error;
+        EXPECT_TRUE(sameMoves(game.moves, movesOf(initialPosition(), {"f3", "e5", "g4", "Qh4"})));
+        EXPECT_EQ(game.event, "Club \"Open\" 2024");
+        EXPECT_EQ(game.round, "3");
+        EXPECT_EQ(game.result, "0-1");
+        const std::vector<std::pair<std::string, std::string>> other = {{"Annotator", "Someone"}};
+        EXPECT_EQ(game.otherTags, other);
+    }
+}
+
+TEST(PgnReader, ResultComesFromTheTagWhenTheMovesEndWithout) {
+    GameRecord game;
+    std::string error;
+    ASSERT_TRUE(readPgn("[Result \"1-0\"]\n\n1. e4 e5\n", "game.pgn", game, error)) << error;
+    EXPECT_EQ(game.result, "1-0");
+    ASSERT_TRUE(readPgn("1. e4", "game.pgn", game, error)) << error;
+    EXPECT_EQ(game.result, "*");
+    EXPECT_EQ(game.moves.size(), 1u);
+}
+
+struct BadCase {
+    const char* name;
+    const char* text;
+    const char* error;
+};
+
+const BadCase badCases[] = {
+    {"illegal move", "[Event \"?\"]\n\n1. e4 e5\n2. Nf4 *\n", "game.pgn:4: illegal move Nf4 for white"},
+    {"move after mate", "1. f3 e5 2. g4 Qh4# 3. a3 *", "game.pgn:1: illegal move a3 for white"},
+    {"castling", "1. e4 e5 2. Nf3 Nc6\n3. Bc4 Bc5 4. O-O *",
+     "game.pgn:2: castling is not part of these rules: O-O for white"},
+    {"promotion", "[FEN \"k7/4P3/8/8/8/8/8/4K3 w - - 0 1\"]\n[SetUp \"1\"]\n\n1. e8=Q *",
+     "game.pgn:4: promotion is not part of these rules: e8=Q for white"},
+    {"ambiguous move", "[FEN \"k7/8/8/8/8/5N2/8/1N5K w - - 0 1\"]\n1. Nd2 *",
+     "game.pgn:2: ambiguous move Nd2 for white"},
+    {"bad FEN", "[Event \"?\"]\n[FEN \"8/8 w\"]\n", "game.pgn:2: FEN has 2 ranks instead of 8"},
+    {"SetUp without FEN", "[SetUp \"1\"]\n1. e4 *", "game.pgn:1: SetUp \"1\" without a FEN tag"},
+    {"result against the tag", "[Result \"1-0\"]\n\n1. e4 0-1\n",
+     "game.pgn:3: result 0-1 differs from the Result tag \"1-0\" on line 1"},
+    {"a second game", "1. e4 *\n\n[Event \"next\"]\n", "game.pgn:3: a second game starts here: one game per file"},
+    {"a tag after the moves", "1. e4\n[Event \"x\"]\n",
+     "game.pgn:2: tag after the moves: one game per file, ended by its result"},
+    {"text after the result", "1. e4 * e5", "game.pgn:1: expected the end of the file after the result, found 'e5'"},
+    {"comment not closed", "1. e4\n{open\n\ne5 *", "game.pgn:2: comment not closed: '{' opened here has no '}'"},
+    {"tag value not closed", "[Event \"x]\n", "game.pgn:1: tag value not closed by '\"' on its line"},
+    {"tag without a value", "[Event]", "game.pgn:1: expected the value of Event in quotes, found ']'"},
+    {"tag name with a sign", "[Time+Control \"-\"]", "game.pgn:1: expected a tag name after '[', found 'Time+Control'"},
+    {"tag not closed", "[Event \"x\"\n1. e4", "game.pgn:2: expected ']' after the Event tag, found '1'"},
+    {"')' without '('", "1. e4 ) e5", "game.pgn:1: ')' without '('"},
+    {"variation not closed", "1. e4 (1. d4\n", "game.pgn:2: variation not closed by ')'"},
+    {"result inside a variation", "1. e4 (1. d4 *)", "game.pgn:1: result * inside a variation"},
+    {"'$' without a number", "1. e4 $ e5", "game.pgn:1: '$' without a number"},
+    {"a stray byte", "1. e4\n\x01", "game.pgn:2: unexpected byte \\x01"},
+    {"a stray string", "1. e4 \"e5\"", "game.pgn:1: expected a move, found \"e5\""},
+    {"nothing", " \n% only an escape line\n", "game.pgn:3: no game in the text"},
+};
+
+TEST(PgnReader, RefusesABadFileNamingTheLine) {
+    for (const BadCase& c : badCases) {
+        GameRecord game;
+        game.white = "untouched";
+        std::string error;
+        EXPECT_FALSE(readPgn(c.text, "game.pgn", game, error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(game.white, "untouched") << c.name;
+    }
+}
+
+TEST(PgnReader, ANulByteIsNoPartOfAMove) {
+    GameRecord game;
+    std::string error;
+    EXPECT_FALSE(readPgn(std::string("1. e4\0 *", 9), "game.pgn", game, error));
+    EXPECT_EQ(error, "game.pgn:1: unexpected byte \\x00");
+}
+
+TEST(PgnReader, ReadsAFileAndSaysWhyItCannot) {
+    const std::string path = scratchDir() + "game.pgn";
+    {
+        std::ofstream out(path);
+        out << "[White \"Ann\"]\n\n1. e4 e5 *\n";
+    }
+    GameRecord game;
+    std::string error;
+    ASSERT_TRUE(readPgnFile(path, game, error)) << error;
+    EXPECT_EQ(game.white, "Ann");
+    EXPECT_EQ(game.moves.size(), 2u);
+
+    EXPECT_FALSE(readPgnFile(scratchDir() + "missing.pgn", game, error));
+    EXPECT_EQ(error, scratchDir() + "missing.pgn: cannot open: No such file or directory");
+    EXPECT_FALSE(readPgnFile(scratchDir(), game, error));
+    EXPECT_EQ(error, scratchDir() + ": not a file");
+}
+
+TEST(PgnDate, IsYearMonthDay) {
+    const std::string date = pgnDate(std::time_t(1714564800));  // 2024-05-01 12:00 UTC
+    EXPECT_EQ(date.size(), 10u);
+    EXPECT_EQ(date.substr(0, 8), "2024.05.");
+}
+
+}  // namespace
