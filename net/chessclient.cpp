@@ -105,7 +105,7 @@ int ChessClient::recvMessage(double timeout) {
             closeConnection();
             return count;
         }
-        if (type < CH_JOIN || type > CH_QUIT) {
+        if (type < CH_JOIN || type > LAST_MESSAGE_TYPE) {
             joined = 0;
             awaitingJoin = 0;
             unsigned char discard[1];
@@ -143,6 +143,7 @@ bool ChessClient::handle(int type, int len) {
             std::printf("Connection established: team:%s <%s>\n", teamName(team), opponentName);
             awaitingJoin = 0;
             joined = 1;
+            startNewGame();
             if (onConnected) onConnected(this);
             return true;
         }
@@ -221,7 +222,27 @@ bool ChessClient::handle(int type, int len) {
                 std::printf("game over for an unknown reason ignored\n");
                 return true;
             }
+            gameOver = 1;
             if (onGameOver) onGameOver(this, CH_GAME_OVER_REASON(buf[0]));
+            return true;
+        case CH_RESULT:
+            if (n != RESULT_PAYLOAD_SIZE || buf[0] >= NUM_OUTCOMES || buf[1] >= NUM_ENDINGS) {
+                std::printf("result out of range ignored\n");
+                return true;
+            }
+            resultOutcome = buf[0];
+            resultEnding = buf[1];
+            if (onResult) onResult(this, GameOutcome(buf[0]), GameEnding(buf[1]));
+            return true;
+        case CH_DRAW_OFFER:
+        case CH_REMATCH:
+        case CH_TAKEBACK:
+            if (type == CH_DRAW_OFFER) drawOffered = 1;
+            if (type == CH_REMATCH) rematchOffered = 1;
+            if (onNotice) onNotice(this, type);
+            return true;
+        default:
+            std::printf("message %d is not for a player, ignored\n", type);
             return true;
         case CH_TEXT:
             buf[n] = '\0';
@@ -270,9 +291,17 @@ void ChessClient::applyBoard(const unsigned char* squares) {
     }
 }
 
+void ChessClient::startNewGame() {
+    gameOver = drawOffered = rematchOffered = 0;
+    resultOutcome = resultEnding = -1;
+}
+
 void ChessClient::applyMove(const WireMove& move) {
     std::printf("board changed\n");
     ChessPiece* b = *board;
+    if (onMove) onMove(this, *board, move);
+    // An offer stands until the offerer's next move.
+    if (b[move.from.row * 8 + move.from.col].team != team) drawOffered = 0;
     animFromRow = move.from.row;
     animFromCol = move.from.col;
     animToRow = move.to.row;

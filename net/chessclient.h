@@ -16,6 +16,12 @@ using OnConnected = void (*)(ChessClient* client);
 using OnCapture = void (*)(ChessClient* client, ChessPiece captured, ChessPiece capturer);
 using OnText = void (*)(ChessClient* client, char* text);
 using OnGameOver = void (*)(ChessClient* client, CH_GAME_OVER_REASON reason);
+// The move announced by CH_BOARD_CHANGED, with the board as it stood before it.
+using OnMove = void (*)(ChessClient* client, const ChessPiece (&before)[64], WireMove move);
+using OnResult = void (*)(ChessClient* client, GameOutcome outcome, GameEnding ending);
+// An extension message without payload from the server: CH_DRAW_OFFER,
+// CH_REMATCH or CH_TAKEBACK.
+using OnNotice = void (*)(ChessClient* client, int type);
 
 constexpr int CLIENT_NAME_SIZE = 128;
 
@@ -47,6 +53,18 @@ struct ChessClient {
     OnCapture onCapture;
     OnText onText;
     OnGameOver onGameOver;
+    // Extension callbacks, null unless set after construction.
+    OnMove onMove = nullptr;
+    OnResult onResult = nullptr;
+    OnNotice onNotice = nullptr;
+
+    // The extensions' state of the current game; a new game (a CH_JOIN reply)
+    // clears it.
+    int gameOver = 0;            // CH_GAME_OVER arrived
+    int drawOffered = 0;         // the opponent's draw offer stands (void after the next move)
+    int rematchOffered = 0;      // the opponent asks for a rematch
+    int resultOutcome = -1;      // the last CH_RESULT, -1 before one
+    int resultEnding = -1;
 
     ChessClient();
     ChessClient(ChessPiece (*board)[64], const char* name, OnConnected onConnected, OnCapture onCapture,
@@ -68,6 +86,7 @@ private:
     WireSquare takeOldestRequest();
 
     void closeConnection();
+    void startNewGame();
     // Reads a payload of len bytes, keeping the first `cap` in buf; returns
     // the count kept, or -1 (connection closed) when it did not all arrive.
     int readPayload(int len, unsigned char* buf, int cap);

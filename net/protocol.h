@@ -23,6 +23,40 @@ enum CH_GAME_OVER_REASON { CH_CHECKMATE = 0, CH_STALEMATE = 1, CH_DRAW = 2, CH_W
 constexpr int NUM_GAME_OVER_REASONS = 4;
 extern char gameOverReasonNames[NUM_GAME_OVER_REASONS][16];
 
+// Extensions. A peer that knows only the messages above treats any other type
+// as a fault (the client leaves the game), so the server sends these only to a
+// player that has announced with CH_HELLO that it speaks them; what a player
+// sends of them, a server that does not know them ignores.
+constexpr int CH_RESIGN = 11;      // client: the sender resigns
+constexpr int CH_DRAW_OFFER = 12;  // client: offer or accept a draw; server: the opponent offers one
+constexpr int CH_REMATCH = 13;     // after the game, client: ask for or accept a rematch; server: the opponent asks
+constexpr int CH_RESULT = 14;      // server, after every CH_GAME_OVER: outcome byte, ending byte
+constexpr int CH_SESSION = 15;     // reserved for reconnecting: the server's token for this seat
+constexpr int CH_RESUME = 16;      // reserved for reconnecting: a client returns with its token
+constexpr int CH_WATCH = 17;       // reserved for spectators
+constexpr int CH_GAMES = 18;       // reserved for the list of running games
+constexpr int CH_HELLO = 19;       // client, right after CH_JOIN, no payload: it speaks the extensions
+constexpr int CH_TAKEBACK = 20;    // local game, client: take the last move back; server: it was taken back
+constexpr int LAST_MESSAGE_TYPE = CH_TAKEBACK;
+
+// CH_RESULT's outcome byte.
+enum GameOutcome { OUTCOME_BLACK_WON = 0, OUTCOME_WHITE_WON = 1, OUTCOME_DRAWN = 2 };
+constexpr int NUM_OUTCOMES = 3;
+
+// CH_RESULT's ending byte: how the game ended.
+enum GameEnding {
+    ENDING_CHECKMATE = 0,
+    ENDING_STALEMATE = 1,
+    ENDING_RESIGNATION = 2,
+    ENDING_AGREEMENT = 3,
+    ENDING_REPETITION = 4,
+    ENDING_FIFTY_MOVES = 5,
+    ENDING_INSUFFICIENT_MATERIAL = 6,
+    ENDING_ABANDONED = 7,
+};
+constexpr int NUM_ENDINGS = 8;
+constexpr int RESULT_PAYLOAD_SIZE = 2;
+
 constexpr int DEFAULT_SERVER_PORT = 6666;
 constexpr int FRAME_HEADER_SIZE = 8;
 constexpr int MAX_JOIN_NAME = 64;      // longest name the server seats

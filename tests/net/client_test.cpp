@@ -267,7 +267,7 @@ TEST(ClientMessages, TurnMovesGameOverAndTextAreRangeChecked) {
 TEST(ClientMessages, UnknownTypeClearsJoinedAndTheNextMessageCloses) {
     Scripted s;
     s.joinAs();
-    EXPECT_EQ(s.deliver({frame(11, Bytes(3000, 1)), frame(CH_TEXT, bytesOf("x"))}), 2);
+    EXPECT_EQ(s.deliver({frame(LAST_MESSAGE_TYPE + 1, Bytes(3000, 1)), frame(CH_TEXT, bytesOf("x"))}), 2);
     EXPECT_EQ(s.client.joined, 0);
     EXPECT_EQ(s.client.sock.fd, -1);
     EXPECT_TRUE(events.texts.empty());
