@@ -330,8 +330,10 @@ TEST(Server, UnknownAndRandomFramesAreSkippedAndTheGameGoesOn) {
     RunningServer s;
     Game g = s.startGame();
     std::mt19937 rng(4);
+    // Every type the server does not take from a player; the requests beyond
+    // CH_QUIT have no payload and drop a sender that gives them one.
     const int harmless[] = {CH_JOIN, CH_CHANGE_TURN, CH_BOARD, CH_BOARD_CHANGED, CH_GAME_OVER,
-                            11, 99, -1, 0x7FFFFFFF, CH_TEXT, CH_PING};
+                            LAST_MESSAGE_TYPE + 1, 99, -1, 0x7FFFFFFF, CH_TEXT, CH_PING};
     int texts = 0;
     for (int k = 0; k < 200; ++k) {
         const int type = harmless[rng() % (sizeof harmless / sizeof harmless[0])];
