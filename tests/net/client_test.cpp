@@ -355,6 +355,28 @@ TEST(ClientNotices, ANewGameClearsTheLastOnesResultAndOffers) {
     EXPECT_EQ(s.client.resultEnding, -1);
 }
 
+// The server takes back the capture of d5: the board it sends next puts the
+// black pawn back where the white one stood, which is no capture.
+TEST(ClientNotices, ATakeBackWithdrawsTheResultAndItsBoardReportsNoCapture) {
+    Scripted s;
+    s.joinAs("white bob");
+    const char* const beforeCapture = "rnbqkbnr ppp.pppp ........ ...p.... ....P... ........ PPPP.PPP RNBQKBNR";
+    const char* const afterCapture = "rnbqkbnr ppp.pppp ........ ...P.... ........ ........ PPPP.PPP RNBQKBNR";
+    boardFromText(s.board, afterCapture);
+    s.deliver({frame(CH_DRAW_OFFER), frame(CH_GAME_OVER, {CH_WITHDRAW}),
+               frame(CH_RESULT, {OUTCOME_WHITE_WON, ENDING_RESIGNATION})});
+    s.deliver({frame(CH_TAKEBACK), frame(CH_BOARD, boardBytes(beforeCapture)), frame(CH_CHANGE_TURN, {WHITE})});
+    EXPECT_EQ(boardToText(s.board), beforeCapture);
+    EXPECT_TRUE(events.captures.empty());
+    EXPECT_EQ(events.notices, (std::vector<int>{CH_DRAW_OFFER, CH_TAKEBACK}));
+    EXPECT_EQ(s.client.gameOver, 0);
+    EXPECT_EQ(s.client.drawOffered, 0);
+    EXPECT_EQ(s.client.resultOutcome, -1);
+
+    s.deliver({frame(CH_BOARD, boardBytes(afterCapture))});
+    EXPECT_EQ(events.captures.size(), 1u) << "only the board right after the take-back restores";
+}
+
 TEST(ClientMessages, UnknownTypeClearsJoinedAndTheNextMessageCloses) {
     Scripted s;
     s.joinAs();
