@@ -13,40 +13,6 @@
 
 namespace {
 
-Bytes move(int fr, int fc, int tr, int tc) { return {uint8_t(fr), uint8_t(fc), uint8_t(tr), uint8_t(tc)}; }
-
-void expectFrame(const Peer& p, int type, const Bytes& payload, const std::string& what) {
-    const Frame f = p.read();
-    EXPECT_EQ(f.type, type) << what;
-    EXPECT_EQ(f.payload, payload) << what;
-}
-
-// What the server printed while `act` ran. The server prints each line
-// before the reply that follows it, so a line is in once its reply was read.
-template <class Act>
-std::string logOf(Act act) {
-    testing::internal::CaptureStdout();
-    act();
-    return testing::internal::GetCapturedStdout();
-}
-
-void expectLine(const std::string& log, const std::string& line, const std::string& what) {
-    EXPECT_NE(log.find(line + "\n"), std::string::npos) << what << ": no line \"" << line << "\" in\n" << log;
-}
-
-// The mover's reply, then to each seat: the change, the turn, the clock and,
-// when the game ended, the reason.
-void expectApplied(Game& g, int mover, const Bytes& m, Team next, int reason = -1) {
-    expectFrame(g.seat[mover], CH_MOVE, {1}, "move reply");
-    for (int i = 0; i < 2; ++i) {
-        const std::string seat = "seat " + std::to_string(i);
-        expectFrame(g.seat[i], CH_BOARD_CHANGED, m, seat + " board changed");
-        expectFrame(g.seat[i], CH_CHANGE_TURN, {uint8_t(next)}, seat + " change turn");
-        expectFrame(g.seat[i], CH_TIME_REMAINING, doubleBytes(60.0), seat + " time remaining");
-        if (reason >= 0) expectFrame(g.seat[i], CH_GAME_OVER, {uint8_t(reason)}, seat + " game over");
-    }
-}
-
 TEST(Server, JoinSendsRepliesBoardFirstTurnAndClockToBothSeats) {
     RunningServer s;
     Peer seat[2] = {s.join("alice"), s.join("bob")};
