@@ -186,6 +186,11 @@ TEST(Server, RequestsWithWrongLengthsDropTheSenderAndEndTheGameWithQuit) {
         frameWithLength(CH_VALID_MOVES, 3, {1, 1, 1}),
         frameWithLength(CH_MOVE, 2, {6, 4}),
         frameWithLength(CH_TIME_REMAINING, 1, {0}),
+        frameWithLength(CH_HELLO, 1, {0}),
+        frameWithLength(CH_RESIGN, 2, {0, 0}),
+        frameWithLength(CH_DRAW_OFFER, 1, {1}),
+        frameWithLength(CH_REMATCH, 1, {1}),
+        frameWithLength(CH_TAKEBACK, 4, {6, 4, 4, 4}),
     };
     for (const Bytes& request : bad) {
         for (bool senderOnTurn : {true, false}) {
