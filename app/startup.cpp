@@ -15,8 +15,10 @@ namespace {
 
 constexpr const char* LOCAL_HOST = "127.0.0.1";
 
-// Starts the server thread and gives it a second to reach its listening state.
-void startServer() {
+// Starts the server thread on port and gives it a second to reach its
+// listening state.
+void startServer(int port) {
+    chessServer.port = port;
     chessServer.start();
     std::printf("started server\n");
     sleep(1);
@@ -34,18 +36,18 @@ void makePlayerClient() {
 void setupPlayMode(const PlayModeChoice& choice) {
     switch (choice.mode) {
         case PlayMode::Local:
-            startServer();
+            startServer(choice.port);
             clients[0].sock.close();
             clients[1].sock.close();
             clients[0] = ChessClient(&board, "Player 1", nullptr, nullptr, nullptr, nullptr);
             clients[1] = ChessClient(nullptr, "Player 2", nullptr, nullptr, nullptr, nullptr);
-            connectClient(clients[0], LOCAL_HOST, DEFAULT_PORT);
-            connectClient(clients[1], LOCAL_HOST, DEFAULT_PORT);
+            connectClient(clients[0], LOCAL_HOST, choice.port);
+            connectClient(clients[1], LOCAL_HOST, choice.port);
             break;
         case PlayMode::Serve:
-            startServer();
+            startServer(choice.port);
             makePlayerClient();
-            connectClient(clients[0], LOCAL_HOST, DEFAULT_PORT);
+            connectClient(clients[0], LOCAL_HOST, choice.port);
             break;
         case PlayMode::Connect:
             makePlayerClient();
