@@ -5,12 +5,15 @@
 # frame time, and of the time from process start to the first frame; then the
 # frames per second of a running local game.
 #
-#   scripts/frame_bench.sh [--vs OTHER_BUILD] [--rounds N] [--frames N] [--game SECONDS]
+#   scripts/frame_bench.sh [--vs OTHER_BUILD] [--rounds N] [--frames N] [--game SECONDS] [--shots DIR]
 #
 # The build is build/ (or $BUILD_DIR). --vs OTHER_BUILD runs the frame_bench of
 # another build directory (say, of an older commit) in turn with this one,
 # round by round, and prints both side by side, so that a drifting machine
-# speed affects both alike. --game 0 skips the running game.
+# speed affects both alike. --game 0 skips the running game. --shots DIR writes
+# each build's pictures of the comparison set at 640x480 into DIR/0 (and
+# DIR/1), and with two builds compares them (tools/picture_diff), leaving a
+# diff picture per pair in DIR.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 this=${BUILD_DIR:-$top/build}
@@ -18,13 +21,15 @@ other=""
 rounds=5
 frames=60
 game=5
+shots=""
 while [ $# -gt 0 ]; do
     case $1 in
         --vs) other=$(cd "$2" && pwd); shift 2 ;;
         --rounds) rounds=$2; shift 2 ;;
         --frames) frames=$2; shift 2 ;;
         --game) game=$2; shift 2 ;;
-        *) echo "usage: $0 [--vs OTHER_BUILD] [--rounds N] [--frames N] [--game SECONDS]" >&2; exit 2 ;;
+        --shots) mkdir -p "$2"; shots=$(cd "$2" && pwd); shift 2 ;;
+        *) echo "usage: $0 [--vs OTHER_BUILD] [--rounds N] [--frames N] [--game SECONDS] [--shots DIR]" >&2; exit 2 ;;
     esac
 done
 
@@ -64,6 +69,15 @@ if [ "$game" != 0 ]; then
     done
 fi
 
+if [ -n "$shots" ]; then
+    column=0
+    for b in "${builds[@]}"; do
+        mkdir -p "$shots/$column"
+        run $column "$b" --frames 1 --shots "$shots/$column"
+        column=$((column + 1))
+    done
+fi
+
 echo "builds:"
 column=0
 for b in "${builds[@]}"; do
@@ -96,3 +110,11 @@ END {
     }
     for (c = 0; c < ncol; c++) if (c in games) { line = games[c]; sub(/^[0-9]+ game /, "", line); printf "[%d] running local game: %s\n", c, line }
 }' "$results"
+
+if [ -n "$shots" ] && [ ${#builds[@]} = 2 ]; then
+    echo "pictures [0] against [1] (in $shots):"
+    for a in "$shots"/0/*.png; do
+        name=$(basename "$a" .png)
+        printf '  %-12s %s\n' "$name" "$("$this/run/picture_diff" "$a" "$shots/1/$name.png" "$shots/diff_$name.png")"
+    done
+fi
