@@ -10,6 +10,7 @@ DefMesh models[NUM_TEAMS][NUM_PIECE_KINDS] = {
 };
 
 GLuint lists[NUM_TEAMS][NUM_PIECE_KINDS] = {};
+MeshBuffers pieceBuffers[NUM_TEAMS][NUM_PIECE_KINDS];
 GLuint boardtex = 0;
 GLuint phongFP = 0, phongVP = 0;
 int haveFP = 0;

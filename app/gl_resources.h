@@ -4,6 +4,7 @@
 
 #include "chess/board.h"
 #include "mesh/defmesh.h"
+#include "mesh/mesh_buffers.h"
 #include "render/frame.h"
 
 // Per team and kind the shadow mesh of the piece (kind 0 stays unloaded); its
@@ -11,6 +12,7 @@
 extern DefMesh models[NUM_TEAMS][NUM_PIECE_KINDS];
 
 extern GLuint lists[NUM_TEAMS][NUM_PIECE_KINDS];  // display list per team and kind
+extern MeshBuffers pieceBuffers[NUM_TEAMS][NUM_PIECE_KINDS];  // the models the lists draw
 extern GLuint boardtex;
 extern GLuint phongFP, phongVP;
 extern int haveFP;  // the per-pixel lighting programs loaded

@@ -8,6 +8,7 @@
 #include "app/gl_resources.h"
 #include "app/settings.h"
 #include "image/image.h"
+#include "mesh/mesh_buffers.h"
 
 namespace {
 
@@ -59,6 +60,21 @@ void uploadBoardTexture() {
     image.initTexture(GL_MODULATE);
 }
 
+// The model's display list: white, the albedo map on texture unit 0 in
+// modulate mode (left in place for what follows), then the triangles.
+void compileModelList(GLuint& list, GLuint albedo, const MeshBuffers& triangles) {
+    list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glPushMatrix();
+    glColor3f(1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, albedo);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    drawBuffers(triangles);
+    glPopMatrix();
+    glEndList();
+}
+
 void loadPiece(int team, int kind, const PiecePlacement& placement) {
     DefMesh& mesh = models[team][kind];
     const char* teamName = teamNames[team];
@@ -81,12 +97,9 @@ void loadPiece(int team, int kind, const PiecePlacement& placement) {
 
     shapeModel(mesh, placement);
 
-    lists[team][kind] = glGenLists(1);
-    glNewList(lists[team][kind], GL_COMPILE);
-    glPushMatrix();
-    mesh.draw(1, 0);
-    glPopMatrix();
-    glEndList();
+    releaseBuffers(pieceBuffers[team][kind]);
+    pieceBuffers[team][kind] = uploadTriangles(indexTriangles(mesh));
+    compileModelList(lists[team][kind], mesh.getTexture(0), pieceBuffers[team][kind]);
 
     std::snprintf(path, sizeof path, "%s%s%s_shadow.obj", modelDir, teamName, kindName);
     mesh.loadobj(path, 1);

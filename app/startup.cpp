@@ -69,6 +69,7 @@ void exit_handler() {
         for (int k = ROOK; k <= PAWN; ++k) {
             if (lists[t][k]) glDeleteLists(lists[t][k], 1);
             lists[t][k] = 0;
+            releaseBuffers(pieceBuffers[t][k]);
         }
     }
     if (boardtex) glDeleteTextures(1, &boardtex);
