@@ -9,6 +9,7 @@ DefMesh models[NUM_TEAMS][NUM_PIECE_KINDS] = {
      DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH), DefMesh(MODEL_EDGE_LENGTH)},
 };
 
+ShadowCaster shadowCasters[NUM_TEAMS][NUM_PIECE_KINDS];
 GLuint lists[NUM_TEAMS][NUM_PIECE_KINDS] = {};
 MeshBuffers pieceBuffers[NUM_TEAMS][NUM_PIECE_KINDS];
 GLuint boardtex = 0;
@@ -19,6 +20,7 @@ SceneResources sceneResources() {
     SceneResources r;
     r.lists = lists;
     r.shadowMeshes = models;
+    r.shadowCasters = shadowCasters;
     r.boardTexture = boardtex;
     r.phongFP = phongFP;
     r.phongVP = phongVP;

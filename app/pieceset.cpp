@@ -103,6 +103,7 @@ void loadPiece(int team, int kind, const PiecePlacement& placement) {
 
     std::snprintf(path, sizeof path, "%s%s%s_shadow.obj", modelDir, teamName, kindName);
     mesh.loadobj(path, 1);
+    shadowCasters[team][kind] = makeShadowCaster(mesh);
     std::printf("ntri %d %f\n", mesh.ntri, mesh.edgeLength);
 }
 

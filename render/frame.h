@@ -6,12 +6,15 @@
 #include "chess/board.h"
 #include "math/vec.h"
 #include "mesh/defmesh.h"
+#include "mesh/shadow_caster.h"
 
 // The GL objects and meshes made once at start-up.
 struct SceneResources {
     const GLuint (*lists)[NUM_PIECE_KINDS] = nullptr;  // display list per team and kind
     // Per team and kind the closed shadow mesh; its texture 1 is the piece's specular map.
     DefMesh (*shadowMeshes)[NUM_PIECE_KINDS] = nullptr;
+    // The same meshes as the shadow volumes read them.
+    const ShadowCaster (*shadowCasters)[NUM_PIECE_KINDS] = nullptr;
     GLuint boardTexture = 0;
     GLuint phongFP = 0, phongVP = 0;
 };
