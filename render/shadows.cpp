@@ -7,6 +7,14 @@
 // drawn once per pass. There are no caps: the count is exact while the eye is
 // outside every volume.
 //
+// The count at a pixel only involves the volume sides between the eye and the
+// visible surface. While the eye is above the board's plane and everything
+// drawn so far (board, pieces, light markers) lies on or above it, that whole
+// segment lies on or above the plane too, so the part of a volume below the
+// board can never count: the sides end on the board instead of running on for
+// 100 units, which spares the rasteriser most of their area. Only the
+// background can lie below, and it is black, which darkens to black.
+//
 // The silhouettes are kept per square and found again only when the piece,
 // its place or the light changes.
 #include "render/shadows.h"
@@ -22,6 +30,8 @@ namespace {
 
 constexpr float EXTRUSION = 100;
 constexpr float DARKENING_ALPHA = 0.25f;
+// A light marker (its sphere and its label) stays within this distance of the light.
+constexpr float MARKER_REACH = 0.25f;
 
 // The silhouette quads of the piece on one square, in the piece's frame.
 struct SquareVolume {
@@ -50,6 +60,13 @@ const std::vector<Vec3<float>>& volumeOf(int square, const ShadowCaster& caster,
         silhouetteQuads(caster, light, EXTRUSION, floor, v.quads);
     }
     return v.quads;
+}
+
+// The eye's height over the board's plane, from the camera's rigid modelview matrix.
+float eyeHeight() {
+    double m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    return float(-(m[4] * m[12] + m[5] * m[13] + m[6] * m[14]));
 }
 
 void countVolume(const std::vector<Vec3<float>>& quads) {
@@ -101,6 +118,7 @@ void darkenShadowedPixels() {
 }  // namespace
 
 void shadowVolumes(const FrameView& frame, const Vec3<float>& light) {
+    const bool onBoardOnly = eyeHeight() > 0 && frame.light0.y >= MARKER_REACH && frame.light1.y >= MARKER_REACH;
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -118,11 +136,13 @@ void shadowVolumes(const FrameView& frame, const Vec3<float>& light) {
             const float x0 = squareCentre(c), z0 = squareCentre(r);
             const bool moving = move.active && r == move.toRow && c == move.toCol;
             const Vec3<float> pos = moving ? move.pos : Vec3<float>(x0, 0, z0);
+            // The board's plane in the piece's frame.
+            const float floor = -pos.y;
             glPushMatrix();
             glTranslatef(pos.x, pos.y, pos.z);
             // The silhouette is taken from the home square, also while the piece moves.
             countVolume(volumeOf(r * 8 + c, frame.resources.shadowCasters[p.team][p.kind],
-                                 Vec3<float>(light.x - x0, light.y, light.z - z0), nullptr));
+                                 Vec3<float>(light.x - x0, light.y, light.z - z0), onBoardOnly ? &floor : nullptr));
             glPopMatrix();
         }
     }
