@@ -13,6 +13,7 @@ ShadowCaster shadowCasters[NUM_TEAMS][NUM_PIECE_KINDS];
 GLuint lists[NUM_TEAMS][NUM_PIECE_KINDS] = {};
 MeshBuffers pieceBuffers[NUM_TEAMS][NUM_PIECE_KINDS];
 GLuint boardtex = 0;
+GLuint boardList = 0, markerList = 0;
 GLuint phongFP = 0, phongVP = 0;
 int haveFP = 0;
 
@@ -22,6 +23,8 @@ SceneResources sceneResources() {
     r.shadowMeshes = models;
     r.shadowCasters = shadowCasters;
     r.boardTexture = boardtex;
+    r.boardList = boardList;
+    r.markerList = markerList;
     r.phongFP = phongFP;
     r.phongVP = phongVP;
     return r;

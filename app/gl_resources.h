@@ -17,6 +17,7 @@ extern ShadowCaster shadowCasters[NUM_TEAMS][NUM_PIECE_KINDS];
 extern GLuint lists[NUM_TEAMS][NUM_PIECE_KINDS];  // display list per team and kind
 extern MeshBuffers pieceBuffers[NUM_TEAMS][NUM_PIECE_KINDS];  // the models the lists draw
 extern GLuint boardtex;
+extern GLuint boardList, markerList;  // the board's quads and the light marker's sphere
 extern GLuint phongFP, phongVP;
 extern int haveFP;  // the per-pixel lighting programs loaded
 

@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "image/image.h"
 #include "mesh/mesh_buffers.h"
+#include "render/board.h"
 
 namespace {
 
@@ -51,13 +52,16 @@ void standOnBoard(DefMesh& mesh) {
     for (int i = 0; i < mesh.nvert; ++i) mesh.verts[i] -= shift;
 }
 
-// Binds a new texture name and uploads the image file into it.
+// Binds a new texture name and uploads the image file into it, then compiles
+// the board's display list with it.
 void uploadBoardTexture() {
     glGenTextures(1, &boardtex);
     glBindTexture(GL_TEXTURE_2D, boardtex);
     Image<unsigned char> image;
     image.readPNG("board.png");
     image.initTexture(GL_MODULATE);
+    if (boardList) glDeleteLists(boardList, 1);
+    boardList = compileBoardList(boardtex);
 }
 
 // The model's display list: white, the albedo map on texture unit 0 in

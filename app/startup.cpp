@@ -74,4 +74,8 @@ void exit_handler() {
     }
     if (boardtex) glDeleteTextures(1, &boardtex);
     boardtex = 0;
+    for (GLuint* list : {&boardList, &markerList}) {
+        if (*list) glDeleteLists(*list, 1);
+        *list = 0;
+    }
 }

@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "app/view_state.h"
 #include "font/ffont.h"
+#include "render/display.h"
 #include "render/glhelpers.h"
 #include "render/lighting.h"
 
@@ -58,6 +59,7 @@ void loadResources() {
     readSettings();
     font = loadFont(fontFile, FONT_SIZE, 2 * TEXT_LINE_PIXELS / float(wh));
     loadPieceSet();
+    markerList = compileMarkerList();
     setupLighting();
     loadGpuPrograms();
 }

@@ -16,6 +16,10 @@ struct SceneResources {
     // The same meshes as the shadow volumes read them.
     const ShadowCaster (*shadowCasters)[NUM_PIECE_KINDS] = nullptr;
     GLuint boardTexture = 0;
+    // Display lists of the static geometry (render/board.h, render/display.h);
+    // 0 draws the same directly.
+    GLuint boardList = 0;
+    GLuint markerList = 0;
     GLuint phongFP = 0, phongVP = 0;
 };
 
