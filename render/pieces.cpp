@@ -29,24 +29,33 @@ void drawPiece(const FrameView& frame, const ChessPiece& p, const Vec3<float>& p
         drawLabel(p, billboard);
         glPopAttrib();
     } else {
-        if (perPixel) beginPerPixelLighting(frame.resources, p.team, p.kind);
+        if (perPixel) bindSpecularMap(frame.resources, p.team, p.kind);
         glCallList(frame.resources.lists[p.team][p.kind]);
-        if (perPixel) endPerPixelLighting();
     }
     glPopMatrix();
 }
 
 }  // namespace
 
-void beginPerPixelLighting(const SceneResources& resources, int team, int kind) {
+void beginPerPixelLighting(const SceneResources& resources) {
     glEnable(GL_FRAGMENT_PROGRAM_ARB);
     glEnable(GL_VERTEX_PROGRAM_ARB);
     glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, resources.phongFP);
     glBindProgramARB(GL_VERTEX_PROGRAM_ARB, resources.phongVP);
     glActiveTexture(GL_TEXTURE1);
     glEnable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void bindSpecularMap(const SceneResources& resources, int team, int kind) {
+    glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, resources.shadowMeshes[team][kind].getTexture(1));
     glActiveTexture(GL_TEXTURE0);
+}
+
+void beginPerPixelLighting(const SceneResources& resources, int team, int kind) {
+    beginPerPixelLighting(resources);
+    bindSpecularMap(resources, team, kind);
 }
 
 void endPerPixelLighting() {
@@ -73,13 +82,18 @@ void drawPieces(const FrameView& frame) {
         const Vec3<float> home(squareCentre(move.toCol), 0, squareCentre(move.toRow));
         drawPiece(frame, move.captured, home, billboard, false);
     }
+    // The programs stay bound for all the pieces; only the specular map
+    // changes from one piece to the next.
+    const bool perPixel = frame.perPixel && !frame.drawLabels;
+    if (perPixel) beginPerPixelLighting(frame.resources);
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
             const ChessPiece& p = frame.board[r * 8 + c];
             if (!isPiece(p)) continue;
             const bool moving = move.active && r == move.toRow && c == move.toCol;
             const Vec3<float> pos = moving ? move.pos : Vec3<float>(squareCentre(c), 0, squareCentre(r));
-            drawPiece(frame, p, pos, billboard, frame.perPixel != 0);
+            drawPiece(frame, p, pos, billboard, perPixel);
         }
     }
+    if (perPixel) endPerPixelLighting();
 }
