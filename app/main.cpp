@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     // A peer that goes away must not end the game with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
 
+    startLoading();
     openWindow(&argc, argv);
     initBoard(board);
     glutTimerFunc(FIRST_TICK_MS, redisplay_func, 0);

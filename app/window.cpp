@@ -55,8 +55,16 @@ void openWindow(int* argc, char** argv) {
     glEnable(GL_DEPTH_TEST);
 }
 
-void loadResources() {
+void startLoading() {
+    static bool started = false;
+    if (started) return;
+    started = true;
     readSettings();
+    startReadingPieceSet();
+}
+
+void loadResources() {
+    startLoading();
     font = loadFont(fontFile, FONT_SIZE, 2 * TEXT_LINE_PIXELS / float(wh));
     loadPieceSet();
     markerList = compileMarkerList();

@@ -235,6 +235,7 @@ int main(int argc, char** argv) {
 
     // The game's start-up, then its first frame.
     int glutArgc = 1;
+    startLoading();
     openWindow(&glutArgc, argv);
     if (gameSeconds <= 0) glutHideWindow();
     initBoard(board);
