@@ -12,6 +12,8 @@ DefMesh models[NUM_TEAMS][NUM_PIECE_KINDS] = {
 ShadowCaster shadowCasters[NUM_TEAMS][NUM_PIECE_KINDS];
 GLuint lists[NUM_TEAMS][NUM_PIECE_KINDS] = {};
 MeshBuffers pieceBuffers[NUM_TEAMS][NUM_PIECE_KINDS];
+MeshBuffers coarseBuffers[NUM_TEAMS][NUM_PIECE_KINDS];
+GLuint coarseLists[NUM_TEAMS][NUM_PIECE_KINDS] = {};
 GLuint boardtex = 0;
 GLuint boardList = 0, markerList = 0;
 GLuint phongFP = 0, phongVP = 0;
@@ -20,6 +22,7 @@ int haveFP = 0;
 SceneResources sceneResources() {
     SceneResources r;
     r.lists = lists;
+    r.coarseLists = coarseLists;
     r.shadowMeshes = models;
     r.shadowCasters = shadowCasters;
     r.boardTexture = boardtex;

@@ -16,6 +16,9 @@ extern ShadowCaster shadowCasters[NUM_TEAMS][NUM_PIECE_KINDS];
 
 extern GLuint lists[NUM_TEAMS][NUM_PIECE_KINDS];  // display list per team and kind
 extern MeshBuffers pieceBuffers[NUM_TEAMS][NUM_PIECE_KINDS];  // the models the lists draw
+// The coarse models, for pieces seen small (render/pieces.cpp), and their lists.
+extern MeshBuffers coarseBuffers[NUM_TEAMS][NUM_PIECE_KINDS];
+extern GLuint coarseLists[NUM_TEAMS][NUM_PIECE_KINDS];
 extern GLuint boardtex;
 extern GLuint boardList, markerList;  // the board's quads and the light marker's sphere
 extern GLuint phongFP, phongVP;

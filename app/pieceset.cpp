@@ -11,11 +11,14 @@
 #include "app/settings.h"
 #include "image/image.h"
 #include "mesh/mesh_buffers.h"
+#include "mesh/simplify.h"
 #include "render/board.h"
 
 namespace {
 
 constexpr float MODEL_HALVING = 0.5f;
+// The coarse model keeps this share of the model's triangles.
+constexpr double COARSE_SHARE = 0.3;
 
 struct Turn {
     double c, s;
@@ -59,6 +62,7 @@ void standOnBoard(DefMesh& mesh) {
 // into `models`.
 struct PieceFiles {
     IndexedTriangles model;
+    IndexedTriangles coarseModel;
     Image<unsigned char> albedo, specular;
 };
 
@@ -87,6 +91,7 @@ void readPiece(int team, int kind, const PiecePlacement& placement, PieceFiles& 
     out.specular.readPNG(path);
     shapeModel(mesh, placement);
     out.model = indexTriangles(mesh);
+    out.coarseModel = simplifyTriangles(out.model, size_t(double(out.model.indices.size() / 3) * COARSE_SHARE));
 
     std::snprintf(path, sizeof path, "%s%s%s_shadow.obj", modelDir, teamName, kindName);
     mesh.loadobj(path, 1);
@@ -133,6 +138,9 @@ void uploadPiece(int team, int kind, PieceFiles& files) {
     releaseBuffers(pieceBuffers[team][kind]);
     pieceBuffers[team][kind] = uploadTriangles(files.model);
     compileModelList(lists[team][kind], mesh.getTexture(0), pieceBuffers[team][kind]);
+    releaseBuffers(coarseBuffers[team][kind]);
+    coarseBuffers[team][kind] = uploadTriangles(files.coarseModel);
+    compileModelList(coarseLists[team][kind], mesh.getTexture(0), coarseBuffers[team][kind]);
 }
 
 // The board texture and its display list, then every piece's maps, buffers

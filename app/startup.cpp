@@ -70,6 +70,9 @@ void exit_handler() {
             if (lists[t][k]) glDeleteLists(lists[t][k], 1);
             lists[t][k] = 0;
             releaseBuffers(pieceBuffers[t][k]);
+            if (coarseLists[t][k]) glDeleteLists(coarseLists[t][k], 1);
+            coarseLists[t][k] = 0;
+            releaseBuffers(coarseBuffers[t][k]);
         }
     }
     if (boardtex) glDeleteTextures(1, &boardtex);

@@ -11,6 +11,8 @@
 // The GL objects and meshes made once at start-up.
 struct SceneResources {
     const GLuint (*lists)[NUM_PIECE_KINDS] = nullptr;  // display list per team and kind
+    // The same with a coarse model, for pieces seen small; null: the lists above.
+    const GLuint (*coarseLists)[NUM_PIECE_KINDS] = nullptr;
     // Per team and kind the closed shadow mesh; its texture 1 is the piece's specular map.
     DefMesh (*shadowMeshes)[NUM_PIECE_KINDS] = nullptr;
     // The same meshes as the shadow volumes read them.

@@ -4,10 +4,16 @@
 
 #include "font/ffont.h"
 #include "render/board_frame.h"
+#include "render/camera.h"
 
 namespace {
 
 constexpr float LABEL_OFFSET = -0.1f;  // labels start a little to the viewer's left
+// A piece seen with fewer pixels than this to a world unit is drawn from its
+// coarse model: at 640 x 480 the far half of the board, where a full model
+// puts several triangles on a pixel and the two look the same; the near
+// pieces, and all at larger windows, keep their full detail.
+constexpr double COARSE_BELOW_PIXELS_PER_UNIT = 220;
 const float WHITE_LABEL[4] = {1, 1, 1, 1};
 const float OTHER_LABEL[4] = {0.4f, 0.4f, 0.4f, 1};
 
@@ -16,6 +22,18 @@ void drawLabel(const ChessPiece& p, const double (&billboard)[16]) {
     glMultTransposeMatrixd(billboard);
     glTranslatef(LABEL_OFFSET, 0, 0);
     drawText(pieceName(p.kind), 0, 0, p.team == WHITE ? WHITE_LABEL : OTHER_LABEL);
+}
+
+// The display list of the piece's model, coarse when it is seen small. The
+// current modelview matrix holds the camera and the piece's translation.
+GLuint modelList(const FrameView& frame, const ChessPiece& p) {
+    const SceneResources& r = frame.resources;
+    if (!r.coarseLists || !r.coarseLists[p.team][p.kind]) return r.lists[p.team][p.kind];
+    double m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    const double depth = -m[14];  // the origin (the piece's place) in eye space, along the view axis
+    const bool small = depth > 0 && pixelsPerUnit(frame.camera, depth) < COARSE_BELOW_PIXELS_PER_UNIT;
+    return small ? r.coarseLists[p.team][p.kind] : r.lists[p.team][p.kind];
 }
 
 void drawPiece(const FrameView& frame, const ChessPiece& p, const Vec3<float>& pos, const double (&billboard)[16],
@@ -30,7 +48,7 @@ void drawPiece(const FrameView& frame, const ChessPiece& p, const Vec3<float>& p
         glPopAttrib();
     } else {
         if (perPixel) bindSpecularMap(frame.resources, p.team, p.kind);
-        glCallList(frame.resources.lists[p.team][p.kind]);
+        glCallList(modelList(frame, p));
     }
     glPopMatrix();
 }
