@@ -91,19 +91,21 @@ function median(list,    n, v, i, j, t) {
     for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
     return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
 }
-$2 == "first_frame_ms" { size = $4; gsub(/[(,]/, "", size); key = "start to first frame " size; keys[key] = 1; first[key, $1] = first[key, $1] " " $3 }
-$2 == "frame" { key = $3 " " $4 " effects " $5; keys[key] = 1; order[key] = ++n; med[key, $1] = med[key, $1] " " $7; p95[key, $1] = p95[key, $1] " " $9 }
+$2 == "first_frame_ms" { size = $4; gsub(/[(,]/, "", size); key = "start to first frame " size
+                         if (!(key in firstAt)) firstAt[key] = ++nf; first[key, $1] = first[key, $1] " " $3 }
+$2 == "frame" { key = $3 " " $4 " effects " $5; if (!(key in frameAt)) frameAt[key] = ++n
+                med[key, $1] = med[key, $1] " " $7; p95[key, $1] = p95[key, $1] " " $9 }
 $2 == "game" { games[$1] = $0 }
 END {
     printf "%-36s", "case"
     for (c = 0; c < ncol; c++) printf "  [%d] median    p95", c
     printf "\n"
-    for (key in keys) if (!(key in order)) {
+    for (i = 1; i <= nf; i++) for (key in firstAt) if (firstAt[key] == i) {
         printf "%-36s", key
         for (c = 0; c < ncol; c++) printf "  %10.0f %6s", median(first[key, c]), ""
         printf "\n"
     }
-    for (i = 1; i <= n; i++) for (key in order) if (order[key] == i) {
+    for (i = 1; i <= n; i++) for (key in frameAt) if (frameAt[key] == i) {
         printf "%-36s", key
         for (c = 0; c < ncol; c++) printf "  %10.2f %6.2f", median(med[key, c]), median(p95[key, c])
         printf "\n"
