@@ -4,59 +4,19 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "app/callbacks.h"
-#include "app/gl_resources.h"
-#include "app/session.h"
-#include "app/view_state.h"
-#include "app/pieceset.h"
 #include "app/playmode.h"
+#include "app/session.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/window.h"
 #include "chess/rules.h"
-#include "font/ffont.h"
-#include "gl/glhelpers.h"
-#include "render/lighting.h"
 #include "widgets/game_panels.h"
 
 namespace {
 
 constexpr unsigned FIRST_TICK_MS = 10;
-constexpr unsigned FONT_SIZE = 24;
-constexpr float TEXT_LINE_PIXELS = 10;  // in the head-up frame, 2 units span the window height
-
-void openWindow(int* argc, char** argv) {
-    glutInit(argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH | GLUT_STENCIL);
-    glutInitWindowSize(ww, wh);
-    glutCreateWindow("chess");
-    glutDisplayFunc(display);
-    glutMotionFunc(motion);
-    glutMouseFunc(mouse);
-    glutKeyboardFunc(keys);
-    glutReshapeFunc(resize);
-    glewExperimental = GL_TRUE;
-    const GLenum err = glewInit();
-    if (err != GLEW_OK) std::printf("extension loader failed: %s\n", glewGetErrorString(err));
-    glEnable(GL_DEPTH_TEST);
-}
-
-// Per-pixel lighting when the driver offers ARB fragment programs.
-void loadGpuPrograms() {
-    const GLubyte* extensions = glGetString(GL_EXTENSIONS);
-    const char* list = extensions ? reinterpret_cast<const char*>(extensions) : "";
-    std::printf("%s\n", list);
-    if (!std::strstr(list, "GL_ARB_fragment_program")) return;
-    std::printf("have fragment program\n");
-    char path[PATH_SIZE + 16];
-    std::snprintf(path, sizeof path, "%s/phong.fp", fpDir);
-    initFP(path, &phongFP, nullptr, 0);
-    std::snprintf(path, sizeof path, "%s/phong.vp", fpDir);
-    initVP(path, &phongVP, nullptr, 0);
-    haveFP = 1;
-    drawSpec = 1;
-}
 
 }  // namespace
 
@@ -70,14 +30,11 @@ int main(int argc, char** argv) {
     // A peer that goes away must not end the game with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
 
+    startLoading();
     openWindow(&argc, argv);
-    readSettings();
-    font = loadFont(fontFile, FONT_SIZE, 2 * TEXT_LINE_PIXELS / float(wh));
     initBoard(board);
     glutTimerFunc(FIRST_TICK_MS, redisplay_func, 0);
-    loadPieceSet();
-    setupLighting();
-    loadGpuPrograms();
+    loadResources();
 
     std::atexit(exit_handler);
     localGame = argc < 2 ? 1 : 0;

@@ -2,6 +2,7 @@
 // Loading the board texture and the piece set: per team and kind a model with
 // its albedo and specular maps, compiled into a display list, and a closed
 // shadow mesh that takes the model's place in `models` for the shadow pass.
+// Reading the files needs no GL, so it may run beside the making of the window.
 #include "config/transformations.h"
 #include "mesh/defmesh.h"
 
@@ -12,5 +13,12 @@ void loadTransformations(Placements& placements);
 // stands it on y = 0 with its vertex mean on the vertical axis.
 void shapeModel(DefMesh& mesh, const PiecePlacement& placement);
 
-// The whole load, once at start-up; needs a current GL context.
+// Starts reading the piece set's files (parsing, shaping, normals, shadow
+// meshes, image decoding: nothing that needs GL) on a thread of its own, so
+// that this runs while the window and its GL context are being made. Uses
+// modelDir, so the settings must have been read.
+void startReadingPieceSet();
+
+// The whole load, once at start-up; needs a current GL context. Takes the
+// files startReadingPieceSet is reading, waiting for them, or reads them now.
 void loadPieceSet();

@@ -19,9 +19,11 @@ constexpr const char* LOCAL_HOST = "127.0.0.1";
 // The server this window hosts in the local and serve modes.
 ChessServer chessServer;
 
-// Starts the server thread and gives it a second to reach its listening state.
-void startServer() {
+// Starts the server thread on port and gives it a second to reach its
+// listening state.
+void startServer(int port) {
     chessServer.automaticDraws = automaticDraws;
+    chessServer.port = port;
     chessServer.start();
     std::printf("started server\n");
     sleep(1);
@@ -40,18 +42,18 @@ void setupPlayMode(const PlayModeChoice& choice) {
     switch (choice.mode) {
         case PlayMode::Local:
             chessServer.allowTakeBack = true;  // one person plays both sides
-            startServer();
+            startServer(choice.port);
             clients[0].sock.close();
             clients[1].sock.close();
             clients[0] = ChessClient(&board, "Player 1", nullptr, nullptr, nullptr, nullptr);
             clients[1] = ChessClient(nullptr, "Player 2", nullptr, nullptr, nullptr, nullptr);
-            connectClient(clients[0], LOCAL_HOST, DEFAULT_SERVER_PORT);
-            connectClient(clients[1], LOCAL_HOST, DEFAULT_SERVER_PORT);
+            connectClient(clients[0], LOCAL_HOST, choice.port);
+            connectClient(clients[1], LOCAL_HOST, choice.port);
             break;
         case PlayMode::Serve:
-            startServer();
+            startServer(choice.port);
             makePlayerClient();
-            connectClient(clients[0], LOCAL_HOST, DEFAULT_SERVER_PORT);
+            connectClient(clients[0], LOCAL_HOST, choice.port);
             break;
         case PlayMode::Connect:
             makePlayerClient();
@@ -61,6 +63,8 @@ void setupPlayMode(const PlayModeChoice& choice) {
             break;
     }
 }
+
+void stopHostedServer() { chessServer.stop(); }
 
 void exit_handler() {
     std::printf("deleting\n");
@@ -73,8 +77,16 @@ void exit_handler() {
         for (int k = ROOK; k <= PAWN; ++k) {
             if (lists[t][k]) glDeleteLists(lists[t][k], 1);
             lists[t][k] = 0;
+            releaseBuffers(pieceBuffers[t][k]);
+            if (coarseLists[t][k]) glDeleteLists(coarseLists[t][k], 1);
+            coarseLists[t][k] = 0;
+            releaseBuffers(coarseBuffers[t][k]);
         }
     }
     if (boardtex) glDeleteTextures(1, &boardtex);
     boardtex = 0;
+    for (GLuint* list : {&boardList, &markerList}) {
+        if (*list) glDeleteLists(*list, 1);
+        *list = 0;
+    }
 }

@@ -10,7 +10,7 @@ constexpr int BOARD_GRID = 10;  // quads per side, for smoother lighting
 constexpr float OUTLINE_HEIGHT = 0.01f;
 
 // The textured board reaches past the playing area, as far as its image's frame.
-void drawTexturedBoard(GLuint texture) {
+void emitTexturedBoard(GLuint texture) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
     glBegin(GL_QUADS);
@@ -78,11 +78,21 @@ void outlineSquare(int row, int col) {
     glDepthFunc(GL_LESS);
 }
 
+GLuint compileBoardList(GLuint texture) {
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    emitTexturedBoard(texture);
+    glEndList();
+    return list;
+}
+
 void drawBoard(const FrameView& frame, int pick) {
     if (pick)
         drawNamedSquares();
+    else if (frame.resources.boardList)
+        glCallList(frame.resources.boardList);
     else
-        drawTexturedBoard(frame.resources.boardTexture);
+        emitTexturedBoard(frame.resources.boardTexture);
     if (frame.selRow >= 0 && frame.selCol >= 0) {
         // Untextured, so that the outline has its own colour on any board image.
         glPushAttrib(GL_ENABLE_BIT);

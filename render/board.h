@@ -7,5 +7,9 @@
 // frame's selected square.
 void drawBoard(const FrameView& frame, int pick);
 
+// The textured board of drawBoard(frame, 0), without the outline, as a display
+// list made once: it binds `texture` and draws the board's quads.
+GLuint compileBoardList(GLuint texture);
+
 // The outline of square (row, col), 0.01 above the board, in the current colour.
 void outlineSquare(int row, int col);

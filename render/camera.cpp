@@ -3,6 +3,10 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <cmath>
+
+#include "math/vec.h"
+
 namespace {
 
 constexpr double FIELD_OF_VIEW = 50;
@@ -27,4 +31,8 @@ void loadCamera(const CameraView& view, int pick, int x, int y) {
     glRotatef(view.rot.z, 0, 0, 1);
     glRotatef(view.rot.x, 1, 0, 0);
     glRotatef(view.rot.y, 0, 1, 0);
+}
+
+double pixelsPerUnit(const CameraView& view, double depth) {
+    return double(view.height) / (2 * std::tan(FIELD_OF_VIEW * PI / 360) * depth);
 }

@@ -6,3 +6,7 @@
 // to a 3 x 3 pixel region around window position (x, y), y counted from the
 // bottom.
 void loadCamera(const CameraView& view, int pick, int x, int y);
+
+// How many pixels one world unit spans on the screen at `depth` in front of
+// the eye (along the view axis), for the camera's window height.
+double pixelsPerUnit(const CameraView& view, double depth);

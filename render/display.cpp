@@ -19,10 +19,15 @@ namespace {
 
 constexpr double MARKER_RADIUS = 0.05;
 
-void drawLightMarker(const Vec3<float>& pos, const double (&billboard)[16], const char* label) {
+constexpr int MARKER_SLICES = 16;
+
+void drawLightMarker(const Vec3<float>& pos, GLuint sphereList, const double (&billboard)[16], const char* label) {
     glPushMatrix();
     glTranslatef(pos.x, pos.y, pos.z);
-    glutSolidSphere(MARKER_RADIUS, 16, 16);
+    if (sphereList)
+        glCallList(sphereList);
+    else
+        glutSolidSphere(MARKER_RADIUS, MARKER_SLICES, MARKER_SLICES);
     glMultTransposeMatrixd(billboard);
     glTranslatef(-0.05f, 0.05f, 0);
     drawText(label, 0, 0);
@@ -50,6 +55,14 @@ void drawHeadUp(const HeadUpTexts& texts) {
 }
 
 }  // namespace
+
+GLuint compileMarkerList() {
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glutSolidSphere(MARKER_RADIUS, MARKER_SLICES, MARKER_SLICES);
+    glEndList();
+    return list;
+}
 
 void drawDestinations(const FrameView& frame) {
     const Destinations& d = frame.destinations;
@@ -82,8 +95,8 @@ void drawFrame(const FrameView& frame) {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glColor3f(1, 1, 1);
-    drawLightMarker(frame.light1, billboard, "Light 1");
-    drawLightMarker(frame.light0, billboard, "Light 0");
+    drawLightMarker(frame.light1, frame.resources.markerList, billboard, "Light 1");
+    drawLightMarker(frame.light0, frame.resources.markerList, billboard, "Light 0");
 
     if (!frame.drawLabels && frame.drawShadows) shadowVolumes(frame, frame.light1);
     printErr("before draw pieces\n");

@@ -9,3 +9,7 @@ void drawFrame(const FrameView& frame);
 // The destinations of the frame, outlined in dark green, or bright green where
 // a piece of another side stands.
 void drawDestinations(const FrameView& frame);
+
+// The sphere that marks a light, as a display list made once, so that it is
+// not rebuilt for every frame.
+GLuint compileMarkerList();

@@ -6,13 +6,22 @@
 #include "chess/board.h"
 #include "math/vec.h"
 #include "mesh/defmesh.h"
+#include "mesh/shadow_caster.h"
 
 // The GL objects and meshes made once at start-up.
 struct SceneResources {
     const GLuint (*lists)[NUM_PIECE_KINDS] = nullptr;  // display list per team and kind
+    // The same with a coarse model, for pieces seen small; null: the lists above.
+    const GLuint (*coarseLists)[NUM_PIECE_KINDS] = nullptr;
     // Per team and kind the closed shadow mesh; its texture 1 is the piece's specular map.
     DefMesh (*shadowMeshes)[NUM_PIECE_KINDS] = nullptr;
+    // The same meshes as the shadow volumes read them.
+    const ShadowCaster (*shadowCasters)[NUM_PIECE_KINDS] = nullptr;
     GLuint boardTexture = 0;
+    // Display lists of the static geometry (render/board.h, render/display.h);
+    // 0 draws the same directly.
+    GLuint boardList = 0;
+    GLuint markerList = 0;
     GLuint phongFP = 0, phongVP = 0;
 };
 

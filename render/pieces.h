@@ -11,8 +11,11 @@ void drawPieces(const FrameView& frame);
 // modelview matrix, which must hold the camera transform only.
 void billboardMatrix(double (&m)[16]);
 
-// Per-pixel lighting for the model of (team, kind): the phong programs bound
-// and its specular map on texture unit 1. The end call restores the fixed
-// pipeline with unit 0 active.
-void beginPerPixelLighting(const SceneResources& resources, int team, int kind);
+// Per-pixel lighting: the phong programs bound and texturing on on texture
+// unit 1, which takes each model's specular map (bindSpecularMap). The end
+// call restores the fixed pipeline with unit 0 active.
+void beginPerPixelLighting(const SceneResources& resources);
+void bindSpecularMap(const SceneResources& resources, int team, int kind);
 void endPerPixelLighting();
+// Both for one model of (team, kind).
+void beginPerPixelLighting(const SceneResources& resources, int team, int kind);

@@ -6,75 +6,83 @@
 // silhouette edge is found from its lit side only, so each volume side is
 // drawn once per pass. There are no caps: the count is exact while the eye is
 // outside every volume.
+//
+// The count at a pixel only involves the volume sides between the eye and the
+// visible surface. While the eye is above the board's plane and everything
+// drawn so far (board, pieces, light markers) lies on or above it, that whole
+// segment lies on or above the plane too, so the part of a volume below the
+// board can never count: the sides end on the board instead of running on for
+// 100 units, which spares the rasteriser most of their area. Only the
+// background can lie below, and it is black, which darkens to black.
+//
+// The silhouettes are kept per square and found again only when the piece,
+// its place or the light changes.
 #include "render/shadows.h"
 
 #include <GL/glew.h>
 
 #include <vector>
 
+#include "mesh/shadow_caster.h"
 #include "render/board_frame.h"
 
 namespace {
 
 constexpr float EXTRUSION = 100;
-constexpr float SILHOUETTE_THRESHOLD = 0.0f;
 constexpr float DARKENING_ALPHA = 0.25f;
+// A light marker (its sphere and its label) stays within this distance of the light.
+constexpr float MARKER_REACH = 0.25f;
 
-// Face normals turned to agree with the vertex normal of each face's first corner.
-void faceNormals(const DefMesh& m, std::vector<Vec3<float>>& out) {
-    out.assign(size_t(m.ntri), Vec3<float>());
-    for (int t = 0; t < m.ntri; ++t) {
-        const HalfEdge* e = m.tris[t].edge;
-        if (!e) continue;
-        const Vec3<float>& a = m.verts[e->vertex];
-        const Vec3<float>& b = m.verts[e->next->vertex];
-        const Vec3<float>& c = m.verts[e->next->next->vertex];
-        Vec3<float> n = (b - a).cross(c - a).normalized();
-        if (n.dot(m.normals[e->vertex]) < 0) n = -n;
-        out[size_t(t)] = n;
+// The silhouette quads of the piece on one square, in the piece's frame.
+struct SquareVolume {
+    unsigned caster = 0;  // ShadowCaster::serial; 0 for none yet
+    Vec3<float> light;
+    bool hasFloor = false;
+    float floor = 0;
+    std::vector<Vec3<float>> quads;
+};
+
+SquareVolume volumes[BOARD_SQUARES];
+
+// The quads of `caster` for a light and floor in its frame, found again when
+// any of them differs from what the square last held.
+const std::vector<Vec3<float>>& volumeOf(int square, const ShadowCaster& caster, const Vec3<float>& light,
+                                         const float* floor) {
+    SquareVolume& v = volumes[square];
+    const bool same = v.caster == caster.serial && v.light == light && v.hasFloor == (floor != nullptr) &&
+                      (!floor || v.floor == *floor);
+    if (!same) {
+        v.caster = caster.serial;
+        v.light = light;
+        v.hasFloor = floor != nullptr;
+        v.floor = floor ? *floor : 0;
+        v.quads.clear();
+        silhouetteQuads(caster, light, EXTRUSION, floor, v.quads);
     }
+    return v.quads;
 }
 
-void emitSilhouetteQuads(const DefMesh& m, const std::vector<Vec3<float>>& normals, const Vec3<float>& light) {
-    for (int t = 0; t < m.ntri; ++t) {
-        const HalfEdge* first = m.tris[t].edge;
-        if (!first) continue;
-        const HalfEdge* h = first;
-        do {
-            const Vec3<float>& p0 = m.verts[h->vertex];
-            const Vec3<float>& p1 = m.verts[h->next->vertex];
-            const Vec3<float> d0 = (light - p0).normalized();
-            const Vec3<float> d1 = (light - p1).normalized();
-            const Vec3<float> mid = (d0 + d1).normalized();
-            if (h->opp && normals[size_t(h->face)].dot(mid) >= SILHOUETTE_THRESHOLD &&
-                normals[size_t(h->opp->face)].dot(mid) < SILHOUETTE_THRESHOLD) {
-                glVertex3fv(p0.data());
-                glVertex3fv((p0 - d0 * EXTRUSION).data());
-                glVertex3fv((p1 - d1 * EXTRUSION).data());
-                glVertex3fv(p1.data());
-            }
-            h = h->next;
-        } while (h != first);
-    }
+// The eye's height over the board's plane, from the camera's rigid modelview matrix.
+float eyeHeight() {
+    double m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    return float(-(m[4] * m[12] + m[5] * m[13] + m[6] * m[14]));
 }
 
-void countVolume(const DefMesh& m, const Vec3<float>& light) {
-    std::vector<Vec3<float>> normals;
-    faceNormals(m, normals);
+void countVolume(const std::vector<Vec3<float>>& quads) {
+    if (quads.empty()) return;
+    glVertexPointer(3, GL_FLOAT, 0, quads.data());
+    const GLsizei n = GLsizei(quads.size());
     glStencilFunc(GL_ALWAYS, 0, 0xFFFFFFFFu);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR_WRAP);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
-    glBegin(GL_QUADS);
-    emitSilhouetteQuads(m, normals, light);
-    glEnd();
+    glDrawArrays(GL_QUADS, 0, n);
     glStencilFunc(GL_ALWAYS, 0, 0xFFFFFFFFu);
     glStencilOp(GL_KEEP, GL_KEEP, GL_DECR_WRAP);
     glCullFace(GL_BACK);
-    glBegin(GL_QUADS);
-    emitSilhouetteQuads(m, normals, light);
-    glEnd();
+    glDrawArrays(GL_QUADS, 0, n);
 }
 
 void darkenShadowedPixels() {
@@ -110,7 +118,11 @@ void darkenShadowedPixels() {
 }  // namespace
 
 void shadowVolumes(const FrameView& frame, const Vec3<float>& light) {
+    const bool onBoardOnly = eyeHeight() > 0 && frame.light0.y >= MARKER_REACH && frame.light1.y >= MARKER_REACH;
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
     glDepthMask(GL_FALSE);
     glDisable(GL_LIGHTING);
     glEnable(GL_STENCIL_TEST);
@@ -124,10 +136,13 @@ void shadowVolumes(const FrameView& frame, const Vec3<float>& light) {
             const float x0 = squareCentre(c), z0 = squareCentre(r);
             const bool moving = move.active && r == move.toRow && c == move.toCol;
             const Vec3<float> pos = moving ? move.pos : Vec3<float>(x0, 0, z0);
+            // The board's plane in the piece's frame.
+            const float floor = -pos.y;
             glPushMatrix();
             glTranslatef(pos.x, pos.y, pos.z);
             // The silhouette is taken from the home square, also while the piece moves.
-            countVolume(frame.resources.shadowMeshes[p.team][p.kind], Vec3<float>(light.x - x0, light.y, light.z - z0));
+            countVolume(volumeOf(r * 8 + c, frame.resources.shadowCasters[p.team][p.kind],
+                                 Vec3<float>(light.x - x0, light.y, light.z - z0), onBoardOnly ? &floor : nullptr));
             glPopMatrix();
         }
     }
@@ -137,5 +152,6 @@ void shadowVolumes(const FrameView& frame, const Vec3<float>& light) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
+    glPopClientAttrib();
     glPopAttrib();
 }

@@ -210,4 +210,36 @@ TEST_F(PieceSetLoad, MissingFilesDoNotStopTheLoad) {
     EXPECT_TRUE(glIsList(lists[WHITE][PAWN]));
 }
 
+// Reading the files on a thread while the window is made gives the set a
+// load on the spot gives.
+TEST_F(PieceSetLoad, ReadingAheadOnAThreadGivesTheSameSet) {
+    ASSERT_EQ(chdir(CHESS_RUN_DIR), 0);
+    std::snprintf(modelDir, PATH_SIZE, "models/");
+    struct Shape {
+        int shadowTriangles, silhouetteEdges, modelIndices;
+        bool operator==(const Shape& o) const {
+            return shadowTriangles == o.shadowTriangles && silhouetteEdges == o.silhouetteEdges &&
+                   modelIndices == o.modelIndices;
+        }
+    };
+    auto shapes = [] {
+        std::vector<Shape> v;
+        for (int t = 0; t < NUM_TEAMS; ++t)
+            for (int k = ROOK; k <= PAWN; ++k)
+                v.push_back({models[t][k].ntri, int(shadowCasters[t][k].edges.size()), pieceBuffers[t][k].indexCount});
+        return v;
+    };
+    testing::internal::CaptureStdout();
+    loadPieceSet();
+    const std::vector<Shape> onTheSpot = shapes();
+    startReadingPieceSet();
+    loadPieceSet();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_TRUE(shapes() == onTheSpot);
+    EXPECT_GT(onTheSpot.front().modelIndices, 1000);
+    for (int t = 0; t < NUM_TEAMS; ++t)
+        for (int k = ROOK; k <= PAWN; ++k) EXPECT_GT(coveredPixels(lists[t][k]), 200) << t << " " << k;
+}
+
 }  // namespace
