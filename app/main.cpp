@@ -1,22 +1,30 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/callbacks.h"
+#include "app/game_actions.h"
+#include "app/game_record.h"
 #include "app/gl_resources.h"
+#include "app/handlers.h"
 #include "app/session.h"
 #include "app/view_state.h"
 #include "app/pieceset.h"
 #include "app/playmode.h"
+#include "app/replay.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "chess/rules.h"
 #include "font/ffont.h"
 #include "gl/glhelpers.h"
+#include "record/pgn.h"
 #include "render/lighting.h"
 #include "widgets/game_panels.h"
 
@@ -26,8 +34,7 @@ constexpr unsigned FIRST_TICK_MS = 10;
 constexpr unsigned FONT_SIZE = 24;
 constexpr float TEXT_LINE_PIXELS = 10;  // in the head-up frame, 2 units span the window height
 
-void openWindow(int* argc, char** argv) {
-    glutInit(argc, argv);
+void openWindow() {
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH | GLUT_STENCIL);
     glutInitWindowSize(ww, wh);
     glutCreateWindow("chess");
@@ -35,6 +42,7 @@ void openWindow(int* argc, char** argv) {
     glutMotionFunc(motion);
     glutMouseFunc(mouse);
     glutKeyboardFunc(keys);
+    glutSpecialFunc(specialKeys);
     glutReshapeFunc(resize);
     glewExperimental = GL_TRUE;
     const GLenum err = glewInit();
@@ -58,6 +66,24 @@ void loadGpuPrograms() {
     drawSpec = 1;
 }
 
+// The Site of the game records: where the server runs.
+std::string recordSite(const PlayModeChoice& choice) {
+    if (choice.mode == PlayMode::Local) return "local";
+    if (choice.mode == PlayMode::Connect) return choice.host;
+    char host[256] = "";
+    if (gethostname(host, sizeof host - 1) != 0 || !host[0]) return "?";
+    return host;
+}
+
+// A game of the command line's play mode, with the whole-game handlers and its records.
+void setupGame(CommandLine& line) {
+    const PlayModeChoice choice = choosePlayMode(int(line.args.size()), line.args.data());
+    setupPlayMode(choice);
+    attachGameHandlers(localGame);
+    setRecordSite(recordSite(choice));
+    computerBoth = line.computerBoth ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +96,22 @@ int main(int argc, char** argv) {
     // A peer that goes away must not end the game with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
 
-    openWindow(&argc, argv);
+    // The options and a game to replay are checked before any window opens.
+    CommandLine line = readCommandLine(argc, argv);
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "%s (see %s --help)\n", line.error.c_str(), argv[0]);
+        return 2;
+    }
+    GameRecord replayed;
+    std::string error;
+    if (!line.replayFile.empty() && !readPgnFile(line.replayFile, replayed, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+
+    glutInit(&argc, argv);
+    line = readCommandLine(argc, argv);  // without the options GLUT took (such as -display)
+    openWindow();
     readSettings();
     font = loadFont(fontFile, FONT_SIZE, 2 * TEXT_LINE_PIXELS / float(wh));
     initBoard(board);
@@ -80,9 +121,15 @@ int main(int argc, char** argv) {
     loadGpuPrograms();
 
     std::atexit(exit_handler);
-    localGame = argc < 2 ? 1 : 0;
-    setupPlayMode(choosePlayMode(argc, argv));
+    const bool replay = !line.replayFile.empty();
+    localGame = !replay && line.args.size() < 2 ? 1 : 0;
+    if (replay)
+        startReplay(replayed);
+    else
+        setupGame(line);
     buildPanels(userName);
+    connectGameButtons();
+    drawMoves = replay ? 1 : 0;
 
     glutMainLoop();
     return 0;
