@@ -13,8 +13,20 @@ constexpr float MARGIN = 1.0f / 240;
 constexpr float COLOR[4] = {0.3f, 0.3f, 0.5f, 0.6f};
 constexpr float MARK_COLOR[4] = {0.95f, 0.8f, 0.2f, 0.5f};
 constexpr float LINE_SPACING = 1.4f;  // as the chat box's lines
-// At the right edge, below the clock and the ping.
-constexpr float X = 0.52f, Y = -0.45f, W = 0.46f, H = 1.08f;
+constexpr float TEXT_SCALE = 0.8f;    // two moves and a number fit the narrow panel
+constexpr float GAP = 0.01f;          // between the columns
+
+void drawSmallText(const char* text, float x, float y) {
+    glPushMatrix();
+    glTranslatef(x, y, 0);
+    glScalef(TEXT_SCALE, TEXT_SCALE, 1);
+    drawText(text, 0, 0);
+    glPopMatrix();
+}
+
+float lineStep() { return LINE_SPACING * TEXT_SCALE * lineHeight(); }
+// At the right edge, below the clock and the ping and clear of the banner.
+constexpr float X = 0.6f, Y = -0.45f, W = 0.38f, H = 1.08f;
 
 }  // namespace
 
@@ -59,7 +71,7 @@ std::string MoveList::lineText(int line) const {
 }
 
 int MoveList::visibleLines() const {
-    const float step = LINE_SPACING * lineHeight();
+    const float step = lineStep();
     if (step <= 0) return 0;
     float cx = 0, cy = 0, cw = width, ch = height;
     if (border) border->computeRemainingSize(cx, cy, cw, ch);
@@ -85,9 +97,9 @@ void MoveList::draw() {
     NWidget::draw();
     float cx = 0, cy = 0, cw = width, ch = height;
     if (border) border->computeRemainingSize(cx, cy, cw, ch);
-    const float step = LINE_SPACING * lineHeight();
+    const float step = lineStep();
     // Columns: the number, white's move, black's move.
-    const float numberW = textWidth("000. ");
+    const float numberW = TEXT_SCALE * textWidth("00.") + GAP;
     const float moveW = (cw - numberW) / 2;
     glPushMatrix();
     glTranslatef(x + cx, y + cy, 0);
@@ -106,12 +118,12 @@ void MoveList::draw() {
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                 glColor4fv(MARK_COLOR);
-                glRectf(left - 0.01f, baseY - 0.25f * step, left + moveW - 0.01f, baseY + 0.75f * step);
+                glRectf(left - GAP / 2, baseY - 0.25f * step, left + moveW - GAP / 2, baseY + 0.75f * step);
             }
-            drawText(moves[size_t(move)].c_str(), left, baseY);
+            drawSmallText(moves[size_t(move)].c_str(), left, baseY);
         }
         const std::string number = std::to_string(firstNumber + line) + (white < 0 ? "..." : ".");
-        drawText(number.c_str(), 0, baseY);
+        drawSmallText(number.c_str(), 0, baseY);
     }
     glPopAttrib();
     glPopMatrix();
