@@ -15,18 +15,29 @@
 
 namespace {
 
+constexpr size_t SHOWN_NAME_LENGTH = 10;  // a longer name would run out of the panels
+
+std::string shownName(const char* name, const char* otherwise) {
+    std::string text = name && name[0] ? name : otherwise;
+    if (text.size() > SHOWN_NAME_LENGTH) text = text.substr(0, SHOWN_NAME_LENGTH - 3) + "...";
+    return text;
+}
+
 // What the banner of a game in play says under its headline: the player's
-// own result, then what can be done next.
-std::string nextStep(GameOutcome outcome) {
+// own result, and what can be done next.
+void showResult(GameOutcome outcome, GameEnding ending) {
     const ChessClient& me = clients[0];
-    if (localGame) return "Press N or click rematch for a new game";
-    std::string text = personalResult(outcome, me.team);
-    if (!text.empty()) text += ". ";
-    const std::string opponent = me.opponentName[0] ? me.opponentName : "Your opponent";
-    if (!me.joined) return text + "The connection is closed";
-    if (me.rematchOffered && !ownRematchAsked()) return text + opponent + " asks for a rematch: press N to accept";
-    if (ownRematchAsked()) return text + "Rematch asked, waiting for " + opponent;
-    return text + "Press N or click rematch to play again";
+    const std::string headline = resultHeadline(outcome, ending);
+    if (localGame) return resultBanner->show(headline, "", "Press N for a new game", me.joined != 0);
+    const std::string opponent = shownName(me.opponentName, "Your opponent");
+    std::string hint = "Press N for a rematch";
+    if (!me.joined)
+        hint = "The connection is closed";
+    else if (ownRematchAsked())
+        hint = "Rematch asked: waiting for " + opponent;
+    else if (me.rematchOffered)
+        hint = opponent + " asks for a rematch (N)";
+    resultBanner->show(headline, personalResult(outcome, me.team), hint, me.joined != 0);
 }
 
 void updateBanner() {
@@ -35,16 +46,14 @@ void updateBanner() {
     if (replayActive()) {
         const bool atEnd = replayPly() == int(replayGame().moves.size());
         if (atEnd && replayEnding(outcome, ending))
-            resultBanner->show(resultHeadline(outcome, ending), "Left and Right step through the moves", false);
+            resultBanner->show(resultHeadline(outcome, ending), "", "Left and Right step through the moves", false);
         else
             resultBanner->hide();
         return;
     }
     const ChessClient& me = clients[0];
     if (me.resultOutcome < 0) return resultBanner->hide();
-    outcome = GameOutcome(me.resultOutcome);
-    ending = GameEnding(me.resultEnding);
-    resultBanner->show(resultHeadline(outcome, ending), nextStep(outcome), me.joined != 0);
+    showResult(GameOutcome(me.resultOutcome), GameEnding(me.resultEnding));
 }
 
 void updateQuestion() {
@@ -59,7 +68,7 @@ void updateQuestion() {
     const ChessClient& c = clients[offeredTo];
     const std::string text = localGame ? std::string(sideName(opponentOf(c.team))) + " offers " +
                                              sideName(c.team) + " a draw"
-                                       : std::string(c.opponentName) + " offers a draw";
+                                       : shownName(c.opponentName, "Your opponent") + " offers a draw";
     questionWidget->ask("Draw offer", text, "accept (D)", "decline");
 }
 

@@ -13,8 +13,8 @@ constexpr float MARGIN = 1.0f / 240;
 constexpr float COLOR[4] = {0.3f, 0.3f, 0.5f, 0.6f};
 constexpr float MARK_COLOR[4] = {0.95f, 0.8f, 0.2f, 0.5f};
 constexpr float LINE_SPACING = 1.4f;  // as the chat box's lines
-constexpr float TEXT_SCALE = 0.8f;    // two moves and a number fit the narrow panel
-constexpr float GAP = 0.01f;          // between the columns
+constexpr float TEXT_SCALE = 0.75f;    // two moves and a number fit the narrow panel
+constexpr float GAP = 0.005f;         // between the columns
 
 void drawSmallText(const char* text, float x, float y) {
     glPushMatrix();
@@ -25,8 +25,9 @@ void drawSmallText(const char* text, float x, float y) {
 }
 
 float lineStep() { return LINE_SPACING * TEXT_SCALE * lineHeight(); }
-// At the right edge, below the clock and the ping and clear of the banner.
-constexpr float X = 0.6f, Y = -0.45f, W = 0.38f, H = 1.08f;
+// At the right edge, below the clock and the ping, clear of the banner and
+// above the game buttons.
+constexpr float X = 0.58f, Y = -0.26f, W = 0.4f, H = 0.89f;
 
 }  // namespace
 

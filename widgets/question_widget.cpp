@@ -11,8 +11,8 @@ namespace {
 
 constexpr float MARGIN = 1.0f / 240;
 constexpr float COLOR[4] = {0.3f, 0.15f, 0.1f, 0.75f};
-// Between the result banner above and the timed messages at y = 0 below.
-constexpr float X = -0.5f, Y = 0.06f, W = 1.0f, H = 0.22f;
+// Where the result banner shows after a game: a question comes only during one.
+constexpr float X = -0.5f, Y = 0.4f, W = 1.0f, H = 0.22f;
 
 bool differs(const char* shown, const std::string& wanted) { return std::strcmp(shown, wanted.c_str()) != 0; }
 

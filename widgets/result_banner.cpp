@@ -18,7 +18,7 @@ constexpr float HEADLINE_COLOR[4] = {1.0f, 0.85f, 0.3f, 1.0f};
 constexpr float HEADLINE_SCALE = 1.25f;
 // Across the upper middle of the head-up frame, clear of the status line and
 // the clock above it and of the timed messages at y = 0 below it.
-constexpr float X = -0.58f, Y = 0.3f, W = 1.16f, H = 0.34f;
+constexpr float X = -0.56f, Y = 0.26f, W = 1.12f, H = 0.4f;
 
 // A label drawn larger than the font's size and in a colour of its own.
 class ScaledLabel : public NStatic {
@@ -53,9 +53,11 @@ ResultBanner::ResultBanner() : NWidget(nullptr, "Result", 0, 0, 0, 0) {
     new NBorder("Game over", this, MARGIN, ALIGN_CENTER);
     headline = new ScaledLabel("", HEADLINE_SCALE, HEADLINE_COLOR);
     detail = new NStatic(nullptr, "", ALIGN_CENTER);
+    hint = new NStatic(nullptr, "", ALIGN_CENTER);
     rematch = new NButton(nullptr, "rematch (N)");
     add(headline);
     add(detail);
+    add(hint);
 
     HBoxLayoutManager* buttonRow = new HBoxLayoutManager();
     buttonRow->add(static_cast<Layoutable*>(nullptr), 0, 1);
@@ -63,6 +65,7 @@ ResultBanner::ResultBanner() : NWidget(nullptr, "Result", 0, 0, 0, 0) {
     buttonRow->add(static_cast<Layoutable*>(nullptr), 0, 1);
     VBoxLayoutManager* rows = new VBoxLayoutManager();
     rows->add(buttonRow, 0, 1);
+    rows->add(static_cast<Layoutable*>(hint), 0, 1);
     rows->add(static_cast<Layoutable*>(detail), 0, 1);
     rows->add(static_cast<Layoutable*>(headline), 0, 1);
     setLayoutManager(rows);
@@ -71,14 +74,17 @@ ResultBanner::ResultBanner() : NWidget(nullptr, "Result", 0, 0, 0, 0) {
 
 ResultBanner::~ResultBanner() { delete rematch; }
 
-void ResultBanner::show(const std::string& headlineText, const std::string& detailText, bool withRematch) {
+void ResultBanner::show(const std::string& headlineText, const std::string& detailText, const std::string& hintText,
+                        bool withRematch) {
     const bool changed = std::strcmp(headline->text, headlineText.c_str()) != 0 ||
-                         std::strcmp(detail->text, detailText.c_str()) != 0;
+                         std::strcmp(detail->text, detailText.c_str()) != 0 ||
+                         std::strcmp(hint->text, hintText.c_str()) != 0;
     shownNow = true;
     withButton = withRematch;
     if (!changed) return;
     headline->setText(headlineText.c_str());
     detail->setText(detailText.c_str());
+    hint->setText(hintText.c_str());
     layout(x, y, width, height);  // the labels centre on their new widths
 }
 

@@ -263,7 +263,8 @@ TEST_F(GameFlow, ResultBannerStaysUntilTheRematchStartsTheNextGame) {
     serverSends(0, {frame(CH_GAME_OVER, {CH_CHECKMATE}), frame(CH_RESULT, {OUTCOME_BLACK_WON, ENDING_CHECKMATE})});
     ASSERT_TRUE(resultBanner->shown());
     EXPECT_STREQ(resultBanner->headline->text, "Black wins by checkmate");
-    EXPECT_STREQ(resultBanner->detail->text, "You lost. Press N or click rematch to play again");
+    EXPECT_STREQ(resultBanner->detail->text, "You lost");
+    EXPECT_STREQ(resultBanner->hint->text, "Press N for a rematch");
     EXPECT_TRUE(resultBanner->rematchShown());
     const std::string firstRecord = recordPath();
     GameRecord game;
@@ -278,7 +279,7 @@ TEST_F(GameFlow, ResultBannerStaysUntilTheRematchStartsTheNextGame) {
     for (int i = 0; i < 3; ++i) display();
     EXPECT_TRUE(resultBanner->shown());
     serverSends(0, {frame(CH_REMATCH)});
-    EXPECT_STREQ(resultBanner->detail->text, "You lost. Eve asks for a rematch: press N to accept");
+    EXPECT_STREQ(resultBanner->hint->text, "Eve asks for a rematch (N)");
     clickButton(resultBanner->rematch, resultBanner);
     EXPECT_EQ(countOfType(sent(), CH_REMATCH), 1);
 
@@ -301,7 +302,8 @@ TEST_F(GameFlow, ResultBannerStaysUntilTheRematchStartsTheNextGame) {
     EXPECT_STREQ(resultBanner->headline->text, "Black resigned");
     press("N");
     EXPECT_EQ(countOfType(sent(), CH_REMATCH), 1);
-    EXPECT_STREQ(resultBanner->detail->text, "You lost. Rematch asked, waiting for Eve");
+    EXPECT_STREQ(resultBanner->detail->text, "You lost");
+    EXPECT_STREQ(resultBanner->hint->text, "Rematch asked: waiting for Eve");
     rotating = 0;
     serverSends(0, newGame("white", "Eve"));
     EXPECT_EQ(rotating, 1.0);
@@ -334,7 +336,7 @@ TEST_F(GameFlow, LocalGameActsForTheSideConcerned) {
 
     // The result: one key asks for the rematch of both sides.
     serverSends(0, {frame(CH_RESULT, {OUTCOME_WHITE_WON, ENDING_RESIGNATION})});
-    EXPECT_STREQ(resultBanner->detail->text, "Press N or click rematch for a new game");
+    EXPECT_STREQ(resultBanner->hint->text, "Press N for a new game");
     press("N");
     EXPECT_EQ(countOfType(sent(0), CH_REMATCH), 1);
     EXPECT_EQ(countOfType(sent(1), CH_REMATCH), 1);
