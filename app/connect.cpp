@@ -32,6 +32,8 @@ void connectClient(ChessClient& client, const char* host, int port) {
     }
     std::printf("connection to %s okay\n", host);
     sendMessage(client.sock, CH_JOIN, client.name, int(std::strlen(client.name)));
+    // This client handles every message type, so the server may send it all.
+    sendMessage(client.sock, CH_HELLO, nullptr, 0);
     client.awaitingJoin = 1;
     client.joined = 0;
 }

@@ -2,6 +2,6 @@
 // Connecting a client to a game server and asking for a seat.
 #include "net/chessclient.h"
 
-// Connects client's socket to host:port and sends CH_JOIN with its name. On
-// failure the error is printed and the client stays unconnected.
+// Connects client's socket to host:port and sends CH_JOIN with its name, then
+// CH_HELLO. On failure the error is printed and the client stays unconnected.
 void connectClient(ChessClient& client, const char* host, int port);

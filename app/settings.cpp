@@ -6,6 +6,7 @@ char userName[USER_NAME_SIZE] = "Player 1";
 char modelDir[PATH_SIZE] = "/usr/scratch/tarrowby/chessmodelsforgame/";
 char fontFile[PATH_SIZE] = "../../zelk/src/fonts/ap.ttf";
 char fpDir[PATH_SIZE] = "../vorn/";
+bool automaticDraws = true;
 
 namespace {
 
@@ -24,11 +25,13 @@ void readSettingsFile(const char* path) {
     copyValue(settings.modelDir, modelDir);
     copyValue(settings.fontFile, fontFile);
     copyValue(settings.fpDir, fpDir);
+    settings.automaticDraws = automaticDraws;
     readSettingsFile(path, settings);
     copyValue(userName, settings.userName);
     copyValue(modelDir, settings.modelDir);
     copyValue(fontFile, settings.fontFile);
     copyValue(fpDir, settings.fpDir);
+    automaticDraws = settings.automaticDraws;
 }
 
 void readSettings() { readSettingsFile("settings"); }

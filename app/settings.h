@@ -1,6 +1,6 @@
 #pragma once
 // The "settings" file (parsed by config/settings.h) read into the globals
-// userName, modelDir, fontFile and fpDir.
+// userName, modelDir, fontFile, fpDir and automaticDraws.
 #include "config/settings.h"
 
 constexpr int USER_NAME_SIZE = 64;
@@ -9,6 +9,7 @@ extern char userName[USER_NAME_SIZE];
 extern char modelDir[PATH_SIZE];
 extern char fontFile[PATH_SIZE];
 extern char fpDir[PATH_SIZE];
+extern bool automaticDraws;  // key "drawRules": the hosted server's automatic draws
 
 // Reads "settings" from the working directory.
 void readSettings();

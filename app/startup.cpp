@@ -21,6 +21,7 @@ ChessServer chessServer;
 
 // Starts the server thread and gives it a second to reach its listening state.
 void startServer() {
+    chessServer.automaticDraws = automaticDraws;
     chessServer.start();
     std::printf("started server\n");
     sleep(1);
@@ -38,6 +39,7 @@ void makePlayerClient() {
 void setupPlayMode(const PlayModeChoice& choice) {
     switch (choice.mode) {
         case PlayMode::Local:
+            chessServer.allowTakeBack = true;  // one person plays both sides
             startServer();
             clients[0].sock.close();
             clients[1].sock.close();

@@ -8,10 +8,12 @@ namespace {
 
 constexpr int READ_SIZE = 1023;  // one read takes at most 1022 characters and the terminator
 
+// A key with a text value, or with a switch (flag set) whose value is "on" or "off".
 struct SettingKey {
     const char* key;
     char* value;
     int size;
+    bool* flag;
 };
 
 // Copies the first whitespace-delimited word of `text` into `dest`, cut to fit.
@@ -25,6 +27,23 @@ bool copyFirstWord(const char* text, char* dest, int size) {
     std::memcpy(dest, text, size_t(n));
     dest[n] = '\0';
     return true;
+}
+
+// Room for "on" and "off", and for enough of another word to show it in
+// the line that refuses it.
+constexpr int SWITCH_WORD_SIZE = 16;
+
+void readSwitch(const char* key, const char* text, bool& flag) {
+    char word[SWITCH_WORD_SIZE];
+    if (!copyFirstWord(text, word, SWITCH_WORD_SIZE)) return;
+    removeQuotes(word);
+    if (std::strcmp(word, "on") == 0) {
+        flag = true;
+    } else if (std::strcmp(word, "off") == 0) {
+        flag = false;
+    } else {
+        std::printf("%s is on or off, not %s\n", key, word);
+    }
 }
 
 // Reads one line, keeping at most READ_SIZE - 1 of its characters; the rest of a
@@ -57,16 +76,21 @@ void readSettingsFile(const char* path, Settings& settings) {
         return;
     }
     const SettingKey keys[] = {
-        {"modelDir", settings.modelDir, Settings::PATH_SIZE},
-        {"fontFile", settings.fontFile, Settings::PATH_SIZE},
-        {"name", settings.userName, Settings::NAME_SIZE},
-        {"fpDir", settings.fpDir, Settings::PATH_SIZE},
+        {"modelDir", settings.modelDir, Settings::PATH_SIZE, nullptr},
+        {"fontFile", settings.fontFile, Settings::PATH_SIZE, nullptr},
+        {"name", settings.userName, Settings::NAME_SIZE, nullptr},
+        {"fpDir", settings.fpDir, Settings::PATH_SIZE, nullptr},
+        {"drawRules", nullptr, 0, &settings.automaticDraws},
     };
     char line[READ_SIZE];
     while (readLine(f, line)) {
         for (const SettingKey& k : keys) {
             const size_t keyLen = std::strlen(k.key);
             if (std::strncmp(line, k.key, keyLen) != 0) continue;
+            if (k.flag) {
+                readSwitch(k.key, line + keyLen, *k.flag);
+                break;
+            }
             if (k.value == settings.fontFile) std::printf("got fontfile\n");
             if (copyFirstWord(line + keyLen, k.value, k.size)) removeQuotes(k.value);
             break;

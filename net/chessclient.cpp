@@ -185,14 +185,17 @@ bool ChessClient::handle(int type, int len) {
                 if (sbuf[0] == 0) ++moveRefusals;
             }
             return true;
-        case CH_BOARD:
+        case CH_BOARD: {
+            const bool restoring = restoringBoard;
+            restoringBoard = 0;
             if (!board) return true;
             if (n != BOARD_PAYLOAD_SIZE) {
                 std::printf("board len not %d, ignored\n", BOARD_PAYLOAD_SIZE);
                 return true;
             }
-            applyBoard(buf);
+            applyBoard(buf, !restoring);
             return true;
+        }
         case CH_BOARD_CHANGED: {
             if (!board) return true;
             WireMove m;
@@ -239,6 +242,10 @@ bool ChessClient::handle(int type, int len) {
         case CH_TAKEBACK:
             if (type == CH_DRAW_OFFER) drawOffered = 1;
             if (type == CH_REMATCH) rematchOffered = 1;
+            if (type == CH_TAKEBACK) {
+                startNewGame();  // the game goes on from an earlier position
+                restoringBoard = 1;
+            }
             if (onNotice) onNotice(this, type);
             return true;
         default:
@@ -273,7 +280,7 @@ WireSquare ChessClient::takeOldestRequest() {
     return square;
 }
 
-void ChessClient::applyBoard(const unsigned char* squares) {
+void ChessClient::applyBoard(const unsigned char* squares, bool reportCaptures) {
     const signed char* s = reinterpret_cast<const signed char*>(squares);
     // The whole board is checked first so a bad frame changes nothing.
     for (int sq = 0; sq < BOARD_SQUARES; ++sq) {
@@ -285,7 +292,7 @@ void ChessClient::applyBoard(const unsigned char* squares) {
     ChessPiece* b = *board;
     for (int sq = 0; sq < BOARD_SQUARES; ++sq) {
         const ChessPiece next{s[3 * sq + 1], s[3 * sq], squares[3 * sq + 2]};
-        if (b[sq].kind != EMPTY && b[sq].team != next.team && next.kind != EMPTY && onCapture)
+        if (reportCaptures && b[sq].kind != EMPTY && b[sq].team != next.team && next.kind != EMPTY && onCapture)
             onCapture(this, b[sq], next);
         b[sq] = next;
     }

@@ -59,7 +59,8 @@ struct ChessClient {
     OnNotice onNotice = nullptr;
 
     // The extensions' state of the current game; a new game (a CH_JOIN reply)
-    // clears it.
+    // clears it, and so does a take-back, which withdraws a result and voids
+    // offers.
     int gameOver = 0;            // CH_GAME_OVER arrived
     int drawOffered = 0;         // the opponent's draw offer stands (void after the next move)
     int rematchOffered = 0;      // the opponent asks for a rematch
@@ -85,6 +86,10 @@ private:
     int pendingFirst = 0, pendingCount = 0;
     WireSquare takeOldestRequest();
 
+    // CH_TAKEBACK arrived: the CH_BOARD that follows puts pieces back and
+    // reports no captures.
+    int restoringBoard = 0;
+
     void closeConnection();
     void startNewGame();
     // Reads a payload of len bytes, keeping the first `cap` in buf; returns
@@ -92,7 +97,7 @@ private:
     int readPayload(int len, unsigned char* buf, int cap);
     // False when the connection was closed while handling.
     bool handle(int type, int len);
-    void applyBoard(const unsigned char* squares);
+    void applyBoard(const unsigned char* squares, bool reportCaptures);
     void applyMove(const WireMove& move);
 };
 

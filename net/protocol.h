@@ -57,6 +57,10 @@ enum GameEnding {
 constexpr int NUM_ENDINGS = 8;
 constexpr int RESULT_PAYLOAD_SIZE = 2;
 
+// CH_RESULT's two bytes in words ("white won", "resignation"), indexed by value.
+extern const char* const gameOutcomeNames[NUM_OUTCOMES];
+extern const char* const gameEndingNames[NUM_ENDINGS];
+
 constexpr int DEFAULT_SERVER_PORT = 6666;
 constexpr int FRAME_HEADER_SIZE = 8;
 constexpr int MAX_JOIN_NAME = 64;      // longest name the server seats

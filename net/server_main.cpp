@@ -1,5 +1,5 @@
-// The dedicated game server: hosts one game without a window and exits when
-// the game ends.
+// The dedicated game server: hosts the games of two players without a window
+// and exits when one of them leaves.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -9,8 +9,13 @@
 
 namespace {
 
-void usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--port N]   (N from 1 to 65535, default %d)\n", program, DEFAULT_SERVER_PORT);
+void usage(FILE* out, const char* program) {
+    std::fprintf(out,
+                 "usage: %s [--port N] [--no-draw-rules]\n"
+                 "  --port N         listen on TCP port N (1 to 65535, default %d)\n"
+                 "  --no-draw-rules  no automatic draws: repeated positions, fifty moves without a\n"
+                 "                   capture or pawn move and dead material do not end a game\n",
+                 program, DEFAULT_SERVER_PORT);
 }
 
 }  // namespace
@@ -25,8 +30,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc && parsePort(argv[i + 1], server.port)) {
             ++i;
+        } else if (std::strcmp(argv[i], "--no-draw-rules") == 0) {
+            server.automaticDraws = false;
+        } else if (std::strcmp(argv[i], "--help") == 0) {
+            usage(stdout, argv[0]);
+            return 0;
         } else {
-            usage(argv[0]);
+            usage(stderr, argv[0]);
             return 2;
         }
     }

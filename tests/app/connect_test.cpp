@@ -33,6 +33,9 @@ TEST(ConnectClient, ConnectsAndSendsTheJoinWithTheName) {
         const Frame join = peer.read();
         EXPECT_EQ(join.type, CH_JOIN) << host;
         EXPECT_EQ(std::string(join.payload.begin(), join.payload.end()), "Player 1");
+        const Frame hello = peer.read();
+        EXPECT_EQ(hello.type, CH_HELLO) << "right after the join: this client speaks every message";
+        EXPECT_TRUE(hello.payload.empty());
         EXPECT_EQ(client.awaitingJoin, 1);
         EXPECT_EQ(client.joined, 0);
         client.sock.close();
@@ -47,14 +50,8 @@ TEST(ConnectClient, AFailedConnectionSendsNoJoin) {
     client.sock.close();
 }
 
-TEST(ConnectClient, TwoClientsJoinARealServerAndFollowAMove) {
-    ChessServer server;
-    server.port = freePort();
-    ASSERT_TRUE(server.start());
-    Board board;
-    std::memset(board, 0, sizeof board);
-    ChessClient clients[2] = {ChessClient(&board, "Player 1", nullptr, nullptr, nullptr, nullptr),
-                              ChessClient(nullptr, "Player 2", nullptr, nullptr, nullptr, nullptr)};
+// Connects both clients to the server, retrying while it is not listening yet.
+void connectBoth(const ChessServer& server, ChessClient (&clients)[2]) {
     for (ChessClient& c : clients) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (!c.awaitingJoin && std::chrono::steady_clock::now() < end) {
@@ -65,6 +62,17 @@ TEST(ConnectClient, TwoClientsJoinARealServerAndFollowAMove) {
             }
         }
     }
+}
+
+TEST(ConnectClient, TwoClientsJoinARealServerAndFollowAMove) {
+    ChessServer server;
+    server.port = freePort();
+    ASSERT_TRUE(server.start());
+    Board board;
+    std::memset(board, 0, sizeof board);
+    ChessClient clients[2] = {ChessClient(&board, "Player 1", nullptr, nullptr, nullptr, nullptr),
+                              ChessClient(nullptr, "Player 2", nullptr, nullptr, nullptr, nullptr)};
+    connectBoth(server, clients);
     ASSERT_TRUE(pollUntil(clients[0], clients[1], [&] { return clients[0].joined && clients[1].joined; }));
     EXPECT_STREQ(clients[0].opponentName, "Player 2");
     EXPECT_NE(clients[0].team, clients[1].team);
@@ -82,6 +90,61 @@ TEST(ConnectClient, TwoClientsJoinARealServerAndFollowAMove) {
     clients[1].sock.close();
     pollUntil(clients[0], clients[1], [&] { return clients[0].sock.fd < 0; });
     EXPECT_EQ(clients[0].sock.fd, -1) << "CH_QUIT closed the other client";
+    server.stop();
+    pthread_join(server.thread, nullptr);
+}
+
+const char* const START = "rnbqkbnr pppppppp ........ ........ ........ ........ PPPPPPPP RNBQKBNR";
+
+// Our clients announce that they speak every message, so the server tells
+// them the result and relays the rematch.
+TEST(ConnectClient, TwoClientsFinishByResignationAndPlayARematchWithTheTeamsSwapped) {
+    ChessServer server;
+    server.port = freePort();
+    ASSERT_TRUE(server.start());
+    Board boards[2];
+    std::memset(boards, 0, sizeof boards);
+    ChessClient clients[2] = {ChessClient(&boards[0], "Player 1", nullptr, nullptr, nullptr, nullptr),
+                              ChessClient(&boards[1], "Player 2", nullptr, nullptr, nullptr, nullptr)};
+    connectBoth(server, clients);
+    ASSERT_TRUE(pollUntil(clients[0], clients[1], [&] {
+        return boardToText(boards[0]) == START && boardToText(boards[1]) == START;
+    }));
+    const Team firstTeams[2] = {clients[0].team, clients[1].team};
+    ChessClient& white = clients[0].team == WHITE ? clients[0] : clients[1];
+    ChessClient& black = clients[0].team == WHITE ? clients[1] : clients[0];
+    const unsigned char m[4] = {6, 4, 4, 4};
+    sendMessage(white.sock, CH_MOVE, m, 4);
+    ASSERT_TRUE(pollUntil(clients[0], clients[1], [&] { return black.turn == BLACK; }));
+    sendMessage(black.sock, CH_RESIGN, nullptr, 0);
+    ASSERT_TRUE(pollUntil(clients[0], clients[1], [&] { return white.resultOutcome >= 0 && black.resultOutcome >= 0; }));
+    for (const ChessClient& c : clients) {
+        EXPECT_EQ(c.gameOver, 1);
+        EXPECT_EQ(c.resultOutcome, OUTCOME_WHITE_WON);
+        EXPECT_EQ(c.resultEnding, ENDING_RESIGNATION);
+    }
+
+    sendMessage(white.sock, CH_REMATCH, nullptr, 0);
+    ASSERT_TRUE(pollUntil(clients[0], clients[1], [&] { return black.rematchOffered == 1; }));
+    sendMessage(black.sock, CH_REMATCH, nullptr, 0);
+    ASSERT_TRUE(pollUntil(clients[0], clients[1], [&] {
+        return clients[0].team != firstTeams[0] && clients[1].team != firstTeams[1] &&
+               boardToText(boards[0]) == START && boardToText(boards[1]) == START;
+    }));
+    for (const ChessClient& c : clients) {
+        EXPECT_EQ(c.joined, 1);
+        EXPECT_EQ(c.gameOver, 0);
+        EXPECT_EQ(c.resultOutcome, -1);
+        EXPECT_EQ(c.rematchOffered, 0);
+        EXPECT_EQ(c.turn, WHITE);
+    }
+    // The old black opens the new game.
+    sendMessage(black.sock, CH_MOVE, m, 4);
+    ASSERT_TRUE(pollUntil(clients[0], clients[1], [&] { return clients[0].turn == BLACK && clients[1].turn == BLACK; }));
+    EXPECT_EQ(boardToText(boards[0]), "rnbqkbnr pppppppp ........ ........ ....P... ........ PPPP.PPP RNBQKBNR");
+
+    clients[1].sock.close();
+    pollUntil(clients[0], clients[1], [&] { return clients[0].sock.fd < 0; });
     server.stop();
     pthread_join(server.thread, nullptr);
 }

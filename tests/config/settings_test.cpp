@@ -90,6 +90,35 @@ TEST_F(SettingsFile, LongValuesAndLinesAreCutToFit) {
     EXPECT_STREQ(fpDir, "ok");
 }
 
+TEST_F(SettingsFile, DrawRulesAreOnUnlessTheFileSaysOff) {
+    EXPECT_TRUE(settings.automaticDraws) << "on by default";
+    struct Case {
+        bool before;
+        const char* text;
+        bool after;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {true, "drawRules off\n", false, "fpDir:p/\n"},
+        {false, "drawRules on\n", true, "fpDir:p/\n"},
+        {true, "drawRules \"off\"\n", false, "fpDir:p/\n"},
+        {true, "drawRules off\ndrawRules on\n", true, "fpDir:p/\n"},  // the last line wins
+        {true, "drawRules OFF\n", true, "drawRules is on or off, not OFF\nfpDir:p/\n"},
+        {false, "drawRules no\n", false, "drawRules is on or off, not no\nfpDir:p/\n"},
+        {true, "drawRulesoff\n", false, "fpDir:p/\n"},  // a key is a prefix, as "names" is for "name"
+        {true, "drawRules\n", true, "fpDir:p/\n"},
+        {true, "drawRules  xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n", true,
+         "drawRules is on or off, not xxxxxxxxxxxxxxx\nfpDir:p/\n"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        settings.automaticDraws = c.before;
+        EXPECT_EQ(read(c.text), c.printed) << c.text;
+        EXPECT_EQ(settings.automaticDraws, c.after) << c.text;
+        EXPECT_STREQ(userName, "Player 1") << c.text;
+    }
+}
+
 TEST_F(SettingsFile, MissingFileKeepsDefaults) {
     ::testing::internal::CaptureStdout();
     readSettingsFile((path + "-does-not-exist").c_str(), settings);

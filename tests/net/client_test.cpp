@@ -20,6 +20,9 @@ struct Events {
     std::string boardAtCapture;
     std::vector<std::string> texts;
     std::vector<int> reasons;
+    std::vector<std::pair<int, int>> results;
+    std::vector<int> notices;
+    std::vector<std::string> boardsAtMove;
 };
 Events events;
 
@@ -31,6 +34,12 @@ void onCapture(ChessClient* c, ChessPiece captured, ChessPiece capturer) {
 }
 void onText(ChessClient*, char* text) { events.texts.emplace_back(text); }
 void onGameOver(ChessClient*, CH_GAME_OVER_REASON reason) { events.reasons.push_back(reason); }
+void onMove(ChessClient*, const ChessPiece (&before)[64], WireMove) {
+    events.log.push_back("move");
+    events.boardsAtMove.push_back(boardToText(before));
+}
+void onResult(ChessClient*, GameOutcome outcome, GameEnding ending) { events.results.emplace_back(outcome, ending); }
+void onNotice(ChessClient*, int type) { events.notices.push_back(type); }
 
 // A client connected to a scripted server over loopback.
 struct Scripted {
@@ -42,6 +51,9 @@ struct Scripted {
     explicit Scripted(bool withBoard = true)
         : client(withBoard ? &board : nullptr, "me", onConnected, onCapture, onText, onGameOver) {
         events = Events();
+        client.onMove = onMove;
+        client.onResult = onResult;
+        client.onNotice = onNotice;
         initBoard(board);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -262,6 +274,107 @@ TEST(ClientMessages, TurnMovesGameOverAndTextAreRangeChecked) {
     Bytes longText(1500, 'q');
     EXPECT_EQ(s.deliver({frame(CH_TEXT, longText), frame(CH_TEXT, {}), frame(CH_MOVE, {1})}), 3);
     EXPECT_EQ(events.texts, (std::vector<std::string>{std::string(1023, 'q'), ""}));
+}
+
+TEST(ClientMove, OnMoveSeesTheBoardBeforeEachChangeAndRunsBeforeACapture) {
+    Scripted s;
+    s.joinAs();
+    const char* const afterE4 = "rnbqkbnr pppppppp ........ ........ ....P... ........ PPPP.PPP RNBQKBNR";
+    const char* const afterD5 = "rnbqkbnr ppp.pppp ........ ...p.... ....P... ........ PPPP.PPP RNBQKBNR";
+    s.deliver({frame(CH_BOARD_CHANGED, {6, 4, 4, 4}), frame(CH_BOARD_CHANGED, {1, 3, 3, 3}),
+               frame(CH_BOARD_CHANGED, {4, 4, 3, 3}), frame(CH_BOARD_CHANGED, {9, 4, 3, 3})});
+    EXPECT_EQ(events.boardsAtMove, (std::vector<std::string>{START, afterE4, afterD5}))
+        << "an out-of-range change is not a move";
+    EXPECT_EQ(events.log, (std::vector<std::string>{"move", "move", "move", "capture"}));
+}
+
+TEST(ClientResult, KeepsAResultInRangeAndIgnoresAnyOther) {
+    Scripted s;
+    s.joinAs();
+    struct Case {
+        Bytes payload;
+        bool kept;
+    };
+    const Case cases[] = {
+        {{OUTCOME_WHITE_WON, ENDING_RESIGNATION}, true},
+        {{NUM_OUTCOMES, ENDING_CHECKMATE}, false},
+        {{OUTCOME_DRAWN, NUM_ENDINGS}, false},
+        {{0xFF, 0}, false},
+        {{OUTCOME_DRAWN}, false},
+        {{OUTCOME_DRAWN, ENDING_AGREEMENT, 0}, false},
+        {{}, false},
+        {{OUTCOME_DRAWN, ENDING_INSUFFICIENT_MATERIAL}, true},
+    };
+    std::vector<std::pair<int, int>> kept;
+    for (const Case& c : cases) {
+        const std::string what = "result of " + std::to_string(c.payload.size()) + " bytes";
+        EXPECT_EQ(s.deliver({frame(CH_RESULT, c.payload), frame(CH_TEXT, bytesOf("after"))}), 2) << what;
+        if (c.kept) kept.emplace_back(c.payload[0], c.payload[1]);
+        EXPECT_EQ(events.results, kept) << what;
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(s.client.resultOutcome, kept.back().first) << what;
+        EXPECT_EQ(s.client.resultEnding, kept.back().second) << what;
+        EXPECT_EQ(s.client.joined, 1) << what;
+    }
+    EXPECT_EQ(events.texts.size(), std::size(cases)) << "the stream stays in step";
+}
+
+// The client plays white; the opponent's offer lapses with the opponent's
+// next move, not with ours.
+TEST(ClientNotices, ADrawOfferStandsUntilTheOfferersNextMove) {
+    Scripted s;
+    s.joinAs("white bob");
+    s.deliver({frame(CH_DRAW_OFFER)});
+    EXPECT_EQ(s.client.drawOffered, 1);
+    EXPECT_EQ(events.notices, std::vector<int>{CH_DRAW_OFFER});
+    s.deliver({frame(CH_BOARD_CHANGED, {6, 4, 4, 4})});
+    EXPECT_EQ(s.client.drawOffered, 1) << "our own move";
+    s.deliver({frame(CH_BOARD_CHANGED, {1, 4, 3, 4})});
+    EXPECT_EQ(s.client.drawOffered, 0) << "the offerer moved";
+}
+
+TEST(ClientNotices, ANewGameClearsTheLastOnesResultAndOffers) {
+    Scripted s;
+    s.joinAs("white bob");
+    s.deliver({frame(CH_DRAW_OFFER), frame(CH_GAME_OVER, {CH_WITHDRAW}),
+               frame(CH_RESULT, {OUTCOME_BLACK_WON, ENDING_RESIGNATION}), frame(CH_REMATCH, {1, 2, 3}),
+               frame(CH_TEXT, bytesOf("after"))});
+    EXPECT_EQ(events.notices, (std::vector<int>{CH_DRAW_OFFER, CH_REMATCH}));
+    EXPECT_EQ(events.texts.size(), 1u) << "a notice with a payload is read whole";
+    EXPECT_EQ(s.client.gameOver, 1);
+    EXPECT_EQ(s.client.rematchOffered, 1);
+    EXPECT_EQ(s.client.resultOutcome, OUTCOME_BLACK_WON);
+
+    s.deliver({frame(CH_JOIN, bytesOf("black bob"))});
+    EXPECT_EQ(s.client.team, BLACK);
+    EXPECT_EQ(s.client.joined, 1);
+    EXPECT_EQ(s.client.gameOver, 0);
+    EXPECT_EQ(s.client.drawOffered, 0);
+    EXPECT_EQ(s.client.rematchOffered, 0);
+    EXPECT_EQ(s.client.resultOutcome, -1);
+    EXPECT_EQ(s.client.resultEnding, -1);
+}
+
+// The server takes back the capture of d5: the board it sends next puts the
+// black pawn back where the white one stood, which is no capture.
+TEST(ClientNotices, ATakeBackWithdrawsTheResultAndItsBoardReportsNoCapture) {
+    Scripted s;
+    s.joinAs("white bob");
+    const char* const beforeCapture = "rnbqkbnr ppp.pppp ........ ...p.... ....P... ........ PPPP.PPP RNBQKBNR";
+    const char* const afterCapture = "rnbqkbnr ppp.pppp ........ ...P.... ........ ........ PPPP.PPP RNBQKBNR";
+    boardFromText(s.board, afterCapture);
+    s.deliver({frame(CH_DRAW_OFFER), frame(CH_GAME_OVER, {CH_WITHDRAW}),
+               frame(CH_RESULT, {OUTCOME_WHITE_WON, ENDING_RESIGNATION})});
+    s.deliver({frame(CH_TAKEBACK), frame(CH_BOARD, boardBytes(beforeCapture)), frame(CH_CHANGE_TURN, {WHITE})});
+    EXPECT_EQ(boardToText(s.board), beforeCapture);
+    EXPECT_TRUE(events.captures.empty());
+    EXPECT_EQ(events.notices, (std::vector<int>{CH_DRAW_OFFER, CH_TAKEBACK}));
+    EXPECT_EQ(s.client.gameOver, 0);
+    EXPECT_EQ(s.client.drawOffered, 0);
+    EXPECT_EQ(s.client.resultOutcome, -1);
+
+    s.deliver({frame(CH_BOARD, boardBytes(afterCapture))});
+    EXPECT_EQ(events.captures.size(), 1u) << "only the board right after the take-back restores";
 }
 
 TEST(ClientMessages, UnknownTypeClearsJoinedAndTheNextMessageCloses) {

@@ -4,18 +4,20 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
-#include "tests/net/loopback.h"
+#include "tests/net/server_fixture.h"
 
 namespace {
 
-pid_t launch(const std::string& port) {
+// `option`, when given, follows the port on the command line.
+pid_t launch(const std::string& port, const char* option = nullptr) {
     const pid_t pid = fork();
     if (pid == 0) {
         freopen("/dev/null", "w", stdout);
-        execl(CHESS_SERVER_PATH, "chess-server", "--port", port.c_str(), static_cast<char*>(nullptr));
+        execl(CHESS_SERVER_PATH, "chess-server", "--port", port.c_str(), option, static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -63,6 +65,60 @@ TEST(ChessServerExecutable, RefusesABadCommandLine) {
         }
         EXPECT_EQ(exitStatusWithin(pid, 5.0), 2) << port;
     }
+}
+
+// The knights go out and back twice: the opening position a third time,
+// which without the option would end the game drawn.
+TEST(ChessServerExecutable, NoDrawRulesLetsARepeatedPositionPlayOn) {
+    const int port = freePort();
+    const pid_t pid = launch(std::to_string(port), "--no-draw-rules");
+    ASSERT_GT(pid, 0);
+    Game g;
+    for (const char* name : {"alice", "bob"}) {
+        Peer& p = g.seat[name[0] == 'a' ? 0 : 1];
+        p = Peer(connectTo(port));
+        ASSERT_TRUE(p.connected());
+        Bytes join = frame(CH_JOIN, bytesOf(name)), hello = frame(CH_HELLO);
+        join.insert(join.end(), hello.begin(), hello.end());
+        ASSERT_TRUE(p.send(join));
+    }
+    for (int i = 0; i < 2; ++i) {
+        const Frame reply = g.seat[i].read();
+        ASSERT_EQ(reply.type, CH_JOIN);
+        if (std::string(reply.payload.begin(), reply.payload.end()).rfind("white", 0) == 0) g.white = i;
+        for (int k = 0; k < 3; ++k) ASSERT_NE(g.seat[i].read().type, -1) << "opening frame " << k;
+    }
+    const Bytes knights[] = {move(7, 6, 5, 5), move(0, 6, 2, 5), move(5, 5, 7, 6), move(2, 5, 0, 6)};
+    Team side = WHITE;
+    for (int ply = 0; ply < 8; ++ply) {
+        const int seat = side == WHITE ? g.white : 1 - g.white;
+        ASSERT_TRUE(g.seat[seat].send(frame(CH_MOVE, knights[ply % 4])));
+        expectApplied(g, seat, knights[ply % 4], opponentOf(side));
+        side = opponentOf(side);
+    }
+    for (Peer& p : g.seat) expectPingEcho(p);  // no game over came first
+    g.seat[1].hangUp();
+    EXPECT_EQ(g.seat[0].read().type, CH_QUIT);
+    EXPECT_EQ(exitStatusWithin(pid, 5.0), 0);
+}
+
+TEST(ChessServerExecutable, HelpListsTheOptionsAndExitsZero) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        execl(CHESS_SERVER_PATH, "chess-server", "--help", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    close(out[0]);
+    EXPECT_EQ(exitStatusWithin(pid, 5.0), 0);
+    EXPECT_NE(text.find("--port N"), std::string::npos) << text;
+    EXPECT_NE(text.find("--no-draw-rules"), std::string::npos) << text;
 }
 
 }  // namespace

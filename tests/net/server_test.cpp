@@ -13,40 +13,6 @@
 
 namespace {
 
-Bytes move(int fr, int fc, int tr, int tc) { return {uint8_t(fr), uint8_t(fc), uint8_t(tr), uint8_t(tc)}; }
-
-void expectFrame(const Peer& p, int type, const Bytes& payload, const std::string& what) {
-    const Frame f = p.read();
-    EXPECT_EQ(f.type, type) << what;
-    EXPECT_EQ(f.payload, payload) << what;
-}
-
-// What the server printed while `act` ran. The server prints each line
-// before the reply that follows it, so a line is in once its reply was read.
-template <class Act>
-std::string logOf(Act act) {
-    testing::internal::CaptureStdout();
-    act();
-    return testing::internal::GetCapturedStdout();
-}
-
-void expectLine(const std::string& log, const std::string& line, const std::string& what) {
-    EXPECT_NE(log.find(line + "\n"), std::string::npos) << what << ": no line \"" << line << "\" in\n" << log;
-}
-
-// The mover's reply, then to each seat: the change, the turn, the clock and,
-// when the game ended, the reason.
-void expectApplied(Game& g, int mover, const Bytes& m, Team next, int reason = -1) {
-    expectFrame(g.seat[mover], CH_MOVE, {1}, "move reply");
-    for (int i = 0; i < 2; ++i) {
-        const std::string seat = "seat " + std::to_string(i);
-        expectFrame(g.seat[i], CH_BOARD_CHANGED, m, seat + " board changed");
-        expectFrame(g.seat[i], CH_CHANGE_TURN, {uint8_t(next)}, seat + " change turn");
-        expectFrame(g.seat[i], CH_TIME_REMAINING, doubleBytes(60.0), seat + " time remaining");
-        if (reason >= 0) expectFrame(g.seat[i], CH_GAME_OVER, {uint8_t(reason)}, seat + " game over");
-    }
-}
-
 TEST(Server, JoinSendsRepliesBoardFirstTurnAndClockToBothSeats) {
     RunningServer s;
     Peer seat[2] = {s.join("alice"), s.join("bob")};
@@ -220,6 +186,11 @@ TEST(Server, RequestsWithWrongLengthsDropTheSenderAndEndTheGameWithQuit) {
         frameWithLength(CH_VALID_MOVES, 3, {1, 1, 1}),
         frameWithLength(CH_MOVE, 2, {6, 4}),
         frameWithLength(CH_TIME_REMAINING, 1, {0}),
+        frameWithLength(CH_HELLO, 1, {0}),
+        frameWithLength(CH_RESIGN, 2, {0, 0}),
+        frameWithLength(CH_DRAW_OFFER, 1, {1}),
+        frameWithLength(CH_REMATCH, 1, {1}),
+        frameWithLength(CH_TAKEBACK, 4, {6, 4, 4, 4}),
     };
     for (const Bytes& request : bad) {
         for (bool senderOnTurn : {true, false}) {
@@ -330,8 +301,10 @@ TEST(Server, UnknownAndRandomFramesAreSkippedAndTheGameGoesOn) {
     RunningServer s;
     Game g = s.startGame();
     std::mt19937 rng(4);
+    // Every type the server does not take from a player; the requests beyond
+    // CH_QUIT have no payload and drop a sender that gives them one.
     const int harmless[] = {CH_JOIN, CH_CHANGE_TURN, CH_BOARD, CH_BOARD_CHANGED, CH_GAME_OVER,
-                            11, 99, -1, 0x7FFFFFFF, CH_TEXT, CH_PING};
+                            LAST_MESSAGE_TYPE + 1, 99, -1, 0x7FFFFFFF, CH_TEXT, CH_PING};
     int texts = 0;
     for (int k = 0; k < 200; ++k) {
         const int type = harmless[rng() % (sizeof harmless / sizeof harmless[0])];
