@@ -72,12 +72,10 @@ void onResult(ChessClient* client, GameOutcome outcome, GameEnding ending) {
 
 void onNotice(ChessClient* client, int type) {
     if (type == CH_DRAW_OFFER) noteDrawOffered();
-    if (type != CH_TAKEBACK) return;
-    // The game goes on from the position before the move: whatever ended it is undone.
-    client->gameOver = 0;
-    client->resultOutcome = client->resultEnding = -1;
-    if (client != &clients[0]) return;
+    // The client itself withdraws a result and the offers on a take-back.
+    if (type != CH_TAKEBACK || client != &clients[0]) return;
     takeBackRecordedMove();
+    resetGameActions();
     ai = 0;
     computerBoth = 0;
     selPos[0] = selPos[1] = -1;
