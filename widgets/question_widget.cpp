@@ -12,7 +12,7 @@ namespace {
 constexpr float MARGIN = 1.0f / 240;
 constexpr float COLOR[4] = {0.3f, 0.15f, 0.1f, 0.75f};
 // Where the result banner shows after a game: a question comes only during one.
-constexpr float X = -0.5f, Y = 0.4f, W = 1.0f, H = 0.22f;
+constexpr float X = -0.5f, Y = 0.54f, W = 1.0f, H = 0.22f;
 
 bool differs(const char* shown, const std::string& wanted) { return std::strcmp(shown, wanted.c_str()) != 0; }
 

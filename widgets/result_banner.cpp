@@ -13,12 +13,12 @@
 namespace {
 
 constexpr float MARGIN = 1.0f / 240;
-constexpr float COLOR[4] = {0.1f, 0.1f, 0.3f, 0.65f};
+constexpr float COLOR[4] = {0.1f, 0.1f, 0.3f, 0.55f};
 constexpr float HEADLINE_COLOR[4] = {1.0f, 0.85f, 0.3f, 1.0f};
 constexpr float HEADLINE_SCALE = 1.25f;
-// Across the upper middle of the head-up frame, clear of the status line and
-// the clock above it and of the timed messages at y = 0 below it.
-constexpr float X = -0.56f, Y = 0.26f, W = 1.12f, H = 0.4f;
+// Across the top of the head-up frame under the status line, where it hides
+// as little of the board as it can; the board shows through it.
+constexpr float X = -0.56f, Y = 0.4f, W = 1.12f, H = 0.38f;
 
 // A label drawn larger than the font's size and in a colour of its own.
 class ScaledLabel : public NStatic {

@@ -37,9 +37,9 @@ refused broken.pgn 3
 timeout 20 "$binary" --replay "$work/missing.pgn" 2>"$work/refused.err" && fail "a missing file was shown"
 grep -q "missing.pgn" "$work/refused.err" || fail "the missing file is not named"
 
-# Pixels of the banner's gold headline (head-up y 0.26 to 0.66).
+# Pixels of the banner's gold headline (head-up y 0.4 to 0.78).
 gold() {
-    import -window "$window" -crop 360x60+140+80 -depth 8 txt:- 2>/dev/null |
+    import -window "$window" -crop 360x60+140+55 -depth 8 txt:- 2>/dev/null |
         awk -F'[(),]' '/^[0-9]+,[0-9]+:/ { if ($3 > 200 && $4 > 160 && $5 < 120) n++ } END { print n + 0 }'
 }
 start replay "$binary" --replay "$work/mate.pgn"

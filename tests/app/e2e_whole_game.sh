@@ -30,9 +30,9 @@ sides() {
         white=$connect_window white_log=connect black=$serve_window black_log=serve
     fi
 }
-# Pixels of the banner's gold headline in a window (head-up y 0.26 to 0.66).
+# Pixels of the banner's gold headline in a window (head-up y 0.4 to 0.78).
 gold() {
-    import -window "$1" -crop 360x60+140+80 -depth 8 txt:- 2>/dev/null |
+    import -window "$1" -crop 360x60+140+55 -depth 8 txt:- 2>/dev/null |
         awk -F'[(),]' '/^[0-9]+,[0-9]+:/ { if ($3 > 200 && $4 > 160 && $5 < 120) n++ } END { print n + 0 }'
 }
 banner_in_both() { [ "$(gold "$white")" -gt 50 ] && [ "$(gold "$black")" -gt 50 ]; }
