@@ -75,6 +75,13 @@ std::vector<std::string> sanOf(const GameRecord& game) {
     return san;
 }
 
+// Long names are cut so that the status line stays clear of the clock.
+constexpr size_t SHOWN_NAME_LENGTH = 12;
+
+std::string shownName(const std::string& name) {
+    return name.size() <= SHOWN_NAME_LENGTH ? name : name.substr(0, SHOWN_NAME_LENGTH - 3) + "...";
+}
+
 void showPly(int ply) {
     const int last = int(replay.game.moves.size());
     replay.ply = ply < 0 ? 0 : ply > last ? last : ply;
@@ -131,6 +138,6 @@ bool replayEnding(GameOutcome& outcome, GameEnding& ending) {
 }
 
 std::string replayStatusLine() {
-    return "Replay: " + replay.game.white + " vs " + replay.game.black + ", half-move " + std::to_string(replay.ply) +
-           " of " + std::to_string(replay.game.moves.size());
+    return "Replay " + std::to_string(replay.ply) + "/" + std::to_string(replay.game.moves.size()) + ": " +
+           shownName(replay.game.white) + " vs " + shownName(replay.game.black);
 }

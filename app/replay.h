@@ -28,5 +28,5 @@ const std::vector<std::string>& replayMoves();
 // last position; false for a game without a result.
 bool replayEnding(GameOutcome& outcome, GameEnding& ending);
 
-// "Replay: White vs Black, half-move 3 of 40".
+// "Replay 3/40: Anna vs Bob": the moves shown of all, and the players.
 std::string replayStatusLine();

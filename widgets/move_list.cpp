@@ -14,7 +14,7 @@ constexpr float COLOR[4] = {0.3f, 0.3f, 0.5f, 0.6f};
 constexpr float MARK_COLOR[4] = {0.95f, 0.8f, 0.2f, 0.5f};
 constexpr float LINE_SPACING = 1.4f;  // as the chat box's lines
 constexpr float TEXT_SCALE = 0.75f;    // two moves and a number fit the narrow panel
-constexpr float GAP = 0.005f;         // between the columns
+constexpr float GAP = 0.01f;          // between the columns
 
 void drawSmallText(const char* text, float x, float y) {
     glPushMatrix();
@@ -100,7 +100,7 @@ void MoveList::draw() {
     if (border) border->computeRemainingSize(cx, cy, cw, ch);
     const float step = lineStep();
     // Columns: the number, white's move, black's move.
-    const float numberW = TEXT_SCALE * textWidth("00.") + GAP;
+    const float numberW = TEXT_SCALE * textWidth("000.") + GAP;
     const float moveW = (cw - numberW) / 2;
     glPushMatrix();
     glTranslatef(x + cx, y + cy, 0);

@@ -317,7 +317,7 @@ TEST(Replay, StepsStayWithinTheGameAndShowEachPosition) {
     Board start;
     initBoard(start);
     EXPECT_EQ(std::memcmp(board, start, sizeof(Board)), 0) << "the window opens on the start";
-    EXPECT_EQ(replayStatusLine(), "Replay: Anna vs Bob, half-move 0 of 4");
+    EXPECT_EQ(replayStatusLine(), "Replay 0/4: Anna vs Bob");
 
     replayStep(-1);
     EXPECT_EQ(replayPly(), 0);
