@@ -156,7 +156,8 @@ void mouseButton(int button, int state, int x, int y, int modifiers) {
     if (drawOptions && optionsWidget && optionsWidget->mouse(button, pressed, normalizedX(x), normalizedY(y)))
         return;
     if (gamePanelsMouse(drawOptions, drawMoves, button, pressed, normalizedX(x), normalizedY(y))) return;
-    if (bdown == 1) {
+    // A replay is watched, not played.
+    if (bdown == 1 && !replayActive()) {
         if (!(selectedDestinations().count != 0 && clickDestination(x, y))) clickSelect(x, y);
     }
     glutPostRedisplay();
