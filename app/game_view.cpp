@@ -4,6 +4,7 @@
 
 #include "app/game_actions.h"
 #include "app/game_record.h"
+#include "app/hud.h"
 #include "app/replay.h"
 #include "app/result_text.h"
 #include "app/session.h"
@@ -15,12 +16,10 @@
 
 namespace {
 
-constexpr size_t SHOWN_NAME_LENGTH = 10;  // a longer name would run out of the panels
+constexpr size_t PANEL_NAME_LENGTH = 10;  // a longer name would run out of the panels
 
-std::string shownName(const char* name, const char* otherwise) {
-    std::string text = name && name[0] ? name : otherwise;
-    if (text.size() > SHOWN_NAME_LENGTH) text = text.substr(0, SHOWN_NAME_LENGTH - 3) + "...";
-    return text;
+std::string opponentShown(const ChessClient& client) {
+    return client.opponentName[0] ? shownName(client.opponentName, PANEL_NAME_LENGTH) : "Your opponent";
 }
 
 // What the banner of a game in play says under its headline: the player's
@@ -29,7 +28,7 @@ void showResult(GameOutcome outcome, GameEnding ending) {
     const ChessClient& me = clients[0];
     const std::string headline = resultHeadline(outcome, ending);
     if (localGame) return resultBanner->show(headline, "", "Press N for a new game", me.joined != 0);
-    const std::string opponent = shownName(me.opponentName, "Your opponent");
+    const std::string opponent = opponentShown(me);
     std::string hint = "Press N for a rematch";
     if (!me.joined)
         hint = "The connection is closed";
@@ -68,7 +67,7 @@ void updateQuestion() {
     const ChessClient& c = clients[offeredTo];
     const std::string text = localGame ? std::string(sideName(opponentOf(c.team))) + " offers " +
                                              sideName(c.team) + " a draw"
-                                       : shownName(c.opponentName, "Your opponent") + " offers a draw";
+                                       : opponentShown(c) + " offers a draw";
     questionWidget->ask("Draw offer", text, "accept (D)", "decline");
 }
 

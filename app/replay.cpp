@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/hud.h"
 #include "app/result_text.h"
 #include "app/session.h"
 #include "chess/draws.h"
@@ -76,11 +77,7 @@ std::vector<std::string> sanOf(const GameRecord& game) {
 }
 
 // Long names are cut so that the status line stays clear of the clock.
-constexpr size_t SHOWN_NAME_LENGTH = 12;
-
-std::string shownName(const std::string& name) {
-    return name.size() <= SHOWN_NAME_LENGTH ? name : name.substr(0, SHOWN_NAME_LENGTH - 3) + "...";
-}
+constexpr size_t STATUS_NAME_LENGTH = 12;
 
 void showPly(int ply) {
     const int last = int(replay.game.moves.size());
@@ -139,5 +136,5 @@ bool replayEnding(GameOutcome& outcome, GameEnding& ending) {
 
 std::string replayStatusLine() {
     return "Replay " + std::to_string(replay.ply) + "/" + std::to_string(replay.game.moves.size()) + ": " +
-           shownName(replay.game.white) + " vs " + shownName(replay.game.black);
+           shownName(replay.game.white, STATUS_NAME_LENGTH) + " vs " + shownName(replay.game.black, STATUS_NAME_LENGTH);
 }
