@@ -74,6 +74,7 @@ void printUsage(const char* program) {
         "  fontFile FILE   TrueType font of the text\n"
         "  name NAME       your player name\n"
         "  fpDir DIR       GPU program files phong.vp and phong.fp\n"
+        "  drawRules on|off  automatic draws in the games this window hosts (on)\n"
         "\n"
         "keys: t type a chat line (Enter sends)  a computer move  A computer player on/off\n"
         "      S shadows  s per-pixel lighting  l labels  ` or ~ options panel\n"
