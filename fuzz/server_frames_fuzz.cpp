@@ -15,6 +15,7 @@ ChessServer& server() {
         auto* created = new ChessServer;
         // The seats start out as unconnected descriptors; only ours are used.
         for (Socket& sock : created->sockets) sock.close();
+        created->allowTakeBack = true;  // so that its requests reach the board too
         std::signal(SIGPIPE, SIG_IGN);
         return created;
     }();

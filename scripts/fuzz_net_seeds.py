@@ -8,6 +8,7 @@ import os
 import struct
 
 JOIN, CHANGE_TURN, VALID_MOVES, MOVE, BOARD, BOARD_CHANGED, TIME_REMAINING, GAME_OVER, TEXT, PING, QUIT = range(11)
+RESIGN, DRAW_OFFER, REMATCH, RESULT, HELLO, TAKEBACK = 11, 12, 13, 14, 19, 20
 top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "seeds")
 
 
@@ -64,6 +65,22 @@ write("server_frames", "malformed", seats(
     move(6, 4, 9, 4) + frame(MOVE, b"\x06") + frame(42, b"xyz") + struct.pack(">ii", TEXT, -5),
     move(1, 1, 2, 1) + frame(VALID_MOVES, bytes([200, 3])) + struct.pack(">ii", PING, 4096)))
 
+# Server, the messages beyond QUIT: a draw agreed, a rematch, moves taken back
+# and a resignation; the knights' shuffle that repeats a position three times;
+# and extension requests with payloads, which drop the sender.
+knights = [move(7, 6, 5, 5), move(0, 6, 2, 5), move(5, 5, 7, 6), move(2, 5, 0, 6)]
+write("server_frames", "extensions", seats(
+    frame(HELLO) + frame(DRAW_OFFER) + move(6, 4, 4, 4) + frame(REMATCH) + frame(TAKEBACK) + frame(TAKEBACK) +
+    frame(REMATCH) + move(6, 3, 4, 3) + frame(RESIGN) + frame(RESIGN) + frame(TAKEBACK),
+    frame(HELLO) + frame(DRAW_OFFER) + frame(DRAW_OFFER) + frame(REMATCH) + move(1, 4, 3, 4) + frame(REMATCH) +
+    frame(HELLO) + frame(DRAW_OFFER)))
+write("server_frames", "repetition", seats(
+    frame(HELLO) + knights[0] + knights[2] + knights[0] + knights[2] + frame(TAKEBACK) + knights[2] + frame(REMATCH),
+    frame(HELLO) + knights[1] + knights[3] + knights[1] + knights[3] + frame(REMATCH)))
+write("server_frames", "extensions-malformed", seats(
+    frame(HELLO) + frame(RESIGN, b"\x01"),
+    frame(DRAW_OFFER, b"\x00\x00") + struct.pack(">ii", TAKEBACK, -1) + frame(HELLO, b"x")))
+
 # Client: the join reply and a game as the server tells it.
 game = (frame(JOIN, b"white opponent") + frame(BOARD, initial_board()) + frame(CHANGE_TURN, b"\x01") +
         frame(TIME_REMAINING, struct.pack("<d", 60.0)) + frame(VALID_MOVES, bytes([5, 4, 4, 4])) +
@@ -71,6 +88,10 @@ game = (frame(JOIN, b"white opponent") + frame(BOARD, initial_board()) + frame(C
         frame(BOARD_CHANGED, bytes([1, 3, 3, 3])) + frame(BOARD_CHANGED, bytes([4, 4, 3, 3])) +
         frame(TEXT, b"well played") + frame(PING, struct.pack("<d", 0.25)))
 write("client_frames", "game", game + frame(GAME_OVER, b"\x00") + frame(QUIT))
+write("client_frames", "extensions", frame(JOIN, b"black opponent") + frame(BOARD, initial_board()) +
+      frame(DRAW_OFFER) + frame(BOARD_CHANGED, bytes([6, 4, 4, 4])) + frame(GAME_OVER, b"\x03") +
+      frame(RESULT, b"\x01\x02") + frame(TAKEBACK) + frame(BOARD, initial_board()) + frame(REMATCH) +
+      frame(RESULT, b"\x03\x09") + frame(RESULT, b"\x01") + frame(TAKEBACK, b"xyz") + frame(JOIN, b"white again"))
 write("client_frames", "malformed", frame(JOIN, b"black x") + frame(BOARD_CHANGED, bytes([9, 9, 0, 0])) +
       frame(BOARD, b"\x07" * 192) + frame(VALID_MOVES, b"\x01" * 300) + frame(GAME_OVER, b"\x09") +
       frame(CHANGE_TURN, b"\x05") + struct.pack(">ii", TEXT, 70000) + b"cut short")
