@@ -169,9 +169,11 @@ void motion(int x, int y) {
     if (drawOptions && optionsWidget &&
         optionsWidget->motion(bdown, bdown > 0 ? 1 : 0, normalizedX(x), normalizedY(y)))
         return;
-    if (gamePanelsMotion(drawOptions, bdown, bdown > 0 ? 1 : 0, normalizedX(x), normalizedY(y))) return;
     const bool ctrl = (mod & GLUT_ACTIVE_CTRL) != 0;
     const bool shift = (mod & GLUT_ACTIVE_SHIFT) != 0;
+    // The banner and the question stay on screen: a camera drag passes over them.
+    if (!ctrl && !shift && gamePanelsMotion(drawOptions, bdown, bdown > 0 ? 1 : 0, normalizedX(x), normalizedY(y)))
+        return;
     if (bdown == 1 && ctrl) {
         crot.x += dy;
         crot.y += dx;

@@ -309,6 +309,26 @@ TEST_F(GameFlow, ResultBannerStaysUntilTheRematchStartsTheNextGame) {
     EXPECT_EQ(rotating, 1.0);
 }
 
+// The banner stays on screen; a Ctrl + left drag that crosses its button
+// still turns the camera.
+TEST_F(GameFlow, CameraDragPassesOverTheBanner) {
+    playNetworked();
+    serverSends(0, newGame("white", "Eve"));
+    serverSends(0, {frame(CH_RESULT, {OUTCOME_WHITE_WON, ENDING_RESIGNATION})});
+    ASSERT_TRUE(resultBanner->rematchShown());
+    const NButton* b = resultBanner->rematch;
+    const float nx = resultBanner->x + b->x + b->width / 2, ny = resultBanner->y + b->y + b->height / 2;
+    const int px = int((nx + 1) / 2 * SIZE), py = int((1 - ny) / 2 * SIZE);
+    const float before = crot.y;
+    ::testing::internal::CaptureStdout();
+    mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, px - 10, py, GLUT_ACTIVE_CTRL);
+    motion(px, py);
+    motion(px + 10, py);
+    mouseButton(GLUT_LEFT_BUTTON, GLUT_UP, px + 10, py, GLUT_ACTIVE_CTRL);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_FLOAT_EQ(crot.y, before + 2.0f) << "20 pixels to the right, a tenth of a degree each";
+}
+
 // Both sides play at this window: each action goes out through the client of
 // the side it is taken for.
 TEST_F(GameFlow, LocalGameActsForTheSideConcerned) {
