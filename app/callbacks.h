@@ -6,6 +6,9 @@ void display();
 
 void redisplay_func(int value);
 void keys(unsigned char key, int x, int y);
+// Arrow, Home and End keys step through a replay; Page Up and Page Down
+// scroll the move list.
+void specialKeys(int key, int x, int y);
 void mouse(int button, int state, int x, int y);
 // The mouse callback with the modifier keys given rather than asked of GLUT,
 // which answers only inside its own input callbacks.

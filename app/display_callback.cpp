@@ -4,6 +4,7 @@
 #include "app/animation.h"
 #include "app/callbacks.h"
 #include "app/frame_gather.h"
+#include "app/game_view.h"
 #include "app/view_state.h"
 #include "render/display.h"
 #include "gl/glhelpers.h"
@@ -15,7 +16,8 @@ void display() {
     FrameView frame = gatherFrame();
     frame.move = move;
     drawFrame(frame);
-    drawPanels(drawOptions);
+    updateGamePanels();
+    drawPanels(drawOptions, drawMoves);
     glutSwapBuffers();
     printErr("after swap buffers\n");
 }

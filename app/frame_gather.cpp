@@ -1,8 +1,12 @@
 #include "app/frame_gather.h"
 
+#include <cstdio>
+
+#include "app/game_view.h"
 #include "app/player_camera.h"
 #include "app/gl_resources.h"
 #include "app/hud.h"
+#include "app/replay.h"
 #include "app/session.h"
 #include "app/view_state.h"
 #include "app/visual_message.h"
@@ -12,7 +16,10 @@ namespace {
 
 void gatherTexts(HeadUpTexts& texts) {
     const ChessClient& me = clients[0];
-    formatStatusLine(me, texts.status, sizeof texts.status);
+    if (replayActive())
+        std::snprintf(texts.status, sizeof texts.status, "%s", replayStatusLine().c_str());
+    else
+        formatStatusLine(me, texts.status, sizeof texts.status);
     formatClock(me.turnDeadline, getTimeStamp(), texts.clock, sizeof texts.clock);
     formatPing(me.ping, texts.ping, sizeof texts.ping);
     if (typing) texts.chatLine = chatBuffer;
@@ -50,6 +57,7 @@ FrameView gatherFrame() {
     frame.selRow = selPos[0];
     frame.selCol = selPos[1];
     frame.destinations = selectedDestinations();
+    frame.marks = squareMarks();
     frame.drawShadows = drawShadows;
     frame.drawLabels = drawLabels;
     frame.perPixel = haveFP && drawSpec;

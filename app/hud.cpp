@@ -21,3 +21,9 @@ void formatClock(const timeval& deadline, const timeval& now, char* text, size_t
 }
 
 void formatPing(double seconds, char* text, size_t size) { std::snprintf(text, size, "Ping: %4.0f", 1000 * seconds); }
+
+std::string shownName(const std::string& name, size_t maxLength) {
+    const std::string cut = "...";
+    if (name.size() <= maxLength || maxLength <= cut.size()) return name.substr(0, maxLength);
+    return name.substr(0, maxLength - cut.size()) + cut;
+}

@@ -6,12 +6,15 @@
 #include "app/callbacks.h"
 #include "app/computer_player.h"
 #include "app/frame_gather.h"
+#include "app/game_actions.h"
+#include "app/replay.h"
 #include "app/session.h"
 #include "app/view_state.h"
 #include "app/outgoing.h"
 #include "app/picking.h"
 #include "chess/rules.h"
 #include "widgets/game_panels.h"
+#include "widgets/move_list.h"
 #include "widgets/options_widget.h"
 
 namespace {
@@ -19,6 +22,7 @@ namespace {
 constexpr unsigned char KEY_BACKSPACE = 8;
 constexpr unsigned char KEY_ENTER = 13;
 constexpr float DRAG_STEP = 10;  // pixels of mouse travel per unit of dx, dy
+constexpr int PAGE_LINES = 8;    // move list lines per Page Up or Page Down
 
 // Mouse state.
 int mod = 0;         // GLUT modifier bits at the last button event
@@ -96,6 +100,8 @@ void keys(unsigned char key, int, int) {
         return;
     }
     std::printf("key %d\n", key);
+    // A resignation waits for R or y; any other key calls it off.
+    if (key != 'R' && key != 'y') cancelResign();
     switch (key) {
         case KEY_ENTER: sendChatLine(); break;
         case 't': typing = 1; break;
@@ -108,6 +114,32 @@ void keys(unsigned char key, int, int) {
         case 'l': toggle(drawLabels); break;
         case '`':
         case '~': toggle(drawOptions); break;
+        case 'R': resignKey(); break;
+        case 'y': confirmKey(); break;
+        case 'D': drawKey(); break;
+        case 'N': rematchKey(); break;
+        case 'u': takeBackKey(); break;
+        case 'B': computerBothKey(); break;
+        case 'm': toggle(drawMoves); break;
+        default: break;
+    }
+    glutPostRedisplay();
+}
+
+void specialKeys(int key, int, int) {
+    if (typing) return;
+    std::printf("special key %d\n", key);
+    switch (key) {
+        case GLUT_KEY_LEFT: replayStep(-1); break;
+        case GLUT_KEY_RIGHT: replayStep(1); break;
+        case GLUT_KEY_HOME: replayGoTo(0); break;
+        case GLUT_KEY_END: replayGoTo(int(replayGame().moves.size())); break;
+        case GLUT_KEY_PAGE_UP:
+            if (moveList) moveList->scroll(-PAGE_LINES);
+            break;
+        case GLUT_KEY_PAGE_DOWN:
+            if (moveList) moveList->scroll(PAGE_LINES);
+            break;
         default: break;
     }
     glutPostRedisplay();
@@ -120,10 +152,12 @@ void mouseButton(int button, int state, int x, int y, int modifiers) {
     bdown = state == GLUT_DOWN ? button + 1 : 0;
     mpos[0] = x;
     mpos[1] = y;
-    if (drawOptions && optionsWidget &&
-        optionsWidget->mouse(button, state == GLUT_DOWN ? 1 : 0, normalizedX(x), normalizedY(y)))
+    const int pressed = state == GLUT_DOWN ? 1 : 0;
+    if (drawOptions && optionsWidget && optionsWidget->mouse(button, pressed, normalizedX(x), normalizedY(y)))
         return;
-    if (bdown == 1) {
+    if (gamePanelsMouse(drawOptions, drawMoves, button, pressed, normalizedX(x), normalizedY(y))) return;
+    // A replay is watched, not played.
+    if (bdown == 1 && !replayActive()) {
         if (!(selectedDestinations().count != 0 && clickDestination(x, y))) clickSelect(x, y);
     }
     glutPostRedisplay();
@@ -137,6 +171,9 @@ void motion(int x, int y) {
         return;
     const bool ctrl = (mod & GLUT_ACTIVE_CTRL) != 0;
     const bool shift = (mod & GLUT_ACTIVE_SHIFT) != 0;
+    // The banner and the question stay on screen: a camera drag passes over them.
+    if (!ctrl && !shift && gamePanelsMotion(drawOptions, bdown, bdown > 0 ? 1 : 0, normalizedX(x), normalizedY(y)))
+        return;
     if (bdown == 1 && ctrl) {
         crot.x += dy;
         crot.y += dx;

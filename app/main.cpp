@@ -1,22 +1,50 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "app/callbacks.h"
+#include "app/game_actions.h"
+#include "app/game_record.h"
+#include "app/handlers.h"
 #include "app/playmode.h"
+#include "app/replay.h"
 #include "app/session.h"
+#include "app/view_state.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/window.h"
 #include "chess/rules.h"
+#include "record/pgn.h"
 #include "widgets/game_panels.h"
 
 namespace {
 
 constexpr unsigned FIRST_TICK_MS = 10;
+
+// The Site of the game records: where the server runs.
+std::string recordSite(const PlayModeChoice& choice) {
+    if (choice.mode == PlayMode::Local) return "local";
+    if (choice.mode == PlayMode::Connect) return choice.host;
+    char host[256] = "";
+    if (gethostname(host, sizeof host - 1) != 0 || !host[0]) return "?";
+    return host;
+}
+
+// A game of the command line's play mode, with the whole-game handlers and its records.
+void setupGame(CommandLine& line) {
+    const PlayModeChoice choice = choosePlayMode(int(line.args.size()), line.args.data());
+    setupPlayMode(choice);
+    attachGameHandlers(localGame);
+    setRecordSite(recordSite(choice));
+    computerBoth = line.computerBoth ? 1 : 0;
+}
 
 }  // namespace
 
@@ -30,16 +58,36 @@ int main(int argc, char** argv) {
     // A peer that goes away must not end the game with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
 
+    // The options and a game to replay are checked before any window opens.
+    CommandLine line = readCommandLine(argc, argv);
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "%s (see %s --help)\n", line.error.c_str(), argv[0]);
+        return 2;
+    }
+    GameRecord replayed;
+    std::string error;
+    if (!line.replayFile.empty() && !readPgnFile(line.replayFile, replayed, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+
     startLoading();
     openWindow(&argc, argv);
+    line = readCommandLine(argc, argv);  // without the options GLUT took (such as -display)
     initBoard(board);
     glutTimerFunc(FIRST_TICK_MS, redisplay_func, 0);
     loadResources();
 
     std::atexit(exit_handler);
-    localGame = argc < 2 ? 1 : 0;
-    setupPlayMode(choosePlayMode(argc, argv));
+    const bool replay = !line.replayFile.empty();
+    localGame = !replay && line.args.size() < 2 ? 1 : 0;
+    if (replay)
+        startReplay(replayed);
+    else
+        setupGame(line);
     buildPanels(userName);
+    connectGameButtons();
+    drawMoves = replay ? 1 : 0;
 
     glutMainLoop();
     return 0;

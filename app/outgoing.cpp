@@ -34,3 +34,11 @@ void sendPing(ChessClient& client, double now) {
     encodeDouble(now, payload);
     sendIfJoined(client, CH_PING, payload, TIMING_PAYLOAD_SIZE);
 }
+
+void sendResign(ChessClient& client) { sendIfJoined(client, CH_RESIGN, nullptr, 0); }
+
+void sendDrawOffer(ChessClient& client) { sendIfJoined(client, CH_DRAW_OFFER, nullptr, 0); }
+
+void sendRematch(ChessClient& client) { sendIfJoined(client, CH_REMATCH, nullptr, 0); }
+
+void sendTakeBack(ChessClient& client) { sendIfJoined(client, CH_TAKEBACK, nullptr, 0); }

@@ -7,3 +7,10 @@ void sendValidMovesRequest(ChessClient& client, int row, int col);
 void sendMove(ChessClient& client, int fromRow, int fromCol, int toRow, int toCol);
 void sendText(ChessClient& client, const char* text, int len);
 void sendPing(ChessClient& client, double now);
+
+// The whole-game messages, without payload. Which client sends them is the
+// caller's choice: in a local game, the client of the side that acts.
+void sendResign(ChessClient& client);
+void sendDrawOffer(ChessClient& client);  // offers a draw, or accepts the opponent's offer
+void sendRematch(ChessClient& client);    // asks for a rematch, or accepts the opponent's request
+void sendTakeBack(ChessClient& client);   // local game: takes the last move back

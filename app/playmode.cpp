@@ -32,24 +32,64 @@ bool wantsHelp(int argc, char** argv) {
     return argc >= 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
 }
 
+CommandLine readCommandLine(int argc, char** argv) {
+    CommandLine line;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "--computer-both") == 0) {
+            line.computerBoth = true;
+        } else if (i > 0 && std::strcmp(argv[i], "--replay") == 0) {
+            if (i + 1 == argc) {
+                line.error = "--replay needs the PGN file to show";
+                return line;
+            }
+            line.replayFile = argv[++i];
+        } else {
+            line.args.push_back(argv[i]);
+        }
+    }
+    const bool modeWords = line.args.size() > 1;
+    if (!line.replayFile.empty() && line.computerBoth)
+        line.error = "--replay shows a recorded game: it plays none, with the computer or without";
+    else if (!line.replayFile.empty() && modeWords)
+        line.error = "--replay shows a recorded game: it takes no play mode";
+    else if (line.computerBoth && modeWords)
+        line.error = "--computer-both plays a local game: it takes no play mode";
+    return line;
+}
+
 void printUsage(const char* program) {
     std::printf(
         "usage: %s                      play a local game (both sides in this window)\n"
+        "       %s --computer-both      a local game that the computer plays for both sides\n"
         "       %s serve                host a game on port %d and play it\n"
         "       %s connect [HOST [PORT]] join a game (default 127.0.0.1 %d)\n"
+        "       %s --replay FILE.pgn    show a recorded game; Left and Right step through it\n"
         "       %s anything-else        open the window without a game\n"
+        "\n"
+        "every game is recorded as it is played, in PGN, in\n"
+        "  $XDG_DATA_HOME/chess3d/games/ (by default ~/.local/share/chess3d/games/)\n"
         "\n"
         "settings file (in the working directory), one key and one word per line:\n"
         "  modelDir DIR/   piece models, textures and the transformations file\n"
         "  fontFile FILE   TrueType font of the text\n"
         "  name NAME       your player name\n"
         "  fpDir DIR       GPU program files phong.vp and phong.fp\n"
+        "  drawRules on|off  automatic draws in the games this window hosts (on)\n"
         "\n"
         "keys: t type a chat line (Enter sends)  a computer move  A computer player on/off\n"
         "      S shadows  s per-pixel lighting  l labels  ` or ~ options panel\n"
         "      c print check state  g print game-over state\n"
+        "      R resign (R again or y confirms, any other key cancels)\n"
+        "      D offer a draw, or accept the one offered (local game: once for each side)\n"
+        "      N after the game: ask for a rematch, or accept it (local game: a new game)\n"
+        "      m move list  Page Up/Page Down scroll it\n"
+        "      u take the last move back (local game; switches the computer player off)\n"
+        "      B computer plays both sides on/off (local game)\n"
+        "      Left/Right, Home/End step through a replay\n"
+        "the options panel has buttons for resign, draw, rematch and take back;\n"
+        "the result banner has one for the rematch\n"
         "mouse: left click selects a piece and then its destination\n"
         "       Ctrl+left drag turns, Ctrl+middle drag zooms, Shift+middle drag pans,\n"
         "       Ctrl+right drag moves the light\n",
-        program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program);
+        program, program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program, program);
 }

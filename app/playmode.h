@@ -2,6 +2,7 @@
 // The play mode chosen from the command line. The first argument selects the
 // mode by containment: "serve" first, then "connect"; anything else plays nothing.
 #include <string>
+#include <vector>
 
 #include "net/protocol.h"
 
@@ -19,3 +20,16 @@ PlayModeChoice choosePlayMode(int argc, char** argv);
 // True when argv[1] asks for the usage text.
 bool wantsHelp(int argc, char** argv);
 void printUsage(const char* program);
+
+// The options, which may stand anywhere on the command line: --replay FILE
+// shows a recorded game, --computer-both has the computer play both sides of
+// a local game. They are taken out; the other words are left for
+// choosePlayMode, so that an unknown word still plays no game.
+struct CommandLine {
+    std::vector<char*> args;  // the command line without the options, the program first
+    std::string replayFile;   // empty without --replay
+    bool computerBoth = false;
+    std::string error;        // why the options cannot be followed; empty when they can
+};
+
+CommandLine readCommandLine(int argc, char** argv);

@@ -12,3 +12,4 @@ extern ChessClient clients[NUM_CLIENTS];
 
 extern int localGame;  // started without arguments: both sides play here
 extern int ai;         // the computer player moves for client 0's side
+extern int computerBoth;  // local game: the computer player moves for both sides

@@ -11,6 +11,7 @@ int drawShadows = 1;
 int drawLabels = 0;
 int drawSpec = 0;
 int drawOptions = 0;
+int drawMoves = 0;
 
 int typing = 0;
 int chatlen = 0;

@@ -15,6 +15,7 @@ extern int drawShadows;
 extern int drawLabels;
 extern int drawSpec;
 extern int drawOptions;
+extern int drawMoves;  // the move list is shown
 
 // Chat line being typed; always terminated at chatlen.
 constexpr int CHAT_BUFFER_SIZE = 1024;

@@ -48,6 +48,7 @@ void openWindow(int* argc, char** argv) {
     glutMotionFunc(motion);
     glutMouseFunc(mouse);
     glutKeyboardFunc(keys);
+    glutSpecialFunc(specialKeys);
     glutReshapeFunc(resize);
     glewExperimental = GL_TRUE;
     const GLenum err = glewInit();

@@ -8,6 +8,11 @@ namespace {
 
 constexpr int BOARD_GRID = 10;  // quads per side, for smoother lighting
 constexpr float OUTLINE_HEIGHT = 0.01f;
+constexpr float TINT_HEIGHT = 0.004f;  // under the outlines, over the board
+// Distinct from the blue selection and the green destinations.
+constexpr float LAST_MOVE_TINT[4] = {0.95f, 0.8f, 0.2f, 0.45f};
+constexpr float CHECK_TINT[4] = {1.0f, 0.1f, 0.1f, 0.55f};
+constexpr float CHECK_OUTLINE[3] = {1.0f, 0.15f, 0.15f};
 
 // The textured board reaches past the playing area, as far as its image's frame.
 void emitTexturedBoard(GLuint texture) {
@@ -58,7 +63,47 @@ void drawNamedSquares() {
     }
 }
 
+void tintSquare(int row, int col, const float (&color)[4]) {
+    if (!onBoard(row, col)) return;
+    const float x0 = squareEdge(col), x1 = squareEdge(col + 1);
+    const float z0 = squareEdge(row), z1 = squareEdge(row + 1);
+    glColor4fv(color);
+    glBegin(GL_QUADS);
+    glVertex3f(x0, TINT_HEIGHT, z0);
+    glVertex3f(x0, TINT_HEIGHT, z1);
+    glVertex3f(x1, TINT_HEIGHT, z1);
+    glVertex3f(x1, TINT_HEIGHT, z0);
+    glEnd();
+}
+
 }  // namespace
+
+void drawSquareTints(const FrameView& frame) {
+    const SquareMarks& m = frame.marks;
+    if (!m.lastMove && m.checkRow < 0) return;
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    // With colour material on, the tint colours would become the pieces' material.
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);  // the shadow volumes count against the board's depth
+    if (m.lastMove) {
+        tintSquare(m.fromRow, m.fromCol, LAST_MOVE_TINT);
+        tintSquare(m.toRow, m.toCol, LAST_MOVE_TINT);
+    }
+    if (m.checkRow >= 0) tintSquare(m.checkRow, m.checkCol, CHECK_TINT);
+    glPopAttrib();
+}
+
+void outlineCheck(const FrameView& frame) {
+    const SquareMarks& m = frame.marks;
+    if (!onBoard(m.checkRow, m.checkCol)) return;
+    glColor3fv(CHECK_OUTLINE);
+    outlineSquare(m.checkRow, m.checkCol);
+}
 
 void outlineSquare(int row, int col) {
     const float x0 = squareEdge(col), x1 = squareEdge(col + 1);

@@ -13,3 +13,12 @@ GLuint compileBoardList(GLuint texture);
 
 // The outline of square (row, col), 0.01 above the board, in the current colour.
 void outlineSquare(int row, int col);
+
+// The marks of the frame as translucent tints on the squares: amber on the
+// last move's two squares, red under a king in check. Drawn after the board
+// and before the pieces, unlit, leaving the depth buffer to the board.
+void drawSquareTints(const FrameView& frame);
+
+// The red outline of the square of a king in check, drawn over the shadows
+// like the destinations.
+void outlineCheck(const FrameView& frame);

@@ -1,7 +1,8 @@
-// One frame: camera, the two lights, board and pieces in a single lit pass,
-// light markers, the stencil shadows of light 1, the selected piece's
-// destinations, then the head-up display in an orthographic frame of -1 to 1
-// on both axes, where the caller then draws the widgets.
+// One frame: camera, the two lights, board, the tints of the last move and of
+// a king in check, and the pieces in a single lit pass, light markers, the
+// stencil shadows of light 1, the outlines of the king in check and of the
+// selected piece's destinations, then the head-up display in an orthographic
+// frame of -1 to 1 on both axes, where the caller then draws the widgets.
 #include "render/display.h"
 
 #include <GL/glew.h>
@@ -88,6 +89,7 @@ void drawFrame(const FrameView& frame) {
     setLight(GL_LIGHT0, frame.light0, LIGHT0_AMBIENT);
     setLight(GL_LIGHT1, frame.light1, nullptr);
     drawBoard(frame, 0);
+    drawSquareTints(frame);
     drawPieces(frame);
 
     double billboard[16];
@@ -105,6 +107,7 @@ void drawFrame(const FrameView& frame) {
                  GL_POLYGON_STIPPLE_BIT | GL_CURRENT_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
+    outlineCheck(frame);
     drawDestinations(frame);
     drawHeadUp(frame.texts);
     glPopAttrib();

@@ -48,6 +48,14 @@ struct Destinations {
     Team mover = WHITE;  // a destination holding a piece of another side is a capture
 };
 
+// Squares marked on the board: the last move's two squares, tinted so that
+// the eye finds what changed, and the square of a king in check.
+struct SquareMarks {
+    int lastMove = 0;  // 1: the from and to squares below are tinted
+    int fromRow = 0, fromCol = 0, toRow = 0, toCol = 0;
+    int checkRow = -1, checkCol = -1;  // -1: no king in check
+};
+
 // The texts of the head-up display. The two pointers name text the shell
 // keeps for the frame; null ones are not drawn.
 struct HeadUpTexts {
@@ -67,6 +75,7 @@ struct FrameView {
     int selRow = -1, selCol = -1;  // the selected square, -1 for none
     Destinations destinations;
     MoveInFlight move;
+    SquareMarks marks;
     int drawShadows = 0;
     int drawLabels = 0;
     int perPixel = 0;  // light the pieces with the GPU programs

@@ -7,14 +7,22 @@
 #include <string>
 
 #include "math/timestamp.h"
+#include "widgets/game_buttons.h"
 #include "widgets/layout.h"
+#include "widgets/move_list.h"
 #include "widgets/nborder.h"
 #include "widgets/nstatic.h"
 #include "widgets/ntextbox.h"
 #include "widgets/options_widget.h"
+#include "widgets/question_widget.h"
+#include "widgets/result_banner.h"
 
 TextWidget* textWidget = nullptr;
 OptionsWidget* optionsWidget = nullptr;
+GameButtons* gameButtons = nullptr;
+MoveList* moveList = nullptr;
+ResultBanner* resultBanner = nullptr;
+QuestionWidget* questionWidget = nullptr;
 
 namespace {
 
@@ -43,6 +51,25 @@ void buildPanels(const char* userName) {
     optionsWidget = new OptionsWidget();
     const std::string line = std::string("Name:") + userName;
     optionsWidget->nameLabel->setText(line.c_str());
+    gameButtons = new GameButtons();
+    moveList = new MoveList();
+    resultBanner = new ResultBanner();
+    questionWidget = new QuestionWidget();
+}
+
+void deletePanels() {
+    delete textWidget;
+    delete optionsWidget;
+    delete gameButtons;
+    delete moveList;
+    delete resultBanner;
+    delete questionWidget;
+    textWidget = nullptr;
+    optionsWidget = nullptr;
+    gameButtons = nullptr;
+    moveList = nullptr;
+    resultBanner = nullptr;
+    questionWidget = nullptr;
 }
 
 void showChatText(const char* text) {
@@ -54,7 +81,7 @@ void showChatText(const char* text) {
     textWidget->textBox->append(text);
 }
 
-void drawPanels(int drawOptions) {
+void drawPanels(int drawOptions, int drawMoves) {
     glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
@@ -63,9 +90,26 @@ void drawPanels(int drawOptions) {
     glPushMatrix();
     glLoadIdentity();
     if (textWidget) textWidget->draw();
+    if (drawMoves && moveList) moveList->draw();
+    if (resultBanner) resultBanner->draw();
+    if (questionWidget) questionWidget->draw();
     if (drawOptions && optionsWidget) optionsWidget->draw();
+    if (drawOptions && gameButtons) gameButtons->draw();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glDepthFunc(GL_LESS);
     glPopAttrib();
+}
+
+int gamePanelsMouse(int drawOptions, int drawMoves, int button, int pressed, float x, float y) {
+    if (drawOptions && gameButtons && gameButtons->mouse(button, pressed, x, y)) return 1;
+    if (questionWidget && questionWidget->mouse(button, pressed, x, y)) return 1;
+    if (resultBanner && resultBanner->mouse(button, pressed, x, y)) return 1;
+    return drawMoves && moveList && moveList->mouse(button, pressed, x, y);
+}
+
+int gamePanelsMotion(int drawOptions, int button, int held, float x, float y) {
+    if (drawOptions && gameButtons && gameButtons->motion(button, held, x, y)) return 1;
+    if (questionWidget && questionWidget->motion(button, held, x, y)) return 1;
+    return resultBanner && resultBanner->motion(button, held, x, y);
 }

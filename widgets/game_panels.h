@@ -1,17 +1,32 @@
 #pragma once
-// The two panels of the game window: the chat box along the bottom, which
-// shows each received chat text for a few seconds, and the options panel,
-// shown while drawOptions is set. Both draw in the head-up frame (-1 to 1 on
-// both axes, y up).
+// The panels of the game window: the chat box along the bottom, which shows
+// each received chat text for a few seconds; the options panel, shown while
+// drawOptions is set, with the row of game buttons under it; the move list,
+// shown while drawMoves is set; the result banner and the question to
+// answer, each shown while the game has one. All draw in the head-up frame
+// (-1 to 1 on both axes, y up).
+class GameButtons;
+class MoveList;
 class OptionsWidget;
+class QuestionWidget;
+class ResultBanner;
 class TextWidget;
 
-extern TextWidget* textWidget;        // null until buildPanels
-extern OptionsWidget* optionsWidget;  // null until buildPanels
+// Null until buildPanels.
+extern TextWidget* textWidget;
+extern OptionsWidget* optionsWidget;
+extern GameButtons* gameButtons;
+extern MoveList* moveList;
+extern ResultBanner* resultBanner;
+extern QuestionWidget* questionWidget;
 
 // Builds the chat box, then the options panel with the name line
-// "Name:" followed by userName (taken as plain characters).
+// "Name:" followed by userName (taken as plain characters), then the game's
+// panels.
 void buildPanels(const char* userName);
+
+// Deletes every panel (for tests that build them again).
+void deletePanels();
 
 // The chat box as start-up builds it: titled "chat", holding "hello", hidden.
 TextWidget* makeChatBox();
@@ -20,6 +35,14 @@ TextWidget* makeChatBox();
 // seconds, replacing the one shown before. Does nothing before buildPanels.
 void showChatText(const char* text);
 
-// Draws the chat box, and the options panel when drawOptions is nonzero, over
-// whatever is drawn, with the head-up projection current. Keeps the GL state.
-void drawPanels(int drawOptions);
+// Draws the chat box, the move list when drawMoves is nonzero, the result
+// banner and the question while shown, and the options panel and the game
+// buttons when drawOptions is nonzero, over whatever is drawn, with the
+// head-up projection current. Keeps the GL state.
+void drawPanels(int drawOptions, int drawMoves = 0);
+
+// A pointer event for the game's panels, in head-up coordinates: the game
+// buttons (while the options panel is shown), the question, the banner and the
+// move list (while shown), in that order. Nonzero when one took it.
+int gamePanelsMouse(int drawOptions, int drawMoves, int button, int pressed, float x, float y);
+int gamePanelsMotion(int drawOptions, int button, int held, float x, float y);

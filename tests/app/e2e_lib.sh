@@ -1,9 +1,12 @@
 # Shared helpers for the end-to-end tests that drive real game windows under
-# one X display with xdotool. Source it; it sets $work to a scratch folder and
-# kills every process started with `start` when the script ends.
+# one X display with xdotool. Source it; it sets $work to a scratch folder
+# (where the games are recorded too) and kills every process started with
+# `start` when the script ends.
 set -u
 work=$(mktemp -d)
 pids=()
+# The games the players record go to the scratch folder, not the user's.
+export XDG_DATA_HOME="$work/data"
 
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done

@@ -38,10 +38,7 @@ protected:
         font = startUpFont;
     }
     void TearDown() override {
-        delete textWidget;
-        delete optionsWidget;
-        textWidget = nullptr;
-        optionsWidget = nullptr;
+        deletePanels();
         font = FFont();
     }
 };

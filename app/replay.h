@@ -1,0 +1,32 @@
+#pragma once
+// A recorded game shown again (--replay FILE.pgn): the window opens on the
+// game's start position, plays nothing, and steps through the moves with
+// the arrow keys. The board shown is the position after the first `ply`
+// moves; the move list marks the last of them.
+#include <string>
+#include <vector>
+
+#include "net/protocol.h"
+#include "record/pgn.h"
+
+// Starts showing the game at its start position.
+void startReplay(const GameRecord& game);
+bool replayActive();
+
+// Steps by `plies` (negative: back), staying within the game. A single step
+// forward slides the piece as a move in play does.
+void replayStep(int plies);
+// Goes to the position after `ply` moves (0: the start), within the game.
+void replayGoTo(int ply);
+
+int replayPly();
+const GameRecord& replayGame();
+// The game's moves in SAN.
+const std::vector<std::string>& replayMoves();
+
+// How the recorded game ended, read from its result, its Termination and its
+// last position; false for a game without a result.
+bool replayEnding(GameOutcome& outcome, GameEnding& ending);
+
+// "Replay 3/40: Anna vs Bob": the moves shown of all, and the players.
+std::string replayStatusLine();

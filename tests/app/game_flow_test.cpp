@@ -1,0 +1,495 @@
+// A whole game as the window lives it, with the test playing the server over
+// loopback: resigning, draw offers, the result banner, the rematch that starts
+// the next game, take-backs and the computer on both sides of a local game,
+// and the marks of the last move and of a king in check in the drawn frame.
+// This program supplies its own glutSwapBuffers, glutPostRedisplay and
+// glutTimerFunc, which the shell's code calls in place of the library's, so
+// that a test can read the frame that was about to be shown.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/callbacks.h"
+#include "app/computer_player.h"
+#include "app/frame_gather.h"
+#include "app/game_actions.h"
+#include "app/game_record.h"
+#include "app/game_view.h"
+#include "app/handlers.h"
+#include "app/session.h"
+#include "app/view_state.h"
+#include "app/visual_message.h"
+#include "chess/rules.h"
+#include "render/lighting.h"
+#include "tests/net/loopback.h"
+#include "tests/support/game_scene.h"
+#include "tests/support/png_write.h"
+#include "tests/support/scratch_dir.h"
+#include "widgets/game_panels.h"
+#include "widgets/move_list.h"
+#include "widgets/nbutton.h"
+#include "widgets/nstatic.h"
+#include "widgets/ntextbox.h"
+#include "widgets/question_widget.h"
+#include "widgets/result_banner.h"
+
+namespace {
+
+std::vector<unsigned char> shownFrame;  // the back buffer at the last swap
+
+}  // namespace
+
+extern "C" void glutSwapBuffers() { shownFrame = gltest::readBack(0, 0, gltest::WINDOW_SIZE, gltest::WINDOW_SIZE); }
+extern "C" void glutPostRedisplay() {}
+extern "C" void glutTimerFunc(unsigned, void (*)(int), int) {}
+
+namespace {
+
+constexpr int SIZE = GameScene::SIZE;
+
+// The moves of the shortest mate, as the server announces them.
+const Bytes F3 = {6, 5, 5, 5}, E5 = {1, 4, 3, 4}, G4 = {6, 6, 4, 6}, QH4 = {0, 3, 4, 7};
+
+Bytes boardBytes(const Board& b) {
+    Bytes out;
+    for (const ChessPiece& p : b) {
+        out.push_back(uint8_t(p.team));
+        out.push_back(uint8_t(p.kind));
+        out.push_back(p.index);
+    }
+    return out;
+}
+
+Bytes startBoard() {
+    Board b;
+    initBoard(b);
+    return boardBytes(b);
+}
+
+// What a new game starts with: the join reply naming the side, the board, the turn.
+std::vector<Bytes> newGame(const char* side, const char* opponent) {
+    return {frame(CH_JOIN, bytesOf(std::string(side) + " " + opponent)), frame(CH_BOARD, startBoard()),
+            frame(CH_CHANGE_TURN, {1})};
+}
+
+std::vector<Bytes> moveThenTurn(const Bytes& move, int nextTurn) {
+    return {frame(CH_BOARD_CHANGED, move), frame(CH_CHANGE_TURN, {uint8_t(nextTurn)})};
+}
+
+int countOfType(const std::vector<Frame>& frames, int type) {
+    int n = 0;
+    for (const Frame& f : frames) n += f.type == type;
+    return n;
+}
+
+// The window of one or two players, each client on a connection whose server
+// end the test plays; records go to a scratch folder.
+class GameFlow : public GameScene {
+protected:
+    void SetUp() override {
+        GameScene::SetUp();
+        setupLighting();
+        const std::string data = scratchDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        ai = computerBoth = 0;
+        releaseMessage();
+        ::testing::internal::CaptureStdout();
+        buildPanels("me");
+        ::testing::internal::GetCapturedStdout();
+        connectGameButtons();
+        crot.x = 90;  // straight down, so each square is a clear rectangle
+        cpos.z = -2.6f;
+        drawShadows = 0;
+    }
+    void TearDown() override {
+        for (ChessClient& c : clients) c.sock.close();
+        deletePanels();
+        releaseMessage();
+    }
+
+    // Joins client `i` to a server end of its own.
+    void connect(int i, ChessClient client) {
+        clients[i].sock.close();
+        clients[i] = client;
+        clients[i].sock.close();
+        clients[i].sock = Socket(connectTo(server.port));
+        peers[i] = Peer(server.acceptOne());
+        ASSERT_TRUE(peers[i].connected());
+    }
+
+    // A networked player, as serve and connect modes make client 0.
+    void playNetworked() {
+        localGame = 0;
+        connect(0, ChessClient(&board, "me", onConnected, onCapture, onText, onGameOver));
+        attachGameHandlers(0);
+    }
+
+    // Both players of a local game.
+    void playLocal() {
+        localGame = 1;
+        connect(0, ChessClient(&board, "Player 1", nullptr, nullptr, nullptr, nullptr));
+        connect(1, ChessClient(nullptr, "Player 2", nullptr, nullptr, nullptr, nullptr));
+        attachGameHandlers(1);
+    }
+
+    // Sends the frames as the server would, then lets client i handle them.
+    void serverSends(int i, const std::vector<Bytes>& frames) {
+        Bytes all;
+        for (const Bytes& f : frames) all.insert(all.end(), f.begin(), f.end());
+        ASSERT_TRUE(peers[i].send(all));
+        ASSERT_TRUE(waitReadable(clients[i].sock.fd, 1.0));
+        ::testing::internal::CaptureStdout();
+        while (clients[i].recvMessage(0.05) > 0) {
+        }
+        ::testing::internal::GetCapturedStdout();
+        updateGamePanels();
+    }
+
+    // Every frame client i sent until its line is quiet.
+    std::vector<Frame> sent(int i = 0) {
+        std::vector<Frame> frames;
+        while (!peers[i].quiet(0.05)) frames.push_back(peers[i].read());
+        return frames;
+    }
+
+    std::string press(const std::string& keysPressed) {
+        ::testing::internal::CaptureStdout();
+        for (char c : keysPressed) keys(static_cast<unsigned char>(c), 0, 0);
+        updateGamePanels();
+        return ::testing::internal::GetCapturedStdout();
+    }
+
+    // A left click on the centre of a button, given in head-up coordinates
+    // through its parents' corners.
+    void clickButton(const NButton* button, const NWidget* panel) {
+        const float nx = panel->x + button->x + button->width / 2, ny = panel->y + button->y + button->height / 2;
+        const int px = int((nx + 1) / 2 * SIZE), py = int((1 - ny) / 2 * SIZE);
+        ::testing::internal::CaptureStdout();
+        mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, px, py, 0);
+        mouseButton(GLUT_LEFT_BUTTON, GLUT_UP, px, py, 0);
+        ::testing::internal::GetCapturedStdout();
+        updateGamePanels();
+    }
+
+    Listener server;
+    Peer peers[NUM_CLIENTS];
+};
+
+TEST_F(GameFlow, ResignationWaitsForItsConfirmation) {
+    playNetworked();
+    serverSends(0, newGame("white", "Eve"));
+    press("R");
+    ASSERT_TRUE(questionWidget->shown());
+    EXPECT_STREQ(questionWidget->text->text, "Resign the game as White?");
+    EXPECT_EQ(countOfType(sent(), CH_RESIGN), 0);
+    press("S");  // any other key calls it off, and does its own job
+    EXPECT_FALSE(questionWidget->shown());
+    EXPECT_EQ(drawShadows, 1);
+    press("y");  // a confirmation of nothing
+    EXPECT_EQ(countOfType(sent(), CH_RESIGN), 0);
+
+    struct Case {
+        const char* keys;
+    } confirmations[] = {{"Ry"}, {"RR"}};
+    for (const Case& c : confirmations) {
+        press(c.keys);
+        EXPECT_EQ(countOfType(sent(), CH_RESIGN), 1) << c.keys;
+        EXPECT_FALSE(questionWidget->shown()) << c.keys;
+    }
+    // The question's cancel button calls it off too.
+    press("R");
+    clickButton(questionWidget->no, questionWidget);
+    EXPECT_FALSE(questionWidget->shown());
+    press("y");
+    EXPECT_EQ(countOfType(sent(), CH_RESIGN), 0);
+}
+
+TEST_F(GameFlow, DrawOffersAreMadeShownDeclinedAcceptedAndVoided) {
+    playNetworked();
+    serverSends(0, newGame("white", "Eve"));
+    press("D");
+    EXPECT_EQ(countOfType(sent(), CH_DRAW_OFFER), 1);
+    EXPECT_STREQ(vm->text, "You offer a draw");
+    press("D");
+    EXPECT_EQ(countOfType(sent(), CH_DRAW_OFFER), 0) << "one offer stands at a time";
+
+    // Eve's offer is shown until answered: declined by its button...
+    serverSends(0, {frame(CH_DRAW_OFFER)});
+    ASSERT_TRUE(questionWidget->shown());
+    EXPECT_STREQ(questionWidget->text->text, "Eve offers a draw");
+    clickButton(questionWidget->no, questionWidget);
+    EXPECT_FALSE(questionWidget->shown());
+    EXPECT_EQ(countOfType(sent(), CH_DRAW_OFFER), 0);
+
+    // ... or accepted by the key; a new offer shows again.
+    serverSends(0, {frame(CH_DRAW_OFFER)});
+    ASSERT_TRUE(questionWidget->shown());
+    press("D");
+    EXPECT_EQ(countOfType(sent(), CH_DRAW_OFFER), 1);
+    EXPECT_FALSE(questionWidget->shown());
+
+    // An offer lapses with the offering side's next move.
+    serverSends(0, moveThenTurn(F3, BLACK));
+    serverSends(0, {frame(CH_DRAW_OFFER)});
+    ASSERT_TRUE(questionWidget->shown());
+    serverSends(0, moveThenTurn(E5, WHITE));
+    EXPECT_FALSE(questionWidget->shown());
+}
+
+// Mate, the banner, the rematch asked for by the opponent and accepted, and
+// the next game as the other side, with a record of each game and the chat kept.
+TEST_F(GameFlow, ResultBannerStaysUntilTheRematchStartsTheNextGame) {
+    playNetworked();
+    serverSends(0, newGame("white", "Eve"));
+    EXPECT_EQ(rotating, 0.0);
+    serverSends(0, {frame(CH_TEXT, bytesOf("good luck"))});
+    serverSends(0, moveThenTurn(F3, BLACK));
+    serverSends(0, moveThenTurn(E5, WHITE));
+    serverSends(0, moveThenTurn(G4, BLACK));
+    serverSends(0, moveThenTurn(QH4, WHITE));
+    EXPECT_EQ(moveList->lineCount(), 2);
+    EXPECT_EQ(moveList->lineText(0), "1. f3 e5");
+    EXPECT_EQ(moveList->lineText(1), "2. g4 Qh4#");
+    EXPECT_FALSE(resultBanner->shown());
+    press("N");
+    EXPECT_EQ(countOfType(sent(), CH_REMATCH), 0) << "no rematch while the game is on";
+
+    serverSends(0, {frame(CH_GAME_OVER, {CH_CHECKMATE}), frame(CH_RESULT, {OUTCOME_BLACK_WON, ENDING_CHECKMATE})});
+    ASSERT_TRUE(resultBanner->shown());
+    EXPECT_STREQ(resultBanner->headline->text, "Black wins by checkmate");
+    EXPECT_STREQ(resultBanner->detail->text, "You lost");
+    EXPECT_STREQ(resultBanner->hint->text, "Press N for a rematch");
+    EXPECT_TRUE(resultBanner->rematchShown());
+    const std::string firstRecord = recordPath();
+    GameRecord game;
+    std::string error;
+    ASSERT_TRUE(readPgnFile(firstRecord, game, error)) << error;
+    EXPECT_EQ(game.result, "0-1");
+    EXPECT_EQ(game.white, "me");
+    EXPECT_EQ(game.black, "Eve");
+    EXPECT_EQ(game.moves.size(), 4u);
+
+    // The banner stays; Eve asks, the banner says so, and its button accepts.
+    for (int i = 0; i < 3; ++i) display();
+    EXPECT_TRUE(resultBanner->shown());
+    serverSends(0, {frame(CH_REMATCH)});
+    EXPECT_STREQ(resultBanner->hint->text, "Eve asks for a rematch (N)");
+    clickButton(resultBanner->rematch, resultBanner);
+    EXPECT_EQ(countOfType(sent(), CH_REMATCH), 1);
+
+    // The next game, as black: a clean board, list and banner, the view turns,
+    // the chat box keeps its text, and the record is a new file.
+    serverSends(0, newGame("black", "Eve"));
+    EXPECT_FALSE(resultBanner->shown());
+    EXPECT_EQ(moveList->lineCount(), 0);
+    EXPECT_EQ(rotating, 1.0);
+    EXPECT_STREQ(textWidget->textBox->buffer, "good luck");
+    EXPECT_EQ(board[6 * 8 + 5].kind, PAWN) << "f2 is back";
+    serverSends(0, moveThenTurn({6, 4, 4, 4}, BLACK));
+    EXPECT_NE(recordPath(), firstRecord);
+    ASSERT_TRUE(readPgnFile(recordPath(), game, error)) << error;
+    EXPECT_EQ(game.white, "Eve");
+    EXPECT_EQ(game.result, "*");
+
+    // A third game as white turns the view back.
+    serverSends(0, {frame(CH_RESULT, {OUTCOME_WHITE_WON, ENDING_RESIGNATION})});
+    EXPECT_STREQ(resultBanner->headline->text, "Black resigned");
+    press("N");
+    EXPECT_EQ(countOfType(sent(), CH_REMATCH), 1);
+    EXPECT_STREQ(resultBanner->detail->text, "You lost");
+    EXPECT_STREQ(resultBanner->hint->text, "Rematch asked: waiting for Eve");
+    rotating = 0;
+    serverSends(0, newGame("white", "Eve"));
+    EXPECT_EQ(rotating, 1.0);
+}
+
+// The banner stays on screen; a Ctrl + left drag that crosses its button
+// still turns the camera.
+TEST_F(GameFlow, CameraDragPassesOverTheBanner) {
+    playNetworked();
+    serverSends(0, newGame("white", "Eve"));
+    serverSends(0, {frame(CH_RESULT, {OUTCOME_WHITE_WON, ENDING_RESIGNATION})});
+    ASSERT_TRUE(resultBanner->rematchShown());
+    const NButton* b = resultBanner->rematch;
+    const float nx = resultBanner->x + b->x + b->width / 2, ny = resultBanner->y + b->y + b->height / 2;
+    const int px = int((nx + 1) / 2 * SIZE), py = int((1 - ny) / 2 * SIZE);
+    const float before = crot.y;
+    ::testing::internal::CaptureStdout();
+    mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, px - 10, py, GLUT_ACTIVE_CTRL);
+    motion(px, py);
+    motion(px + 10, py);
+    mouseButton(GLUT_LEFT_BUTTON, GLUT_UP, px + 10, py, GLUT_ACTIVE_CTRL);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_FLOAT_EQ(crot.y, before + 2.0f) << "20 pixels to the right, a tenth of a degree each";
+}
+
+// Both sides play at this window: each action goes out through the client of
+// the side it is taken for.
+TEST_F(GameFlow, LocalGameActsForTheSideConcerned) {
+    playLocal();
+    serverSends(0, newGame("white", "Player 2"));
+    serverSends(1, newGame("black", "Player 1"));
+
+    // White, on turn, offers; the offer reaches black's client; black accepts.
+    press("D");
+    EXPECT_EQ(countOfType(sent(0), CH_DRAW_OFFER), 1);
+    EXPECT_EQ(countOfType(sent(1), CH_DRAW_OFFER), 0);
+    serverSends(1, {frame(CH_DRAW_OFFER)});
+    ASSERT_TRUE(questionWidget->shown());
+    EXPECT_STREQ(questionWidget->text->text, "White offers Black a draw");
+    press("D");
+    EXPECT_EQ(countOfType(sent(1), CH_DRAW_OFFER), 1);
+    EXPECT_EQ(countOfType(sent(0), CH_DRAW_OFFER), 0);
+
+    // Black on turn resigns through black's client.
+    serverSends(0, moveThenTurn(F3, BLACK));
+    serverSends(1, {frame(CH_CHANGE_TURN, {BLACK})});
+    press("Ry");
+    EXPECT_EQ(countOfType(sent(1), CH_RESIGN), 1);
+    EXPECT_EQ(countOfType(sent(0), CH_RESIGN), 0);
+
+    // The result: one key asks for the rematch of both sides.
+    serverSends(0, {frame(CH_RESULT, {OUTCOME_WHITE_WON, ENDING_RESIGNATION})});
+    EXPECT_STREQ(resultBanner->hint->text, "Press N for a new game");
+    press("N");
+    EXPECT_EQ(countOfType(sent(0), CH_REMATCH), 1);
+    EXPECT_EQ(countOfType(sent(1), CH_REMATCH), 1);
+}
+
+TEST_F(GameFlow, TakeBackUndoesTheMoveAndStopsTheComputer) {
+    playLocal();
+    serverSends(0, newGame("white", "Player 2"));
+    serverSends(0, moveThenTurn(F3, BLACK));
+    serverSends(0, moveThenTurn(E5, WHITE));
+    serverSends(0, moveThenTurn(G4, BLACK));
+    serverSends(0, moveThenTurn(QH4, WHITE));
+    serverSends(0, {frame(CH_GAME_OVER, {CH_CHECKMATE}), frame(CH_RESULT, {OUTCOME_BLACK_WON, ENDING_CHECKMATE})});
+    ASSERT_TRUE(resultBanner->shown());
+
+    ai = computerBoth = 1;
+    press("u");
+    EXPECT_EQ(countOfType(sent(0), CH_TAKEBACK), 1);
+    EXPECT_EQ(ai, 0);
+    EXPECT_EQ(computerBoth, 0);
+
+    // The server takes the mate back: the game goes on from the move before.
+    Board before;
+    initBoard(before);
+    for (const Bytes& m : {F3, E5, G4}) movePiece(before, m[0], m[1], m[2], m[3]);
+    serverSends(0, {frame(CH_TAKEBACK), frame(CH_BOARD, boardBytes(before)), frame(CH_CHANGE_TURN, {BLACK})});
+    EXPECT_FALSE(resultBanner->shown());
+    EXPECT_EQ(moveList->lineText(1), "2. g4");
+    GameRecord game;
+    std::string error;
+    ASSERT_TRUE(readPgnFile(recordPath(), game, error)) << error;
+    EXPECT_EQ(game.moves.size(), 3u);
+    EXPECT_EQ(game.result, "*");
+    EXPECT_FALSE(gameIsOver());
+
+    // In a networked game nothing is taken back.
+    playNetworked();
+    serverSends(0, newGame("white", "Eve"));
+    press("u");
+    EXPECT_EQ(countOfType(sent(0), CH_TAKEBACK), 0);
+}
+
+// The computer on both sides sends each move through the client of the side
+// on turn, and stops once the game is over.
+TEST_F(GameFlow, ComputerPlaysBothSidesUntilTheGameEnds) {
+    playLocal();
+    serverSends(0, newGame("white", "Player 2"));
+    serverSends(1, newGame("black", "Player 1"));
+    press("B");
+    ASSERT_EQ(computerBoth, 1);
+    auto pastThePause = [] {
+        clients[0].animating = 0;
+        clients[0].animStart.tv_sec -= 5;
+    };
+    ::testing::internal::CaptureStdout();
+    pastThePause();
+    computerPlayerTick();
+    ::testing::internal::GetCapturedStdout();
+    auto whiteSent = sent(0);
+    ASSERT_EQ(countOfType(whiteSent, CH_MOVE), 1);
+    EXPECT_EQ(countOfType(sent(1), CH_MOVE), 0);
+    Bytes move;
+    for (const Frame& f : whiteSent)
+        if (f.type == CH_MOVE) move = f.payload;
+
+    serverSends(0, moveThenTurn(move, BLACK));
+    ::testing::internal::CaptureStdout();
+    computerPlayerTick();  // the move is still being shown: no search yet
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(countOfType(sent(1), CH_MOVE), 0);
+    pastThePause();
+    ::testing::internal::CaptureStdout();
+    computerPlayerTick();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(countOfType(sent(1), CH_MOVE), 1) << "black's move goes out through black's client";
+    EXPECT_EQ(countOfType(sent(0), CH_MOVE), 0);
+
+    // Ended by a rule, with moves still on the board: the computer stays still.
+    serverSends(0, {frame(CH_CHANGE_TURN, {WHITE}), frame(CH_GAME_OVER, {CH_DRAW}),
+                    frame(CH_RESULT, {OUTCOME_DRAWN, ENDING_REPETITION})});
+    pastThePause();
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < 5; ++i) computerPlayerTick();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(countOfType(sent(0), CH_MOVE), 0);
+    EXPECT_STREQ(resultBanner->headline->text, "Draw by threefold repetition");
+}
+
+// The last move's squares are tinted amber and a king in check red, in the
+// frame the display callback draws.
+TEST_F(GameFlow, FrameMarksTheLastMoveAndTheKingInCheck) {
+    playNetworked();
+    serverSends(0, newGame("white", "Eve"));
+    display();
+    const auto plain = shownFrame;
+    serverSends(0, moveThenTurn(F3, BLACK));
+    serverSends(0, moveThenTurn(E5, WHITE));
+    serverSends(0, moveThenTurn(G4, BLACK));
+    serverSends(0, moveThenTurn(QH4, WHITE));
+    clients[0].animating = 0;
+    const FrameView view = gatherFrame();
+    EXPECT_EQ(view.marks.lastMove, 1);
+    EXPECT_EQ(view.marks.toRow, 4);
+    EXPECT_EQ(view.marks.toCol, 7);
+    EXPECT_EQ(view.marks.checkRow, 7);
+    EXPECT_EQ(view.marks.checkCol, 4);
+    display();
+    pngtest::writeRgbaBottomUp(TEST_OUT_DIR "/display_marks.png", SIZE, SIZE, shownFrame);
+
+    auto at = [&](const std::vector<unsigned char>& img, float row, float col) {
+        double wx, wy;
+        project(col * 0.25f - 1, 0, row * 0.25f - 1, wx, wy);
+        return pixel(img, int(wx), int(wy));
+    };
+    // d8, where the queen was, tinted toward amber, against d6 of the same colour.
+    const unsigned char* d6 = at(shownFrame, 2.5f, 3.5f);
+    const unsigned char* d8 = at(shownFrame, 0.5f, 3.5f);
+    EXPECT_GT(d8[0] - d8[2], d6[0] - d6[2] + 40) << "no amber on d8";
+    // e1, beside the king: red, in tint and outline.
+    const unsigned char* king = at(shownFrame, 7.1f, 4.1f);
+    EXPECT_GT(king[0], king[1] + 60) << int(king[0]) << "," << int(king[1]) << "," << int(king[2]);
+    const unsigned char* edge = at(shownFrame, 7.5f, 5.0f);
+    EXPECT_GT(edge[0], 200);
+    EXPECT_LT(edge[1], 90);
+    // A square and a piece the move did not touch keep their colours: the
+    // tints leave the pieces' material alone.
+    for (float col : {0.5f, 1.5f}) {
+        for (float row : {5.5f, 6.5f}) {
+            const unsigned char* now = at(shownFrame, row, col);
+            const unsigned char* before = at(plain, row, col);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(now[k], before[k], 6) << row << "," << col;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// The banner that tells how a game ended. It stays until the caller hides it
+// (at the next game): a large headline ("White wins by checkmate"), a line on
+// what it means for the player, a line on what to do next, and a rematch
+// button while a rematch can be asked for.
+#include <string>
+
+#include "widgets/nwidget.h"
+
+class NButton;
+class NStatic;
+
+class ResultBanner : public NWidget {
+public:
+    NStatic* headline;  // children, drawn large and gold
+    NStatic* detail;
+    NStatic* hint;
+    NButton* rematch;   // owned; laid out with the children, shown only on request
+
+    ResultBanner();
+    ~ResultBanner() override;
+
+    // Shows the banner with these lines; the rematch button only with withRematch.
+    void show(const std::string& headline, const std::string& detail, const std::string& hint, bool withRematch);
+    void hide();
+    bool shown() const { return shownNow; }
+    bool rematchShown() const { return shownNow && withButton; }
+
+    // Nothing while hidden; the button takes the events that hit it.
+    int mouse(int button, int pressed, float x, float y) override;
+    int motion(int button, int held, float x, float y) override;
+    void draw() override;
+
+private:
+    bool shownNow = false;
+    bool withButton = false;
+};
