@@ -126,10 +126,13 @@ TEST(ConnectClient, TwoClientsFinishByResignationAndPlayARematchWithTheTeamsSwap
 
     sendMessage(white.sock, CH_REMATCH, nullptr, 0);
     ASSERT_TRUE(pollUntil(clients[0], clients[1], [&] { return black.rematchOffered == 1; }));
+    // The new game's opening ends with its first change of turn.
+    const int turnChangesBefore[2] = {clients[0].turnChanges, clients[1].turnChanges};
     sendMessage(black.sock, CH_REMATCH, nullptr, 0);
     ASSERT_TRUE(pollUntil(clients[0], clients[1], [&] {
         return clients[0].team != firstTeams[0] && clients[1].team != firstTeams[1] &&
-               boardToText(boards[0]) == START && boardToText(boards[1]) == START;
+               boardToText(boards[0]) == START && boardToText(boards[1]) == START &&
+               clients[0].turnChanges > turnChangesBefore[0] && clients[1].turnChanges > turnChangesBefore[1];
     }));
     for (const ChessClient& c : clients) {
         EXPECT_EQ(c.joined, 1);
