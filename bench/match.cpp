@@ -13,7 +13,8 @@
 // -400 log10(1/p - 1); its margin from the standard error of the mean game
 // score (1, 1/2 or 0) times 1.96, turned into Elo the same way.
 //
-// Usage: match A B [options], A and B being levels (classic, 1 .. 8)
+// Usage: match A B [options], A and B being levels (classic, 1 .. 8) or
+// fairy-stockfish at a fixed depth or node count (fairy:depth=N, fairy:nodes=N)
 //   --games N         games to play (default: two per opening)
 //   --openings FILE   openings, one line of SAN moves each (default bench/openings.txt)
 //   --nodes           levels with a clock search a node budget instead (repeatable)
@@ -250,10 +251,11 @@ int main(int argc, char** argv) {
                      error.c_str());
         return 2;
     }
-    PlayerOptions po{o.nodes, o.scale};
+    PlayerOptions po{o.nodes, o.scale, o.drawRules};
     std::unique_ptr<Player> a = makePlayer(o.first, po, error), b = a ? makePlayer(o.second, po, error) : nullptr;
     if (!a || !b) {
-        std::fprintf(stderr, "match: %s\n", error.c_str());
+        std::fprintf(stderr, "match: %s: %s\nthe levels are %s\n", (a ? o.second : o.first).c_str(), error.c_str(),
+                     levelNames().c_str());
         return 2;
     }
     silenceStdout();

@@ -30,9 +30,12 @@ private:
 };
 
 struct PlayerOptions {
-    bool nodes;    // levels with a clock search byNodes instead
-    double scale;  // applied to every clock and node budget
+    bool nodes;      // levels with a clock search byNodes instead
+    double scale;    // applied to every clock and node budget
+    bool drawRules;  // the game's automatic draws, for players that must be told
 };
 
-// A player from its name: a level ("classic", "1" .. "8"). Null, with a message, for an unknown name.
+// A player from its name: a level ("classic", "1" .. "8") or fairy-stockfish
+// ("fairy:depth=N", "fairy:nodes=N"). Null, with a message, for an unknown
+// name or an engine that does not start.
 std::unique_ptr<Player> makePlayer(const std::string& spec, const PlayerOptions& options, std::string& error);
