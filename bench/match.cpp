@@ -66,6 +66,7 @@ struct GameResult {
     Outcome outcome;
     std::string reason;
     int plies;
+    std::string finalFen;
 };
 
 // The report goes to the standard output as it was at the start; the classic
@@ -155,15 +156,18 @@ GameResult playGame(Player& white, Player& black, const Opening& opening, const 
         recordMove(context, pos.board, pos.toMove, irreversible);
         movePiece(pos.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
         pos.toMove = opponentOf(pos.toMove);
+        pos.halfMoveClock = irreversible ? 0 : pos.halfMoveClock + 1;
+        if (pos.toMove == WHITE) ++pos.fullMoveNumber;
         draws.recordMove(pos.board, pos.toMove, irreversible);
         played.push_back(m);
     };
     for (const BoardMove& m : opening.moves) apply(m);
-    GameResult result{Outcome::Draw, "ply limit", 0};
+    GameResult result{Outcome::Draw, "ply limit", 0, ""};
     for (int ply = int(played.size());; ++ply) {
         result.plies = ply;
+        result.finalFen = toFen(pos);
         if (gameEnded(pos.board, pos.toMove, draws, o.drawRules, result)) return result;
-        if (ply >= o.maxPlies) return GameResult{Outcome::Draw, "ply limit", ply};
+        if (ply >= o.maxPlies) return result;
         Player& mover = pos.toMove == WHITE ? white : black;
         context.seed = seed * 1000003 + uint64_t(ply);
         BoardMove m;
@@ -254,8 +258,7 @@ int main(int argc, char** argv) {
     PlayerOptions po{o.nodes, o.scale, o.drawRules};
     std::unique_ptr<Player> a = makePlayer(o.first, po, error), b = a ? makePlayer(o.second, po, error) : nullptr;
     if (!a || !b) {
-        std::fprintf(stderr, "match: %s: %s\nthe levels are %s\n", (a ? o.second : o.first).c_str(), error.c_str(),
-                     levelNames().c_str());
+        std::fprintf(stderr, "match: %s\n", error.c_str());
         return 2;
     }
     silenceStdout();
@@ -270,9 +273,9 @@ int main(int argc, char** argv) {
         else if (aWon) ++tally.wins;
         else ++tally.losses;
         if (o.verbose)
-            std::fprintf(report, "game %d: %s (white) vs %s: %s, %s after %d plies [%s]\n", g + 1,
+            std::fprintf(report, "game %d: %s (white) vs %s: %s, %s after %d plies [%s] ends %s\n", g + 1,
                          (aWhite ? a : b)->name.c_str(), (aWhite ? b : a)->name.c_str(), outcomeText(r.outcome),
-                         r.reason.c_str(), r.plies, opening.text.c_str());
+                         r.reason.c_str(), r.plies, opening.text.c_str(), r.finalFen.c_str());
         std::fflush(report);
     }
     printSummary(tally, *a, *b);

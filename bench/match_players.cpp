@@ -54,7 +54,7 @@ public:
         SearchReport report;
         const auto start = std::chrono::steady_clock::now();
         if (!chooseMove(board, pos.toMove, level_, context, m, &report)) return false;
-        count(secondsSince(start), report.depth);
+        count(secondsSince(start), report.depth, report.nodes);
         out = BoardMove{m.fromRow, m.fromCol, m.toRow, m.toCol};
         return true;
     }
@@ -125,7 +125,7 @@ public:
         std::string line;
         while (readLine(line)) {
             if (line.compare(0, 9, "bestmove ") != 0) continue;
-            count(secondsSince(start), 0);
+            count(secondsSince(start), 0, 0);
             return readSquare(line.c_str() + 9, out.fromRow, out.fromCol) &&
                    readSquare(line.c_str() + 11, out.toRow, out.toCol);
         }
@@ -221,18 +221,25 @@ std::string fairyLimit(const std::string& spec) {
 
 }  // namespace
 
-void Player::count(double seconds, int depth) {
+void Player::count(double seconds, int depth, long long nodes) {
     ++moves_;
+    nodes_ += nodes;
     depths_ += depth;
     seconds_ += seconds;
     longest_ = std::max(longest_, seconds);
 }
 
 std::string Player::statistics() const {
-    char text[128];
-    std::snprintf(text, sizeof text, "%ld moves, %.3f s mean, %.3f s longest, depth %.1f mean", moves_,
-                  moves_ ? seconds_ / double(moves_) : 0.0, longest_, moves_ ? double(depths_) / double(moves_) : 0.0);
-    return text;
+    const double n = moves_ ? double(moves_) : 1.0;
+    char text[160];
+    std::snprintf(text, sizeof text, "%ld moves, %.3f s mean, %.3f s longest, depth %.1f mean", moves_, seconds_ / n,
+                  longest_, double(depths_) / n);
+    std::string s = text;
+    if (nodes_ > 0 && seconds_ > 0) {
+        std::snprintf(text, sizeof text, ", %.0f nodes/ms", double(nodes_) / seconds_ / 1000.0);
+        s += text;
+    }
+    return s;
 }
 
 std::unique_ptr<Player> makePlayer(const std::string& spec, const PlayerOptions& options, std::string& error) {

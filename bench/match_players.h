@@ -16,16 +16,17 @@ public:
     // The move for the side to move in pos, reached from the initial position by played.
     virtual bool move(const GamePosition& pos, const std::vector<BoardMove>& played, const SearchContext& context,
                       BoardMove& out) = 0;
-    // "412 moves, 0.183 s mean, 0.951 s longest, depth 9.4 mean"
+    // "412 moves, 0.183 s mean, 0.951 s longest, depth 9.4 mean, 1210 nodes/ms"
     std::string statistics() const;
 
     const std::string name;
 
 protected:
-    void count(double seconds, int depth);
+    void count(double seconds, int depth, long long nodes);
 
 private:
     long moves_ = 0, depths_ = 0;
+    long long nodes_ = 0;
     double seconds_ = 0, longest_ = 0;
 };
 

@@ -88,7 +88,8 @@ bool chooseMove(Board& board, Team team, const LevelSettings& level, const Searc
     if (team != BLACK && team != WHITE) return false;
     compact::Position p;
     compact::load(p, board, team);
-    const engine::GameHistory game{context.drawRules, &context.earlierPositions, context.pliesSinceCaptureOrPawnMove};
+    const engine::GameHistory game{context.drawRules, level.drawContempt, &context.earlierPositions,
+                                   context.pliesSinceCaptureOrPawnMove};
     const engine::SearchResult r = engine::search(p, team, limitsOf(level, context), game);
     if (r.from < 0) return false;
     out = toMove(r.from, r.to);

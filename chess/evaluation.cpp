@@ -11,6 +11,7 @@
 // which is how a won ending here ends: by mate with the pieces.
 #include "chess/evaluation.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "chess/attacks.h"
@@ -138,6 +139,7 @@ constexpr int phaseWeight[8] = {0, 2, 1, 1, 0, 4, 0, 0};
 constexpr int PHASE_TOTAL = 24;
 
 constexpr int TEMPO = 10;
+constexpr int MAX_EVALUATION = 20000;
 constexpr int DRAWISH_LEAD = materialValue[QUEEN] - materialValue[ROOK];
 constexpr int BISHOP_PAIR_MG = 30, BISHOP_PAIR_EG = 50;
 constexpr uint64_t FILE_A = 0x0101010101010101ull;
@@ -287,6 +289,8 @@ int evaluate(const Position& p, int sideToMove) {
     const int leader = white >= 0 ? WHITE : BLACK;
     if (!p.pieces[leader][PAWN] && material[leader] - material[leader ^ 1] < DRAWISH_LEAD) white /= 4;
 
+    // Far from any real game, but a board of queens must not read as a mate.
+    white = std::clamp(white, -MAX_EVALUATION, MAX_EVALUATION);
     return (sideToMove == WHITE ? white : -white) + TEMPO;
 }
 

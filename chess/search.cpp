@@ -65,6 +65,8 @@ struct Node {
 struct State {
     SearchLimits limits;
     bool drawRules;
+    int contempt;
+    int rootSide;
     std::unique_ptr<TranspositionTable> table;
     std::vector<uint64_t> keys;  // the game's positions, then those on the path to the node
     uint16_t killers[MAX_PLY + 1][2] = {};
@@ -114,6 +116,9 @@ bool repeats(const State& s, const Node& n) {
 bool isDraw(const State& s, const Node& n) {
     return s.drawRules && (n.clock >= FIFTY_MOVE_PLIES || insufficientMaterial(n.p) || repeats(s, n));
 }
+
+// A draw from the view of the side to move at n.
+int drawValue(const State& s, const Node& n) { return n.side == s.rootSide ? -s.contempt : s.contempt; }
 
 // Pushes a node's key on the path for its children's repetition test.
 class OnPath {
@@ -223,7 +228,7 @@ bool nullMoveCutoff(State& s, const Node& n, int depth, int beta) {
 }
 
 int negamax(State& s, const Node& n, int depth, int alpha, int beta, bool nullAllowed) {
-    if (n.ply > 0 && isDraw(s, n)) return 0;
+    if (n.ply > 0 && isDraw(s, n)) return drawValue(s, n);
     if (depth <= 0) return quiesce(s, n, alpha, beta);
     ++s.nodes;
     if (outOfBudget(s)) return 0;
@@ -259,7 +264,7 @@ int negamax(State& s, const Node& n, int depth, int alpha, int beta, bool nullAl
 
     MoveList list;
     generateMoves(n.p, n.side, ks, false, list);
-    if (list.count == 0) return inCheck ? -MATE + n.ply : 0;
+    if (list.count == 0) return inCheck ? -MATE + n.ply : drawValue(s, n);
     orderMoves(s, n, hashMove, list);
     const OnPath onPath(s.keys, n.key);
     const int extension = inCheck && n.ply < MAX_PLY / 2 ? 1 : 0;
@@ -367,6 +372,8 @@ SearchResult search(const Position& p, int side, const SearchLimits& limits, con
     s->start = Clock::now();
     s->limits = limits;
     s->drawRules = game.drawRules;
+    s->contempt = game.contempt;
+    s->rootSide = side;
     if (limits.useTable) s->table = std::make_unique<TranspositionTable>(limits.log2TableEntries);
     if (game.earlierKeys) s->keys = *game.earlierKeys;
     s->keys.reserve(s->keys.size() + MAX_PLY + 2);

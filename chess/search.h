@@ -22,6 +22,7 @@ struct SearchLimits {
 // The game before the searched position, for the automatic draws.
 struct GameHistory {
     bool drawRules = true;
+    int contempt = 0;  // centipawns a draw is worth less than an even game to the side searched
     const std::vector<uint64_t>* earlierKeys = nullptr;  // keyOf each position since the last capture or pawn move
     int clock = 0;                                       // plies since the last capture or pawn move
 };

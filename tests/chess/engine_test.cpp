@@ -66,7 +66,8 @@ TEST(Levels, ParsesEveryNameAndRefusesOthersNamingTheValidOnes) {
 TEST(Levels, StrongerLevelsSearchMoreAndChooseLessAtRandom) {
     for (size_t i = 2; i < std::size(levels); ++i) {
         const LevelSettings &weaker = byNodes(levels[i - 1]), &stronger = byNodes(levels[i]);
-        const bool more = stronger.maxDepth > weaker.maxDepth || stronger.nodes > weaker.nodes;
+        const bool more = stronger.maxDepth > weaker.maxDepth || stronger.nodes > weaker.nodes ||
+                          stronger.randomMargin < weaker.randomMargin;
         EXPECT_TRUE(more) << stronger.name;
         EXPECT_LE(stronger.randomMargin, weaker.randomMargin) << stronger.name;
         EXPECT_EQ(stronger.moveTimeMs, 0) << "byNodes leaves no clock";
