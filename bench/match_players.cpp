@@ -1,0 +1,256 @@
+// Players of the match runner. Besides the levels, "fairy:depth=N" or
+// "fairy:nodes=N" is the Debian package fairy-stockfish over UCI, as a
+// yardstick that no one here wrote, under the closest variant it can be told:
+//
+//   castling = false, promotionPieceTypes = - with mandatoryPawnPromotion =
+//   false (a pawn on its last row stays and has no move), and the king as a
+//   piece whose loss loses (king = -, commoner = k, extinctionPieceTypes = k),
+//   so that kings may stand side by side and take each other as here.
+//
+// What it cannot be told: en passant comes with the double step in its
+// version 11.1, and a lost king is its only end, so it may consider leaving its
+// king to a piece (here not a legal move) and judges a position without a safe
+// move as lost where these rules call it stalemate. Each question therefore
+// gives it the position after the last capture or pawn move, with the moves
+// since: no en passant can be taken at its root, and it sees every repetition.
+// Its answers are checked by the referee like any other player's.
+#include "bench/match_players.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "chess/draws.h"
+#include "chess/rules.h"
+
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+LevelSettings scaled(const LevelSettings& level, double scale) {
+    LevelSettings l = level;
+    if (l.moveTimeMs > 0) l.moveTimeMs = std::max(1, int(std::lround(l.moveTimeMs * scale)));
+    if (l.nodes > 0) l.nodes = std::max(1LL, std::llround(double(l.nodes) * scale));
+    return l;
+}
+
+class LevelPlayer : public Player {
+public:
+    LevelPlayer(const std::string& name, const LevelSettings& level) : Player(name), level_(level) {}
+
+    bool move(const GamePosition& pos, const std::vector<BoardMove>&, const SearchContext& context,
+              BoardMove& out) override {
+        Board board;
+        std::memcpy(board, pos.board, sizeof board);
+        Move m;
+        SearchReport report;
+        const auto start = std::chrono::steady_clock::now();
+        if (!chooseMove(board, pos.toMove, level_, context, m, &report)) return false;
+        count(secondsSince(start), report.depth, report.nodes);
+        out = BoardMove{m.fromRow, m.fromCol, m.toRow, m.toCol};
+        return true;
+    }
+
+private:
+    LevelSettings level_;
+};
+
+constexpr const char* FAIRY_PROGRAM = "/usr/games/fairy-stockfish";
+constexpr const char* FAIRY_VARIANT = "norules";
+
+std::string fairyVariant(bool drawRules) {
+    std::string text = std::string("[") + FAIRY_VARIANT +
+                       ":chess]\n"
+                       "king = -\n"
+                       "commoner = k\n"
+                       "castling = false\n"
+                       "promotionPieceTypes = -\n"
+                       "mandatoryPawnPromotion = false\n"
+                       "extinctionValue = loss\n"
+                       "extinctionPieceTypes = k\n"
+                       "stalemateValue = draw\n";
+    if (!drawRules) text += "nMoveRule = 0\nnFoldRule = 0\n";
+    return text;
+}
+
+std::string uciMove(const BoardMove& m) { return squareName(m.fromRow, m.fromCol) + squareName(m.toRow, m.toCol); }
+
+// An engine process spoken to over a pair of pipes.
+class UciPlayer : public Player {
+public:
+    UciPlayer(const std::string& name, std::string limit) : Player(name), limit_(std::move(limit)) {}
+
+    ~UciPlayer() override {
+        if (to_) {
+            std::fputs("quit\n", to_);
+            std::fclose(to_);
+        }
+        if (from_) std::fclose(from_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        if (!variantPath_.empty()) std::remove(variantPath_.c_str());
+    }
+
+    bool start(bool drawRules, std::string& error) {
+        char path[] = "/tmp/match-variant-XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd < 0) return fail("cannot write the variant file", error);
+        variantPath_ = path;
+        const std::string variant = fairyVariant(drawRules);
+        const bool written = write(fd, variant.data(), variant.size()) == ssize_t(variant.size());
+        close(fd);
+        if (!written) return fail("cannot write the variant file", error);
+        if (!spawn()) return fail(std::string("cannot start ") + FAIRY_PROGRAM, error);
+        send("uci");
+        if (!waitFor("uciok")) return fail(std::string(FAIRY_PROGRAM) + " does not speak UCI", error);
+        send("setoption name VariantPath value " + variantPath_);
+        send(std::string("setoption name UCI_Variant value ") + FAIRY_VARIANT);
+        send("isready");
+        if (!waitFor("readyok")) return fail(std::string(FAIRY_PROGRAM) + " refused the variant", error);
+        return true;
+    }
+
+    bool move(const GamePosition&, const std::vector<BoardMove>& played, const SearchContext&,
+              BoardMove& out) override {
+        const auto start = std::chrono::steady_clock::now();
+        send(positionCommand(played));
+        send("go " + limit_);
+        std::string line;
+        while (readLine(line)) {
+            if (line.compare(0, 9, "bestmove ") != 0) continue;
+            count(secondsSince(start), 0, 0);
+            return readSquare(line.c_str() + 9, out.fromRow, out.fromCol) &&
+                   readSquare(line.c_str() + 11, out.toRow, out.toCol);
+        }
+        return false;
+    }
+
+private:
+    static bool fail(const std::string& what, std::string& error) {
+        error = what;
+        return false;
+    }
+
+    bool spawn() {
+        int down[2], up[2];
+        if (pipe(down) != 0 || pipe(up) != 0) return false;
+        pid_ = fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            dup2(down[0], 0);
+            dup2(up[1], 1);
+            close(down[1]);
+            close(up[0]);
+            execl(FAIRY_PROGRAM, FAIRY_PROGRAM, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(down[0]);
+        close(up[1]);
+        to_ = fdopen(down[1], "w");
+        from_ = fdopen(up[0], "r");
+        return to_ && from_;
+    }
+
+    void send(const std::string& line) {
+        std::fprintf(to_, "%s\n", line.c_str());
+        std::fflush(to_);
+    }
+
+    bool readLine(std::string& line) {
+        char buffer[4096];
+        if (!std::fgets(buffer, sizeof buffer, from_)) return false;
+        line = buffer;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        return true;
+    }
+
+    bool waitFor(const std::string& word) {
+        std::string line;
+        while (readLine(line))
+            if (line == word) return true;
+        return false;
+    }
+
+    // The position after the last capture or pawn move, and the moves since.
+    static std::string positionCommand(const std::vector<BoardMove>& played) {
+        GamePosition pos = initialPosition();
+        GamePosition base = pos;
+        size_t since = 0;
+        for (size_t i = 0; i < played.size(); ++i) {
+            const BoardMove& m = played[i];
+            const bool irreversible = isCaptureOrPawnMove(pos.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
+            movePiece(pos.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
+            pos.toMove = opponentOf(pos.toMove);
+            pos.halfMoveClock = irreversible ? 0 : pos.halfMoveClock + 1;
+            if (pos.toMove == WHITE) ++pos.fullMoveNumber;
+            if (irreversible) {
+                base = pos;
+                since = i + 1;
+            }
+        }
+        std::string command = "position fen " + toFen(base);
+        if (since < played.size()) command += " moves";
+        for (size_t i = since; i < played.size(); ++i) command += " " + uciMove(played[i]);
+        return command;
+    }
+
+    std::string limit_;  // "depth 8" or "nodes 100000"
+    std::string variantPath_;
+    pid_t pid_ = -1;
+    FILE* to_ = nullptr;
+    FILE* from_ = nullptr;
+};
+
+// "fairy:depth=8" -> "depth 8"; empty when spec is no such name.
+std::string fairyLimit(const std::string& spec) {
+    for (const char* kind : {"depth", "nodes"}) {
+        const std::string prefix = std::string("fairy:") + kind + "=";
+        if (spec.compare(0, prefix.size(), prefix) == 0 && spec.size() > prefix.size() &&
+            spec.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+            return std::string(kind) + " " + spec.substr(prefix.size());
+    }
+    return "";
+}
+
+}  // namespace
+
+void Player::count(double seconds, int depth, long long nodes) {
+    ++moves_;
+    nodes_ += nodes;
+    depths_ += depth;
+    seconds_ += seconds;
+    longest_ = std::max(longest_, seconds);
+}
+
+std::string Player::statistics() const {
+    const double n = moves_ ? double(moves_) : 1.0;
+    char text[160];
+    std::snprintf(text, sizeof text, "%ld moves, %.3f s mean, %.3f s longest, depth %.1f mean", moves_, seconds_ / n,
+                  longest_, double(depths_) / n);
+    std::string s = text;
+    if (nodes_ > 0 && seconds_ > 0) {
+        std::snprintf(text, sizeof text, ", %.0f nodes/ms", double(nodes_) / seconds_ / 1000.0);
+        s += text;
+    }
+    return s;
+}
+
+std::unique_ptr<Player> makePlayer(const std::string& spec, const PlayerOptions& options, std::string& error) {
+    const std::string limit = fairyLimit(spec);
+    if (!limit.empty()) {
+        auto player = std::make_unique<UciPlayer>(spec, limit);
+        if (!player->start(options.drawRules, error)) return nullptr;
+        return player;
+    }
+    LevelSettings level;
+    if (!parseLevel(spec, level, error)) return nullptr;
+    if (options.nodes) level = byNodes(level);
+    return std::make_unique<LevelPlayer>(spec, scaled(level, options.scale));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The players of the match runner: a level of the computer player, or (see
+// match_players.cpp) an outside engine spoken to over UCI.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chess/engine.h"
+#include "record/fen.h"
+#include "record/notation.h"
+
+class Player {
+public:
+    explicit Player(std::string playerName) : name(std::move(playerName)) {}
+    virtual ~Player() = default;
+    // The move for the side to move in pos, reached from the initial position by played.
+    virtual bool move(const GamePosition& pos, const std::vector<BoardMove>& played, const SearchContext& context,
+                      BoardMove& out) = 0;
+    // "412 moves, 0.183 s mean, 0.951 s longest, depth 9.4 mean, 1210 nodes/ms"
+    std::string statistics() const;
+
+    const std::string name;
+
+protected:
+    void count(double seconds, int depth, long long nodes);
+
+private:
+    long moves_ = 0, depths_ = 0;
+    long long nodes_ = 0;
+    double seconds_ = 0, longest_ = 0;
+};
+
+struct PlayerOptions {
+    bool nodes;      // levels with a clock search byNodes instead
+    double scale;    // applied to every clock and node budget
+    bool drawRules;  // the game's automatic draws, for players that must be told
+};
+
+// A player from its name: a level ("classic", "1" .. "8") or fairy-stockfish
+// ("fairy:depth=N", "fairy:nodes=N"). Null, with a message, for an unknown
+// name or an engine that does not start.
+std::unique_ptr<Player> makePlayer(const std::string& spec, const PlayerOptions& options, std::string& error);

@@ -1,0 +1,53 @@
+#pragma once
+// Levels of the computer player. "classic" is the fixed six-ply material search
+// of chess/ai.h with its printed lines, and the default. Levels 1 to 8 use the
+// engine of chess/engine.h: the weak ones search a few plies and may play any
+// move close to the best, the strong ones search as deep as their clock allows.
+#include <string>
+
+struct LevelSettings {
+    const char* name;       // as the player writes it: "classic", "1" .. "8"
+    bool classic;           // the fixed search of chess/ai.h; the fields below are unused
+    int maxDepth;           // plies of the deepest iteration
+    int moveTimeMs;         // clock per move; 0: none
+    long long nodes;        // nodes per move; 0: none
+    int randomMargin;       // centipawns below the best that a played move may score
+    int randomTemperature;  // centipawns below the best that make a move e times less likely
+    int drawContempt;       // centipawns a draw is worth less than an even game to this level
+};
+
+// The search stops at whichever of maxDepth, moveTimeMs and nodes comes first.
+// Each level should beat the one below it by at least 100 Elo (bench/match):
+// the weak levels by depth and a narrowing choice among near-best moves, and,
+// like beginners, they play on rather than steer for a draw (their contempt
+// outweighs any material); the strong ones by four times the clock of the level
+// below, and ten times at the top, where more time gains less.
+inline constexpr LevelSettings levels[] = {
+    {"classic", true, 0, 0, 0, 0, 0, 0},
+    {"1", false, 1, 0, 0, 600, 300, 5000},
+    {"2", false, 1, 0, 0, 150, 60, 5000},
+    {"3", false, 2, 0, 0, 100, 40, 5000},
+    {"4", false, 3, 0, 0, 0, 0, 0},
+    {"5", false, 64, 6, 0, 0, 0, 0},
+    {"6", false, 64, 25, 0, 0, 0, 0},
+    {"7", false, 64, 100, 0, 0, 0, 0},
+    {"8", false, 64, 1000, 0, 0, 0, 0},
+};
+
+inline constexpr const LevelSettings& DEFAULT_LEVEL = levels[0];
+
+// Nodes the engine searches per millisecond on one core of the development
+// machine (bench/match prints the rate of each level); byNodes turns a clock
+// into this many nodes.
+constexpr long long NODES_PER_MS = 1000;
+
+// The level named text. False, with a message naming the valid levels, when
+// there is none of that name.
+bool parseLevel(const std::string& text, LevelSettings& level, std::string& error);
+
+// "classic, 1, 2, 3, 4, 5, 6, 7, 8"
+std::string levelNames();
+
+// The same level with its clock replaced by the nodes it searches in that time,
+// so that its moves repeat from run to run (tests, matches).
+LevelSettings byNodes(const LevelSettings& level);

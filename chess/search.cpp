@@ -1,0 +1,408 @@
+// The engine's search: iterative deepening over a negamax alpha-beta search
+// with principal-variation windows, then a quiescence search of captures.
+//
+// Each iteration searches one ply deeper than the last and starts with its best
+// move; the transposition table carries the best move and the bounds of every
+// searched position from one iteration to the next. Moves are tried in the order
+// hash move, captures by most valuable victim and least valuable attacker,
+// the two killer moves of the ply, then quiet moves by their history. Moves
+// late in that order are searched shallower (late move reductions) and searched
+// again at full depth only when they beat alpha; a side well ahead lets the
+// other move twice (null move) to prove the cut-off cheaply. A side in check is
+// searched one ply deeper.
+//
+// These rules end a game when the side to move has no legal move: in check (or
+// without a king, which the other king may take) it is mated, else the game is
+// drawn. Repetitions, the fifty-move rule and bare material draw only when the
+// game has its draw rules on; a position that occurred before since the last
+// capture or pawn move then scores as a draw, as is usual for engines.
+//
+// The search is deterministic: its limits in depth and nodes, its tables and
+// its order depend on nothing but the position, the game and the limits. Only a
+// clock or the stop flag makes it end at a point that varies.
+#include "chess/search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "chess/evaluation.h"
+#include "chess/move_list.h"
+#include "chess/transposition.h"
+
+namespace engine {
+namespace {
+
+using compact::KingSafety;
+using compact::Position;
+using Clock = std::chrono::steady_clock;
+
+constexpr int INF = 32000;
+constexpr int MAX_PLY = 128;
+constexpr int FIFTY_MOVE_PLIES = 100;
+
+// Ordering keys, highest first. Captures order by victim, then by attacker;
+// taking the king comes before anything.
+constexpr int HASH_MOVE = 1 << 30;
+constexpr int CAPTURE = 1 << 28;
+constexpr int KILLER = 1 << 26;
+constexpr int HISTORY_LIMIT = 1 << 24;
+constexpr int orderValue[8] = {0, 500, 320, 330, 20000, 900, 100, 0};
+
+// Pruning margins, in centipawns.
+constexpr int REVERSE_FUTILITY_PER_PLY = 120;
+constexpr int FUTILITY_BASE = 100, FUTILITY_PER_PLY = 150;
+constexpr int DELTA_MARGIN = 200;
+
+struct Node {
+    Position p;
+    uint64_t key;
+    int side, ply;
+    int clock;  // plies since the last capture or pawn move
+};
+
+struct State {
+    SearchLimits limits;
+    bool drawRules;
+    int contempt;
+    int rootSide;
+    std::unique_ptr<TranspositionTable> table;
+    std::vector<uint64_t> keys;  // the game's positions, then those on the path to the node
+    uint16_t killers[MAX_PLY + 1][2] = {};
+    int history[2][64][64] = {};
+    long long nodes = 0;
+    bool aborted = false;
+    Clock::time_point start;
+};
+
+uint16_t packMove(int from, int to) { return uint16_t(from | to << 6); }
+
+long long elapsedMs(const State& s) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s.start).count();
+}
+
+// Whether the search must end now: its nodes or its clock are spent, or it was told to stop.
+bool outOfBudget(State& s) {
+    if (s.aborted) return true;
+    if (s.limits.nodes && s.nodes >= s.limits.nodes) return s.aborted = true;
+    if ((s.nodes & 1023) == 0) {
+        if (s.limits.stop && s.limits.stop->load(std::memory_order_relaxed)) return s.aborted = true;
+        if (s.limits.moveTimeMs && elapsedMs(s) >= s.limits.moveTimeMs) return s.aborted = true;
+    }
+    return false;
+}
+
+Node child(const Node& n, int from, int to) {
+    Node c{n.p, n.key ^ keys.blackToMove, n.side ^ 1, n.ply + 1, n.clock + 1};
+    const uint8_t mover = n.p.square[from], victim = n.p.square[to];
+    compact::makeMove(c.p, from, to, n.side);
+    c.key ^= keys.piece[mover][from] ^ keys.piece[mover][to];
+    if (victim) c.key ^= keys.piece[victim][to];
+    if (victim || compact::kindOf(mover) == PAWN) c.clock = 0;
+    return c;
+}
+
+// The other side to move in the same position; no repetition reaches back across it.
+Node passTurn(const Node& n) { return Node{n.p, n.key ^ keys.blackToMove, n.side ^ 1, n.ply + 1, 0}; }
+
+bool repeats(const State& s, const Node& n) {
+    const int size = int(s.keys.size());
+    for (int back = 4; back <= n.clock && back <= size; back += 2)
+        if (s.keys[size_t(size - back)] == n.key) return true;
+    return false;
+}
+
+bool isDraw(const State& s, const Node& n) {
+    return s.drawRules && (n.clock >= FIFTY_MOVE_PLIES || insufficientMaterial(n.p) || repeats(s, n));
+}
+
+// A draw from the view of the side to move at n.
+int drawValue(const State& s, const Node& n) { return n.side == s.rootSide ? -s.contempt : s.contempt; }
+
+// Pushes a node's key on the path for its children's repetition test.
+class OnPath {
+public:
+    OnPath(std::vector<uint64_t>& keys, uint64_t key) : keys_(keys) { keys_.push_back(key); }
+    ~OnPath() { keys_.pop_back(); }
+    OnPath(const OnPath&) = delete;
+    OnPath& operator=(const OnPath&) = delete;
+
+private:
+    std::vector<uint64_t>& keys_;
+};
+
+bool isCapture(const Position& p, const ScoredMove& m) { return p.square[m.to] != 0; }
+
+int captureOrder(const Position& p, const ScoredMove& m) {
+    return CAPTURE + orderValue[compact::kindOf(p.square[m.to])] * 16 - orderValue[compact::kindOf(p.square[m.from])] / 16;
+}
+
+void orderMoves(const State& s, const Node& n, uint16_t hashMove, MoveList& list) {
+    const uint16_t* killers = s.killers[n.ply];
+    for (int i = 0; i < list.count; ++i) {
+        ScoredMove& m = list.moves[i];
+        const uint16_t packed = packMove(m.from, m.to);
+        if (packed == hashMove)
+            m.score = HASH_MOVE;
+        else if (isCapture(n.p, m))
+            m.score = captureOrder(n.p, m);
+        else if (packed == killers[0])
+            m.score = KILLER + 1;
+        else if (packed == killers[1])
+            m.score = KILLER;
+        else
+            m.score = s.history[n.side][m.from][m.to];
+    }
+}
+
+// Swaps the best remaining move to position i; the earliest of equals wins.
+const ScoredMove& pickNext(MoveList& list, int i) {
+    int best = i;
+    for (int j = i + 1; j < list.count; ++j)
+        if (list.moves[j].score > list.moves[best].score) best = j;
+    std::swap(list.moves[i], list.moves[best]);
+    return list.moves[i];
+}
+
+void rememberCutoff(State& s, const Node& n, const ScoredMove& m, int depth) {
+    const uint16_t packed = packMove(m.from, m.to);
+    uint16_t* killers = s.killers[n.ply];
+    if (killers[0] != packed) {
+        killers[1] = killers[0];
+        killers[0] = packed;
+    }
+    int& h = s.history[n.side][m.from][m.to];
+    h += depth * depth;
+    if (h >= HISTORY_LIMIT)
+        for (auto& side : s.history)
+            for (auto& from : side)
+                for (int& v : from) v /= 2;
+}
+
+bool hasPiecesBesidesPawns(const Position& p, int side) {
+    return p.pieces[side][KNIGHT] | p.pieces[side][BISHOP] | p.pieces[side][ROOK] | p.pieces[side][QUEEN];
+}
+
+int quiesce(State& s, const Node& n, int alpha, int beta) {
+    ++s.nodes;
+    if (outOfBudget(s)) return 0;
+    const KingSafety ks = compact::kingSafety(n.p, n.side);
+    if (ks.king < 0) return -MATE + n.ply;
+    if (n.ply >= MAX_PLY) return evaluate(n.p, n.side);
+    MoveList list;
+    int best = -INF;
+    if (ks.inCheck) {
+        generateMoves(n.p, n.side, ks, false, list);
+        if (list.count == 0) return -MATE + n.ply;
+    } else {
+        best = evaluate(n.p, n.side);
+        if (best >= beta) return best;
+        alpha = std::max(alpha, best);
+        generateMoves(n.p, n.side, ks, true, list);
+    }
+    for (int i = 0; i < list.count; ++i)
+        list.moves[i].score = isCapture(n.p, list.moves[i]) ? captureOrder(n.p, list.moves[i]) : 0;
+    for (int i = 0; i < list.count; ++i) {
+        const ScoredMove& m = pickNext(list, i);
+        const int victim = compact::kindOf(n.p.square[m.to]);
+        if (!ks.inCheck && victim != KING && best + materialValue[victim] + DELTA_MARGIN < alpha) continue;
+        const int v = -quiesce(s, child(n, m.from, m.to), -beta, -alpha);
+        if (s.aborted) return 0;
+        if (v > best) {
+            best = v;
+            if (v > alpha) alpha = v;
+            if (alpha >= beta) break;
+        }
+    }
+    return best;
+}
+
+int negamax(State& s, const Node& n, int depth, int alpha, int beta, bool nullAllowed);
+
+// The null-move test: whether passing the turn still fails high at reduced depth.
+bool nullMoveCutoff(State& s, const Node& n, int depth, int beta) {
+    const int reduction = 2 + depth / 4;
+    const int v = -negamax(s, passTurn(n), depth - 1 - reduction, -beta, -beta + 1, false);
+    return !s.aborted && v >= beta;
+}
+
+int negamax(State& s, const Node& n, int depth, int alpha, int beta, bool nullAllowed) {
+    if (n.ply > 0 && isDraw(s, n)) return drawValue(s, n);
+    if (depth <= 0) return quiesce(s, n, alpha, beta);
+    ++s.nodes;
+    if (outOfBudget(s)) return 0;
+    const KingSafety ks = compact::kingSafety(n.p, n.side);
+    if (ks.king < 0) return -MATE + n.ply;
+    if (n.ply >= MAX_PLY) return evaluate(n.p, n.side);
+    // No mate found below can be nearer than one already known above.
+    alpha = std::max(alpha, -MATE + n.ply);
+    beta = std::min(beta, MATE - n.ply - 1);
+    if (alpha >= beta) return alpha;
+
+    const bool pvNode = beta - alpha > 1;
+    uint16_t hashMove = 0;
+    if (s.table) {
+        if (const TableEntry* e = s.table->probe(n.key)) {
+            hashMove = e->move;
+            const int v = TranspositionTable::fromTable(e->score, n.ply);
+            if (!pvNode && e->depth >= depth &&
+                (e->bound == EXACT || (e->bound == LOWER && v >= beta) || (e->bound == UPPER && v <= alpha)))
+                return v;
+        }
+    }
+
+    const bool inCheck = ks.inCheck;
+    const int staticEval = inCheck ? -INF : evaluate(n.p, n.side);
+    if (!pvNode && !inCheck && std::abs(beta) < MATE_BOUND) {
+        if (depth <= 3 && staticEval - REVERSE_FUTILITY_PER_PLY * depth >= beta) return staticEval;
+        if (nullAllowed && depth >= 3 && staticEval >= beta && hasPiecesBesidesPawns(n.p, n.side) &&
+            nullMoveCutoff(s, n, depth, beta))
+            return beta;
+        if (s.aborted) return 0;
+    }
+
+    MoveList list;
+    generateMoves(n.p, n.side, ks, false, list);
+    if (list.count == 0) return inCheck ? -MATE + n.ply : drawValue(s, n);
+    orderMoves(s, n, hashMove, list);
+    const OnPath onPath(s.keys, n.key);
+    const int extension = inCheck && n.ply < MAX_PLY / 2 ? 1 : 0;
+    const bool futile = !pvNode && !inCheck && depth <= 2 &&
+                        staticEval + FUTILITY_BASE + FUTILITY_PER_PLY * depth <= alpha;
+    const int alphaAtStart = alpha;
+    int best = -INF;
+    uint16_t bestMove = 0;
+    for (int i = 0; i < list.count; ++i) {
+        const ScoredMove& m = pickNext(list, i);
+        const bool quiet = !isCapture(n.p, m) && m.score < KILLER;
+        const Node c = child(n, m.from, m.to);
+        const bool givesCheck = quiet && i > 0 && compact::kingSafety(c.p, c.side).inCheck;
+        if (futile && quiet && i > 0 && !givesCheck) continue;
+        const int newDepth = depth - 1 + extension;
+        int v;
+        if (i == 0) {
+            v = -negamax(s, c, newDepth, -beta, -alpha, true);
+        } else {
+            const int reduction = quiet && !givesCheck && !inCheck && depth >= 3 && i >= 3 ? (i >= 8 && depth >= 6 ? 2 : 1) : 0;
+            v = -negamax(s, c, newDepth - reduction, -alpha - 1, -alpha, true);
+            if (v > alpha && reduction) v = -negamax(s, c, newDepth, -alpha - 1, -alpha, true);
+            if (v > alpha && v < beta) v = -negamax(s, c, newDepth, -beta, -alpha, true);
+        }
+        if (s.aborted) return 0;
+        if (v > best) {
+            best = v;
+            bestMove = packMove(m.from, m.to);
+            if (v > alpha) {
+                alpha = v;
+                if (alpha >= beta) {
+                    if (!isCapture(n.p, m)) rememberCutoff(s, n, m, depth);
+                    break;
+                }
+            }
+        }
+    }
+    if (best == -INF) best = alpha;  // every move was futile: nothing reaches alpha
+    if (s.table) {
+        const Bound bound = best >= beta ? LOWER : best > alphaAtStart ? EXACT : UPPER;
+        s.table->store(n.key, depth, best, n.ply, bound, bestMove);
+    }
+    return best;
+}
+
+struct RootIteration {
+    int best = -1;  // index into the root moves, -1 while none is complete
+    int score = -INF;
+};
+
+// One iteration at the root: every move with the window of the ones before it,
+// or, for scoreEveryRootMove, each with a full window.
+RootIteration searchRoot(State& s, const Node& root, std::vector<RootMove>& moves, int depth) {
+    RootIteration it;
+    int alpha = -INF;
+    const bool every = s.limits.scoreEveryRootMove;
+    const OnPath onPath(s.keys, root.key);
+    for (size_t i = 0; i < moves.size(); ++i) {
+        RootMove& m = moves[i];
+        const Node c = child(root, m.from, m.to);
+        int v;
+        if (i == 0 || every) {
+            v = -negamax(s, c, depth - 1, -INF, every ? INF : -alpha, true);
+        } else {
+            v = -negamax(s, c, depth - 1, -alpha - 1, -alpha, true);
+            if (v > alpha && !s.aborted) v = -negamax(s, c, depth - 1, -INF, -alpha, true);
+        }
+        if (s.aborted) break;
+        m.score = v;
+        if (v > it.score) {
+            it.score = v;
+            it.best = int(i);
+            alpha = std::max(alpha, v);
+        }
+    }
+    return it;
+}
+
+std::vector<RootMove> rootMovesOf(State& s, const Node& root) {
+    const KingSafety ks = compact::kingSafety(root.p, root.side);
+    MoveList list;
+    generateMoves(root.p, root.side, ks, false, list);
+    orderMoves(s, root, 0, list);
+    std::vector<RootMove> moves;
+    for (int i = 0; i < list.count; ++i) {
+        const ScoredMove& m = pickNext(list, i);
+        moves.push_back(RootMove{m.from, m.to, -INF});
+    }
+    return moves;
+}
+
+bool mateWithin(int score, int depth) { return std::abs(score) >= MATE_BOUND && MATE - std::abs(score) <= depth; }
+
+// Whether the next iteration, about three times as long as those so far, should start.
+bool timeForAnotherIteration(const State& s) {
+    if (s.limits.nodes && s.nodes * 2 >= s.limits.nodes) return false;
+    if (s.limits.moveTimeMs && elapsedMs(s) * 5 >= s.limits.moveTimeMs * 2) return false;
+    return true;
+}
+
+}  // namespace
+
+SearchResult search(const Position& p, int side, const SearchLimits& limits, const GameHistory& game) {
+    auto s = std::make_unique<State>();
+    s->start = Clock::now();
+    s->limits = limits;
+    s->drawRules = game.drawRules;
+    s->contempt = game.contempt;
+    s->rootSide = side;
+    if (limits.useTable) s->table = std::make_unique<TranspositionTable>(limits.log2TableEntries);
+    if (game.earlierKeys) s->keys = *game.earlierKeys;
+    s->keys.reserve(s->keys.size() + MAX_PLY + 2);
+    const Node root{p, keyOf(p, side), side, 0, game.clock};
+
+    SearchResult result;
+    std::vector<RootMove> moves = rootMovesOf(*s, root);
+    if (moves.empty()) return result;
+    result.from = moves[0].from;
+    result.to = moves[0].to;
+    std::vector<RootMove> scored = moves;
+    for (int depth = 1; depth <= limits.maxDepth; ++depth) {
+        const RootIteration it = searchRoot(*s, root, moves, depth);
+        const bool complete = !s->aborted;
+        if (it.best >= 0 && (complete || !limits.scoreEveryRootMove)) {
+            result.from = moves[size_t(it.best)].from;
+            result.to = moves[size_t(it.best)].to;
+            result.score = it.score;
+            std::rotate(moves.begin(), moves.begin() + it.best, moves.begin() + it.best + 1);
+        }
+        if (!complete) break;
+        result.depth = depth;
+        scored = moves;
+        if (mateWithin(it.score, depth) || (moves.size() == 1 && !limits.scoreEveryRootMove)) break;
+        if (!timeForAnotherIteration(*s)) break;
+    }
+    result.nodes = s->nodes;
+    result.rootMoves = scored;
+    return result;
+}
+
+}  // namespace engine
