@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -311,6 +313,46 @@ TEST(Engine, NodeBudgetsRepeatTheirSearches) {
             EXPECT_EQ(first.score, second.score) << text;
             EXPECT_LE(first.nodes, byNodes(levels[level]).nodes) << text;
         }
+    }
+}
+
+// The worker thread of the game runs chooseMove beside the window's thread;
+// here two searches run at once must choose as one alone does.
+TEST(Engine, SearchesOnTwoThreadsAtOnceChooseAsAlone) {
+    const LevelSettings level = byNodes(levels[6]);
+    auto search = [&](const char* text, Move& m) {
+        Board board;
+        boardFromText(board, text);
+        chooseMove(board, WHITE, level, SearchContext{}, m);
+    };
+    Move alone[2], together[2];
+    search(middlegames[0], alone[0]);
+    search(middlegames[3], alone[1]);
+    std::thread other([&] { search(middlegames[0], together[0]); });
+    search(middlegames[3], together[1]);
+    other.join();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(alone[i].fromRow * 8 + alone[i].fromCol, together[i].fromRow * 8 + together[i].fromCol);
+        EXPECT_EQ(alone[i].toRow * 8 + alone[i].toCol, together[i].toRow * 8 + together[i].toCol);
+    }
+}
+
+TEST(Engine, AStopRequestEndsTheSearchWithALegalMove) {
+    const std::atomic<bool> stop{true};
+    SearchContext context;
+    context.stop = &stop;
+    for (const char* text : middlegames) {
+        Board board;
+        boardFromText(board, text);
+        Move m;
+        SearchReport report;
+        ASSERT_TRUE(chooseMove(board, WHITE, levels[8], context, m, &report)) << text;
+        EXPECT_LE(report.nodes, 2048) << text;
+        const std::vector<PlayedMove> legal = legalMovesOf(board, WHITE);
+        const PlayedMove played{m.fromRow * 8 + m.fromCol, m.toRow * 8 + m.toCol};
+        EXPECT_TRUE(std::any_of(legal.begin(), legal.end(),
+                                [&](const PlayedMove& l) { return l.from == played.from && l.to == played.to; }))
+            << text;
     }
 }
 
