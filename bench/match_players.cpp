@@ -1,19 +1,20 @@
 // Players of the match runner. Besides the levels, "fairy:depth=N" or
 // "fairy:nodes=N" is the Debian package fairy-stockfish over UCI, as a
 // yardstick that no one here wrote, under the closest variant it can be told:
+// castling = false, and promotionPieceTypes = - with mandatoryPawnPromotion =
+// false, so that a pawn on its last row stays and has no move.
 //
-//   castling = false, promotionPieceTypes = - with mandatoryPawnPromotion =
-//   false (a pawn on its last row stays and has no move), and the king as a
-//   piece whose loss loses (king = -, commoner = k, extinctionPieceTypes = k),
-//   so that kings may stand side by side and take each other as here.
-//
-// What it cannot be told: en passant comes with the double step in its
-// version 11.1, and a lost king is its only end, so it may consider leaving its
-// king to a piece (here not a legal move) and judges a position without a safe
-// move as lost where these rules call it stalemate. Each question therefore
-// gives it the position after the last capture or pawn move, with the moves
-// since: no en passant can be taken at its root, and it sees every repetition.
-// Its answers are checked by the referee like any other player's.
+// What it cannot be told, in its version 11.1: en passant comes with the
+// double step; and its king attacks the squares around it, so it never steps
+// next to the other king, which these rules allow. Every move it makes is
+// therefore legal here, but not every move here is one it would consider (it
+// answers no move at all when only such king moves are left, and loses). Each
+// question gives it the position after the last capture or pawn move, with the
+// moves since: no en passant can be taken at its root, and it sees every
+// repetition. Making the king an ordinary piece whose loss loses (king = -,
+// commoner = k, extinctionPieceTypes = k) was tried: kings may then stand side
+// by side, but it takes a guarded king and leaves its own to a piece, neither
+// legal here. The referee checks its answers like any other player's.
 #include "bench/match_players.h"
 
 #include <signal.h>
@@ -69,14 +70,9 @@ constexpr const char* FAIRY_VARIANT = "norules";
 std::string fairyVariant(bool drawRules) {
     std::string text = std::string("[") + FAIRY_VARIANT +
                        ":chess]\n"
-                       "king = -\n"
-                       "commoner = k\n"
                        "castling = false\n"
                        "promotionPieceTypes = -\n"
-                       "mandatoryPawnPromotion = false\n"
-                       "extinctionValue = loss\n"
-                       "extinctionPieceTypes = k\n"
-                       "stalemateValue = draw\n";
+                       "mandatoryPawnPromotion = false\n";
     if (!drawRules) text += "nMoveRule = 0\nnFoldRule = 0\n";
     return text;
 }
