@@ -174,7 +174,8 @@ GameResult playGame(Player& white, Player& black, const Opening& opening, const 
         Player& mover = pos.toMove == WHITE ? white : black;
         context.seed = seed * 1000003 + uint64_t(ply);
         BoardMove m;
-        if (!mover.move(pos, played, context, m)) return GameResult{Outcome::Void, mover.name + " saw no move", ply, toFen(pos)};
+        if (!mover.move(pos, played, context, m))
+            return GameResult{Outcome::Void, mover.name + " saw no move", ply, toFen(pos)};
         if (!isLegal(pos.board, pos.toMove, m)) {
             result.outcome = pos.toMove == WHITE ? Outcome::BlackWins : Outcome::WhiteWins;
             result.reason = mover.name + " played no legal move";

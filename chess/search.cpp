@@ -135,7 +135,8 @@ private:
 bool isCapture(const Position& p, const ScoredMove& m) { return p.square[m.to] != 0; }
 
 int captureOrder(const Position& p, const ScoredMove& m) {
-    return CAPTURE + orderValue[compact::kindOf(p.square[m.to])] * 16 - orderValue[compact::kindOf(p.square[m.from])] / 16;
+    const int victim = compact::kindOf(p.square[m.to]), attacker = compact::kindOf(p.square[m.from]);
+    return CAPTURE + orderValue[victim] * 16 - orderValue[attacker] / 16;
 }
 
 void orderMoves(const State& s, const Node& n, uint16_t hashMove, MoveList& list) {
@@ -220,6 +221,13 @@ int quiesce(State& s, const Node& n, int alpha, int beta) {
 
 int negamax(State& s, const Node& n, int depth, int alpha, int beta, bool nullAllowed);
 
+// Plies taken off the i-th move searched: quiet moves late in the order are
+// seldom best, and one that is shows it in the reduced search.
+int lateMoveReduction(bool reducible, int depth, int i) {
+    if (!reducible || depth < 3 || i < 3) return 0;
+    return i >= 8 && depth >= 6 ? 2 : 1;
+}
+
 // The null-move test: whether passing the turn still fails high at reduced depth.
 bool nullMoveCutoff(State& s, const Node& n, int depth, int beta) {
     const int reduction = 2 + depth / 4;
@@ -284,7 +292,7 @@ int negamax(State& s, const Node& n, int depth, int alpha, int beta, bool nullAl
         if (i == 0) {
             v = -negamax(s, c, newDepth, -beta, -alpha, true);
         } else {
-            const int reduction = quiet && !givesCheck && !inCheck && depth >= 3 && i >= 3 ? (i >= 8 && depth >= 6 ? 2 : 1) : 0;
+            const int reduction = lateMoveReduction(quiet && !givesCheck && !inCheck, depth, i);
             v = -negamax(s, c, newDepth - reduction, -alpha - 1, -alpha, true);
             if (v > alpha && reduction) v = -negamax(s, c, newDepth, -alpha - 1, -alpha, true);
             if (v > alpha && v < beta) v = -negamax(s, c, newDepth, -beta, -alpha, true);

@@ -199,7 +199,8 @@ struct CaptureCase {
 };
 
 const CaptureCase captureCases[] = {
-    {"a queen left alone", "....k... ........ ........ ...q.... ........ ........ ........ ...RK...", WHITE, 7, 3, 3, 3},
+    {"a queen left alone", "....k... ........ ........ ...q.... ........ ........ ........ ...RK...", WHITE, 7, 3, 3,
+     3},
     {"the free knight, not the rook a pawn guards",
      "k....... .p...... ..r..... .....n.. ....Q... ........ ........ ....K...", WHITE, 4, 4, 3, 5},
     {"the guarded rook with the pawn, not the queen",
@@ -285,8 +286,9 @@ TEST(Engine, WeakLevelsDrawRepeatablyAmongNearBestMoves) {
                 EXPECT_EQ(move, std::make_pair(second.fromRow * 8 + second.fromCol, second.toRow * 8 + second.toCol))
                     << "level " << level << " seed " << seed;
                 played.insert(move);
-                const auto m = std::find_if(scored.rootMoves.begin(), scored.rootMoves.end(),
-                                            [&](const engine::RootMove& r) { return r.from == move.first && r.to == move.second; });
+                const auto m = std::find_if(
+                    scored.rootMoves.begin(), scored.rootMoves.end(),
+                    [&](const engine::RootMove& r) { return r.from == move.first && r.to == move.second; });
                 ASSERT_NE(m, scored.rootMoves.end());
                 EXPECT_GE(m->score, best - l.randomMargin) << "level " << level << " seed " << seed;
             }
