@@ -8,10 +8,11 @@
 // double step; and its king attacks the squares around it, so it never steps
 // next to the other king, which these rules allow. Every move it makes is
 // therefore legal here, but not every move here is one it would consider (it
-// answers no move at all when only such king moves are left, and loses). Each
-// question gives it the position after the last capture or pawn move, with the
-// moves since: no en passant can be taken at its root, and it sees every
-// repetition. Making the king an ordinary piece whose loss loses (king = -,
+// answers no move at all when only such king moves are left). Each question
+// gives it the position after the last capture or pawn move, with the moves
+// since: no en passant can be taken at its root, and it sees every repetition;
+// but after a king stepped next to the other, which it would refuse in a list
+// of moves, it gets the position from there on. Making the king an ordinary piece whose loss loses (king = -,
 // commoner = k, extinctionPieceTypes = k) was tried: kings may then stand side
 // by side, but it takes a guarded king and leaves its own to a piece, neither
 // legal here. The referee checks its answers like any other player's.
@@ -174,7 +175,15 @@ private:
         return false;
     }
 
-    // The position after the last capture or pawn move, and the moves since.
+    static bool kingsSideBySide(const Board& board) {
+        int kings[2] = {-1, -1}, found = 0;
+        for (int sq = 0; sq < BOARD_SQUARES && found < 2; ++sq)
+            if (board[sq].kind == KING) kings[found++] = sq;
+        return found == 2 && std::abs(kings[0] / 8 - kings[1] / 8) <= 1 && std::abs(kings[0] % 8 - kings[1] % 8) <= 1;
+    }
+
+    // The position after the last capture, pawn move or king next to the other
+    // king, and the moves since.
     static std::string positionCommand(const std::vector<BoardMove>& played) {
         GamePosition pos = initialPosition();
         GamePosition base = pos;
@@ -186,7 +195,7 @@ private:
             pos.toMove = opponentOf(pos.toMove);
             pos.halfMoveClock = irreversible ? 0 : pos.halfMoveClock + 1;
             if (pos.toMove == WHITE) ++pos.fullMoveNumber;
-            if (irreversible) {
+            if (irreversible || kingsSideBySide(pos.board)) {
                 base = pos;
                 since = i + 1;
             }
