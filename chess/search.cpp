@@ -41,6 +41,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int INF = 32000;
 constexpr int MAX_PLY = 128;
 constexpr int FIFTY_MOVE_PLIES = 100;
+// The search ends this share of the clock early, so that the move is in before the clock runs out.
+constexpr int CLOCK_RESERVE_PERCENT = 2;
 
 // Ordering keys, highest first. Captures order by victim, then by attacker;
 // taking the king comes before anything.
@@ -88,7 +90,8 @@ bool outOfBudget(State& s) {
     if (s.limits.nodes && s.nodes >= s.limits.nodes) return s.aborted = true;
     if ((s.nodes & 1023) == 0) {
         if (s.limits.stop && s.limits.stop->load(std::memory_order_relaxed)) return s.aborted = true;
-        if (s.limits.moveTimeMs && elapsedMs(s) >= s.limits.moveTimeMs) return s.aborted = true;
+        if (s.limits.moveTimeMs && elapsedMs(s) * 100 >= s.limits.moveTimeMs * (100 - CLOCK_RESERVE_PERCENT))
+            return s.aborted = true;
     }
     return false;
 }
