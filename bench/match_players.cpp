@@ -213,13 +213,13 @@ private:
     FILE* from_ = nullptr;
 };
 
-// "fairy:depth=8" -> "depth 8"; empty when spec is no such name.
-std::string fairyLimit(const std::string& spec) {
+// "fairy:depth=8" -> "depth 8"; empty for any other name.
+std::string fairyLimit(const std::string& playerName) {
     for (const char* kind : {"depth", "nodes"}) {
         const std::string prefix = std::string("fairy:") + kind + "=";
-        if (spec.compare(0, prefix.size(), prefix) == 0 && spec.size() > prefix.size() &&
-            spec.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
-            return std::string(kind) + " " + spec.substr(prefix.size());
+        if (playerName.compare(0, prefix.size(), prefix) == 0 && playerName.size() > prefix.size() &&
+            playerName.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+            return std::string(kind) + " " + playerName.substr(prefix.size());
     }
     return "";
 }
@@ -247,15 +247,15 @@ std::string Player::statistics() const {
     return s;
 }
 
-std::unique_ptr<Player> makePlayer(const std::string& spec, const PlayerOptions& options, std::string& error) {
-    const std::string limit = fairyLimit(spec);
+std::unique_ptr<Player> makePlayer(const std::string& playerName, const PlayerOptions& options, std::string& error) {
+    const std::string limit = fairyLimit(playerName);
     if (!limit.empty()) {
-        auto player = std::make_unique<UciPlayer>(spec, limit);
+        auto player = std::make_unique<UciPlayer>(playerName, limit);
         if (!player->start(options.drawRules, error)) return nullptr;
         return player;
     }
     LevelSettings level;
-    if (!parseLevel(spec, level, error)) return nullptr;
+    if (!parseLevel(playerName, level, error)) return nullptr;
     if (options.nodes) level = byNodes(level);
-    return std::make_unique<LevelPlayer>(spec, scaled(level, options.scale));
+    return std::make_unique<LevelPlayer>(playerName, scaled(level, options.scale));
 }

@@ -39,4 +39,4 @@ struct PlayerOptions {
 // A player from its name: a level ("classic", "1" .. "8") or fairy-stockfish
 // ("fairy:depth=N", "fairy:nodes=N"). Null, with a message, for an unknown
 // name or an engine that does not start.
-std::unique_ptr<Player> makePlayer(const std::string& spec, const PlayerOptions& options, std::string& error);
+std::unique_ptr<Player> makePlayer(const std::string& playerName, const PlayerOptions& options, std::string& error);
