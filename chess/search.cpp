@@ -8,14 +8,18 @@
 // the two killer moves of the ply, then quiet moves by their history. Moves
 // late in that order are searched shallower (late move reductions) and searched
 // again at full depth only when they beat alpha; a side well ahead lets the
-// other move twice (null move) to prove the cut-off cheaply. A side in check is
+// other move twice (null move) to prove the cut-off cheaply, and near the
+// leaves a side far behind skips its quiet moves (futility). A side in check is
 // searched one ply deeper.
 //
 // These rules end a game when the side to move has no legal move: in check (or
 // without a king, which the other king may take) it is mated, else the game is
 // drawn. Repetitions, the fifty-move rule and bare material draw only when the
 // game has its draw rules on; a position that occurred before since the last
-// capture or pawn move then scores as a draw, as is usual for engines.
+// capture or pawn move then scores as a draw, as is usual for engines. A draw
+// scores the level's contempt below even for the side searched (0 for the
+// strong levels; the weak ones would rather play on) and as much above for the
+// other side.
 //
 // The search is deterministic: its limits in depth and nodes, its tables and
 // its order depend on nothing but the position, the game and the limits. Only a
