@@ -7,7 +7,10 @@
 // loses when it has no legal move and is in check or has lost its king, draws
 // when it has none otherwise, and, with the draw rules on (as the server by
 // default), draws by chess/draws.h. A game still going after the ply limit is
-// adjudicated drawn. A player whose move is not legal loses the game.
+// adjudicated drawn. A player whose move is not legal loses the game; one that
+// answers no move although it has one (the outside engine, whose king rule
+// differs, when only moves next to the other king are left) voids it: the game
+// is counted apart and left out of the score.
 //
 // The Elo difference follows from the first player's score fraction p as
 // -400 log10(1/p - 1); its margin from the standard error of the mean game
@@ -60,7 +63,7 @@ struct Opening {
     std::vector<BoardMove> moves;
 };
 
-enum class Outcome { WhiteWins, BlackWins, Draw };
+enum class Outcome { WhiteWins, BlackWins, Draw, Void };
 
 struct GameResult {
     Outcome outcome;
@@ -171,7 +174,9 @@ GameResult playGame(Player& white, Player& black, const Opening& opening, const 
         Player& mover = pos.toMove == WHITE ? white : black;
         context.seed = seed * 1000003 + uint64_t(ply);
         BoardMove m;
-        if (!mover.move(pos, played, context, m) || !isLegal(pos.board, pos.toMove, m)) {
+        if (!mover.move(pos, played, context, m))
+            return GameResult{Outcome::Void, mover.name + " saw no move", ply, toFen(pos)};
+        if (!isLegal(pos.board, pos.toMove, m)) {
             result.outcome = pos.toMove == WHITE ? Outcome::BlackWins : Outcome::WhiteWins;
             result.reason = mover.name + " played no legal move";
             return result;
@@ -181,7 +186,7 @@ GameResult playGame(Player& white, Player& black, const Opening& opening, const 
 }
 
 struct Tally {
-    int wins = 0, draws = 0, losses = 0;
+    int wins = 0, draws = 0, losses = 0, voids = 0;
     int games() const { return wins + draws + losses; }
 };
 
@@ -197,13 +202,18 @@ std::string eloText(double p) {
 
 void printSummary(const Tally& t, const Player& a, const Player& b) {
     const int n = t.games();
+    if (n == 0) {
+        std::fprintf(report, "%s vs %s: no scored games, %d void\n", a.name.c_str(), b.name.c_str(), t.voids);
+        return;
+    }
     const double p = (t.wins + 0.5 * t.draws) / n;
     const double variance =
         (t.wins * (1 - p) * (1 - p) + t.draws * (0.5 - p) * (0.5 - p) + t.losses * p * p) / n;
     const double margin = 1.96 * std::sqrt(variance / n);
-    std::fprintf(report, "%s vs %s: %d games, +%d =%d -%d, score %.1f%%, Elo %s (95%%: %s to %s)\n", a.name.c_str(),
+    std::fprintf(report, "%s vs %s: %d games, +%d =%d -%d, score %.1f%%, Elo %s (95%%: %s to %s)", a.name.c_str(),
                  b.name.c_str(), n, t.wins, t.draws, t.losses, 100 * p, eloText(p).c_str(),
                  eloText(p - margin).c_str(), eloText(p + margin).c_str());
+    std::fprintf(report, t.voids ? ", %d void\n" : "\n", t.voids);
     for (const Player* pl : {&a, &b})
         std::fprintf(report, "  %s: %s\n", pl->name.c_str(), pl->statistics().c_str());
 }
@@ -241,7 +251,15 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     return true;
 }
 
-const char* outcomeText(Outcome o) { return o == Outcome::WhiteWins ? "1-0" : o == Outcome::BlackWins ? "0-1" : "1/2"; }
+const char* outcomeText(Outcome o) {
+    switch (o) {
+        case Outcome::WhiteWins: return "1-0";
+        case Outcome::BlackWins: return "0-1";
+        case Outcome::Draw: return "1/2";
+        case Outcome::Void: return "void";
+    }
+    return "";
+}
 
 }  // namespace
 
@@ -269,7 +287,8 @@ int main(int argc, char** argv) {
         const bool aWhite = g % 2 == 0;
         const GameResult r = playGame(aWhite ? *a : *b, aWhite ? *b : *a, opening, o, o.seed + uint64_t(g));
         const bool aWon = r.outcome == (aWhite ? Outcome::WhiteWins : Outcome::BlackWins);
-        if (r.outcome == Outcome::Draw) ++tally.draws;
+        if (r.outcome == Outcome::Void) ++tally.voids;
+        else if (r.outcome == Outcome::Draw) ++tally.draws;
         else if (aWon) ++tally.wins;
         else ++tally.losses;
         if (o.verbose)

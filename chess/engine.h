@@ -21,7 +21,8 @@ struct SearchContext {
     // first, the one on the board left out: repeating one of them draws.
     std::vector<uint64_t> earlierPositions;
     int pliesSinceCaptureOrPawnMove = 0;
-    const std::atomic<bool>* stop = nullptr;  // set to true: return the best move found so far
+    // Set to true: levels 1 to 8 return the best move found so far; classic runs to its end.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Identifies a position (every square's kind and team, and the side to move) for earlierPositions.

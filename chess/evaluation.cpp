@@ -151,7 +151,8 @@ uint64_t lastRow(int colour) { return colour == BLACK ? 0xff00000000000000ull : 
 int phaseOf(const Position& p) {
     int phase = 0;
     for (int c = 0; c < 2; ++c)
-        for (int kind = ROOK; kind <= QUEEN; ++kind) phase += phaseWeight[kind] * __builtin_popcountll(p.pieces[c][kind]);
+        for (int kind = ROOK; kind <= QUEEN; ++kind)
+            phase += phaseWeight[kind] * __builtin_popcountll(p.pieces[c][kind]);
     return phase < PHASE_TOTAL ? phase : PHASE_TOTAL;
 }
 

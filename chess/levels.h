@@ -20,17 +20,17 @@ struct LevelSettings {
 // Each level should beat the one below it by at least 100 Elo (bench/match):
 // the weak levels by depth and a narrowing choice among near-best moves, and,
 // like beginners, they play on rather than steer for a draw (their contempt
-// outweighs any material); the strong ones by four times the clock of the level
-// below, and ten times at the top, where more time gains less.
+// outweighs any material); the strong ones by five to seven times the clock of
+// the level below, since four times gained less than 100 Elo in short matches.
 inline constexpr LevelSettings levels[] = {
     {"classic", true, 0, 0, 0, 0, 0, 0},
     {"1", false, 1, 0, 0, 600, 300, 5000},
     {"2", false, 1, 0, 0, 150, 60, 5000},
     {"3", false, 2, 0, 0, 100, 40, 5000},
     {"4", false, 3, 0, 0, 0, 0, 0},
-    {"5", false, 64, 6, 0, 0, 0, 0},
-    {"6", false, 64, 25, 0, 0, 0, 0},
-    {"7", false, 64, 100, 0, 0, 0, 0},
+    {"5", false, 64, 5, 0, 0, 0, 0},
+    {"6", false, 64, 30, 0, 0, 0, 0},
+    {"7", false, 64, 150, 0, 0, 0, 0},
     {"8", false, 64, 1000, 0, 0, 0, 0},
 };
 
@@ -39,7 +39,7 @@ inline constexpr const LevelSettings& DEFAULT_LEVEL = levels[0];
 // Nodes the engine searches per millisecond on one core of the development
 // machine (bench/match prints the rate of each level); byNodes turns a clock
 // into this many nodes.
-constexpr long long NODES_PER_MS = 1000;
+constexpr long long NODES_PER_MS = 2000;
 
 // The level named text. False, with a message naming the valid levels, when
 // there is none of that name.

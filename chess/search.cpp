@@ -8,14 +8,18 @@
 // the two killer moves of the ply, then quiet moves by their history. Moves
 // late in that order are searched shallower (late move reductions) and searched
 // again at full depth only when they beat alpha; a side well ahead lets the
-// other move twice (null move) to prove the cut-off cheaply. A side in check is
+// other move twice (null move) to prove the cut-off cheaply, and near the
+// leaves a side far behind skips its quiet moves (futility). A side in check is
 // searched one ply deeper.
 //
 // These rules end a game when the side to move has no legal move: in check (or
 // without a king, which the other king may take) it is mated, else the game is
 // drawn. Repetitions, the fifty-move rule and bare material draw only when the
 // game has its draw rules on; a position that occurred before since the last
-// capture or pawn move then scores as a draw, as is usual for engines.
+// capture or pawn move then scores as a draw, as is usual for engines. A draw
+// scores the level's contempt below even for the side searched (0 for the
+// strong levels; the weak ones would rather play on) and as much above for the
+// other side.
 //
 // The search is deterministic: its limits in depth and nodes, its tables and
 // its order depend on nothing but the position, the game and the limits. Only a
@@ -41,6 +45,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int INF = 32000;
 constexpr int MAX_PLY = 128;
 constexpr int FIFTY_MOVE_PLIES = 100;
+// The search ends this share of the clock early, so that the move is in before the clock runs out.
+constexpr int CLOCK_RESERVE_PERCENT = 2;
 
 // Ordering keys, highest first. Captures order by victim, then by attacker;
 // taking the king comes before anything.
@@ -88,7 +94,8 @@ bool outOfBudget(State& s) {
     if (s.limits.nodes && s.nodes >= s.limits.nodes) return s.aborted = true;
     if ((s.nodes & 1023) == 0) {
         if (s.limits.stop && s.limits.stop->load(std::memory_order_relaxed)) return s.aborted = true;
-        if (s.limits.moveTimeMs && elapsedMs(s) >= s.limits.moveTimeMs) return s.aborted = true;
+        if (s.limits.moveTimeMs && elapsedMs(s) * 100 >= s.limits.moveTimeMs * (100 - CLOCK_RESERVE_PERCENT))
+            return s.aborted = true;
     }
     return false;
 }
@@ -135,7 +142,8 @@ private:
 bool isCapture(const Position& p, const ScoredMove& m) { return p.square[m.to] != 0; }
 
 int captureOrder(const Position& p, const ScoredMove& m) {
-    return CAPTURE + orderValue[compact::kindOf(p.square[m.to])] * 16 - orderValue[compact::kindOf(p.square[m.from])] / 16;
+    const int victim = compact::kindOf(p.square[m.to]), attacker = compact::kindOf(p.square[m.from]);
+    return CAPTURE + orderValue[victim] * 16 - orderValue[attacker] / 16;
 }
 
 void orderMoves(const State& s, const Node& n, uint16_t hashMove, MoveList& list) {
@@ -220,6 +228,13 @@ int quiesce(State& s, const Node& n, int alpha, int beta) {
 
 int negamax(State& s, const Node& n, int depth, int alpha, int beta, bool nullAllowed);
 
+// Plies taken off the i-th move searched: quiet moves late in the order are
+// seldom best, and one that is shows it in the reduced search.
+int lateMoveReduction(bool reducible, int depth, int i) {
+    if (!reducible || depth < 3 || i < 3) return 0;
+    return i >= 8 && depth >= 6 ? 2 : 1;
+}
+
 // The null-move test: whether passing the turn still fails high at reduced depth.
 bool nullMoveCutoff(State& s, const Node& n, int depth, int beta) {
     const int reduction = 2 + depth / 4;
@@ -284,7 +299,7 @@ int negamax(State& s, const Node& n, int depth, int alpha, int beta, bool nullAl
         if (i == 0) {
             v = -negamax(s, c, newDepth, -beta, -alpha, true);
         } else {
-            const int reduction = quiet && !givesCheck && !inCheck && depth >= 3 && i >= 3 ? (i >= 8 && depth >= 6 ? 2 : 1) : 0;
+            const int reduction = lateMoveReduction(quiet && !givesCheck && !inCheck, depth, i);
             v = -negamax(s, c, newDepth - reduction, -alpha - 1, -alpha, true);
             if (v > alpha && reduction) v = -negamax(s, c, newDepth, -alpha - 1, -alpha, true);
             if (v > alpha && v < beta) v = -negamax(s, c, newDepth, -beta, -alpha, true);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -197,7 +199,8 @@ struct CaptureCase {
 };
 
 const CaptureCase captureCases[] = {
-    {"a queen left alone", "....k... ........ ........ ...q.... ........ ........ ........ ...RK...", WHITE, 7, 3, 3, 3},
+    {"a queen left alone", "....k... ........ ........ ...q.... ........ ........ ........ ...RK...", WHITE, 7, 3, 3,
+     3},
     {"the free knight, not the rook a pawn guards",
      "k....... .p...... ..r..... .....n.. ....Q... ........ ........ ....K...", WHITE, 4, 4, 3, 5},
     {"the guarded rook with the pawn, not the queen",
@@ -283,8 +286,9 @@ TEST(Engine, WeakLevelsDrawRepeatablyAmongNearBestMoves) {
                 EXPECT_EQ(move, std::make_pair(second.fromRow * 8 + second.fromCol, second.toRow * 8 + second.toCol))
                     << "level " << level << " seed " << seed;
                 played.insert(move);
-                const auto m = std::find_if(scored.rootMoves.begin(), scored.rootMoves.end(),
-                                            [&](const engine::RootMove& r) { return r.from == move.first && r.to == move.second; });
+                const auto m = std::find_if(
+                    scored.rootMoves.begin(), scored.rootMoves.end(),
+                    [&](const engine::RootMove& r) { return r.from == move.first && r.to == move.second; });
                 ASSERT_NE(m, scored.rootMoves.end());
                 EXPECT_GE(m->score, best - l.randomMargin) << "level " << level << " seed " << seed;
             }
@@ -311,6 +315,46 @@ TEST(Engine, NodeBudgetsRepeatTheirSearches) {
             EXPECT_EQ(first.score, second.score) << text;
             EXPECT_LE(first.nodes, byNodes(levels[level]).nodes) << text;
         }
+    }
+}
+
+// The worker thread of the game runs chooseMove beside the window's thread;
+// here two searches run at once must choose as one alone does.
+TEST(Engine, SearchesOnTwoThreadsAtOnceChooseAsAlone) {
+    const LevelSettings level = byNodes(levels[6]);
+    auto search = [&](const char* text, Move& m) {
+        Board board;
+        boardFromText(board, text);
+        chooseMove(board, WHITE, level, SearchContext{}, m);
+    };
+    Move alone[2], together[2];
+    search(middlegames[0], alone[0]);
+    search(middlegames[3], alone[1]);
+    std::thread other([&] { search(middlegames[0], together[0]); });
+    search(middlegames[3], together[1]);
+    other.join();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(alone[i].fromRow * 8 + alone[i].fromCol, together[i].fromRow * 8 + together[i].fromCol);
+        EXPECT_EQ(alone[i].toRow * 8 + alone[i].toCol, together[i].toRow * 8 + together[i].toCol);
+    }
+}
+
+TEST(Engine, AStopRequestEndsTheSearchWithALegalMove) {
+    const std::atomic<bool> stop{true};
+    SearchContext context;
+    context.stop = &stop;
+    for (const char* text : middlegames) {
+        Board board;
+        boardFromText(board, text);
+        Move m;
+        SearchReport report;
+        ASSERT_TRUE(chooseMove(board, WHITE, levels[8], context, m, &report)) << text;
+        EXPECT_LE(report.nodes, 2048) << text;
+        const std::vector<PlayedMove> legal = legalMovesOf(board, WHITE);
+        const PlayedMove played{m.fromRow * 8 + m.fromCol, m.toRow * 8 + m.toCol};
+        EXPECT_TRUE(std::any_of(legal.begin(), legal.end(),
+                                [&](const PlayedMove& l) { return l.from == played.from && l.to == played.to; }))
+            << text;
     }
 }
 
