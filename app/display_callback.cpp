@@ -15,7 +15,8 @@ void display() {
     const MoveInFlight move = advanceMoveAnimation();
     FrameView frame = gatherFrame();
     frame.move = move;
-    drawFrame(frame);
+    static SceneCache sceneCache;
+    drawFrame(frame, sceneCache);
     updateGamePanels();
     drawPanels(drawOptions, drawMoves);
     glutSwapBuffers();

@@ -8,7 +8,8 @@
 //   frame_bench [--size WxH] [--frames N] [--shots DIR]
 //       prints the time from process start to the first frame, then for the
 //       initial position and a middlegame, with shadows and per-pixel lighting
-//       both on and both off, the median and 95th percentile frame time;
+//       both on and both off, and both with them on while the camera turns
+//       (every frame a new view), the median and 95th percentile frame time;
 //       with --shots also writes the pictures of the comparison set into DIR.
 //   frame_bench --game SECONDS [--port N]
 //       plays a local game (server on port N, default 6667) in a shown window
@@ -82,6 +83,7 @@ double msSince(Clock::time_point t) { return std::chrono::duration<double, std::
 struct Case {
     const char* position;  // "initial" or "middlegame"
     bool effects;          // shadows and per-pixel lighting
+    bool turning = false;  // the camera turns a little every frame, as in a half-turn
 };
 
 void setPosition(const char* position) {
@@ -107,15 +109,19 @@ double percentile(std::vector<double> v, double q) {
 void timeCase(const Case& c, int frames) {
     setPosition(c.position);
     setEffects(c.effects);
+    const Vec3<float> camera = crot;
     for (int i = 0; i < 3; ++i) display();  // warm caches and the driver's shader variants
     std::vector<double> ms;
     for (int i = 0; i < frames; ++i) {
+        if (c.turning) crot.y += 180.0f / float(frames);
         const Clock::time_point t = Clock::now();
         display();
         ms.push_back(msSince(t));
     }
-    std::fprintf(report, "frame %-10s %4dx%-4d %-3s median_ms %7.2f p95_ms %7.2f\n", c.position, ww, wh, c.effects ? "on" : "off",
-                percentile(ms, 0.5), percentile(ms, 0.95));
+    crot = camera;
+    const std::string name = std::string(c.position) + (c.turning ? "-turning" : "");
+    std::fprintf(report, "frame %-18s %4dx%-4d %-3s median_ms %7.2f p95_ms %7.2f\n", name.c_str(), ww, wh,
+                 c.effects ? "on" : "off", percentile(ms, 0.5), percentile(ms, 0.95));
 }
 
 void writeFrame(const std::string& path) {
@@ -251,7 +257,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     for (const Case& c : {Case{"initial", true}, Case{"initial", false}, Case{"middlegame", true},
-                          Case{"middlegame", false}})
+                          Case{"middlegame", false}, Case{"initial", true, true}, Case{"middlegame", true, true}})
         timeCase(c, frames);
     if (!shots.empty()) writeShots(shots);
     return 0;

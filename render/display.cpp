@@ -79,7 +79,7 @@ void drawDestinations(const FrameView& frame) {
     }
 }
 
-void drawFrame(const FrameView& frame) {
+void drawScene(const FrameView& frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     printErr("before setting up camera\n");
     loadCamera(frame.camera, 0, 0, 0);
@@ -109,6 +109,29 @@ void drawFrame(const FrameView& frame) {
     glDisable(GL_TEXTURE_2D);
     outlineCheck(frame);
     drawDestinations(frame);
-    drawHeadUp(frame.texts);
     glPopAttrib();
+}
+
+void drawHeadUpTexts(const HeadUpTexts& texts) {
+    // The head-up display lies over the scene: with the scene's depth cleared,
+    // no piece near the eye hides a text, nor a widget drawn after.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    drawHeadUp(texts);
+    glPopAttrib();
+}
+
+void drawFrame(const FrameView& frame) {
+    drawScene(frame);
+    drawHeadUpTexts(frame.texts);
+}
+
+void drawFrame(const FrameView& frame, SceneCache& cache) {
+    if (!cache.showKept(frame)) {
+        drawScene(frame);
+        cache.keepIfStill();
+    }
+    drawHeadUpTexts(frame.texts);
 }

@@ -21,6 +21,8 @@
 #include "chess/rules.h"
 #include "font/ffont.h"
 #include "render/board.h"
+#include "render/display.h"
+#include "render/scene_cache.h"
 #include "app/hud.h"
 #include "render/pieces.h"
 #include "render/shadows.h"
@@ -177,6 +179,35 @@ TEST_F(Scene, LightStraightAboveCastsTheShadowUnderThePiece) {
         for (int x = 0; x < SIZE; ++x) darkened += brightness(shadowed, x, y) + 3 < brightness(lit, x, y);
     project(-0.125f, 0, 0.125f, wx, wy);
     EXPECT_LT(darkened, SIZE * SIZE / 50) << "only pixels right under the piece may darken";
+}
+
+// A still scene is shown from its kept picture from the third frame on, the
+// same to the pixel; the head-up texts stay live over it, and any change of
+// the scene draws it anew.
+TEST_F(Scene, AStillSceneIsShownFromItsKeptPicture) {
+    SceneCache cache;
+    FrameView frame = gatherFrame();
+    std::strcpy(frame.texts.status, "Anna (white's) turn");
+    auto frameImage = [&] {
+        drawFrame(frame, cache);
+        return gltest::readBack(0, 0, SIZE, SIZE);
+    };
+    const auto drawn = frameImage();
+    frameImage();  // drawn again, and kept
+    EXPECT_EQ(frameImage(), drawn);
+    EXPECT_TRUE(cache.showKept(frame));
+
+    std::strcpy(frame.texts.status, "Ben (black's) turn");
+    EXPECT_NE(frameImage(), drawn) << "the head-up texts are drawn over the kept picture";
+    EXPECT_TRUE(cache.showKept(frame)) << "texts are not part of the scene";
+
+    selPos[0] = 6;
+    selPos[1] = 4;
+    frame = gatherFrame();
+    EXPECT_FALSE(cache.showKept(frame)) << "a new selection is a new scene";
+    lpos1.x += 0.5f;
+    frame = gatherFrame();
+    EXPECT_FALSE(cache.showKept(frame)) << "so is a light that moved";
 }
 
 TEST(HeadUp, StatusClockAndPingTexts) {
