@@ -107,7 +107,9 @@ END {
     }
     for (i = 1; i <= n; i++) for (key in frameAt) if (frameAt[key] == i) {
         printf "%-36s", key
-        for (c = 0; c < ncol; c++) printf "  %10.2f %6.2f", median(med[key, c]), median(p95[key, c])
+        for (c = 0; c < ncol; c++)
+            if (med[key, c] == "") printf "  %10s %6s", "-", "-"  # a case this build does not time
+            else printf "  %10.2f %6.2f", median(med[key, c]), median(p95[key, c])
         printf "\n"
     }
     for (c = 0; c < ncol; c++) if (c in games) { line = games[c]; sub(/^[0-9]+ game /, "", line); printf "[%d] running local game: %s\n", c, line }
