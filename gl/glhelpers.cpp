@@ -218,3 +218,20 @@ void texturedQuad(float x0, float y0, float x1, float y1, float u0, float v0, fl
 }
 
 void screenFillingQuad(int units) { texturedQuad(0, 0, 1, 1, 0, 0, 1, 1, units); }
+
+ViewportAsUnitSquare::ViewportAsUnitSquare() {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 1, 0, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+ViewportAsUnitSquare::~ViewportAsUnitSquare() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}

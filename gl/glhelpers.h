@@ -53,3 +53,14 @@ void texturedQuad(float x0, float y0, float x1, float y1, float u0, float v0, fl
 // One quad over the unit square with texture coordinates 0..1 on the first
 // `units` texture units.
 void screenFillingQuad(int units);
+
+// While it lives, the viewport shows the unit square: the projection is an
+// orthographic 0..1 on both axes and the modelview the identity, so that
+// screenFillingQuad covers the viewport. Both matrices are restored after.
+class ViewportAsUnitSquare {
+public:
+    ViewportAsUnitSquare();
+    ~ViewportAsUnitSquare();
+    ViewportAsUnitSquare(const ViewportAsUnitSquare&) = delete;
+    ViewportAsUnitSquare& operator=(const ViewportAsUnitSquare&) = delete;
+};

@@ -82,44 +82,37 @@ SceneCache::~SceneCache() {
 
 bool SceneCache::showKept(const FrameView& frame) {
     std::vector<unsigned char> key = sceneKey(frame);
-    if (key == key_) {
-        if (kept_) {
-            glPushAttrib(GL_ALL_ATTRIB_BITS);
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_STENCIL_TEST);
-            glDisable(GL_LIGHTING);
-            glDisable(GL_BLEND);
-            glDisable(GL_ALPHA_TEST);
-            glDisable(GL_FRAGMENT_PROGRAM_ARB);
-            glDisable(GL_VERTEX_PROGRAM_ARB);
-            glViewport(x_, y_, width_, height_);
-            glMatrixMode(GL_PROJECTION);
-            glPushMatrix();
-            glLoadIdentity();
-            glOrtho(0, 1, 0, 1, -1, 1);
-            glMatrixMode(GL_MODELVIEW);
-            glPushMatrix();
-            glLoadIdentity();
-            glActiveTextureARB(GL_TEXTURE0_ARB);
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, texture_);
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-            glColor3f(1, 1, 1);
-            screenFillingQuad(1);
-            glMatrixMode(GL_PROJECTION);
-            glPopMatrix();
-            glMatrixMode(GL_MODELVIEW);
-            glPopMatrix();
-            glPopAttrib();
-            return true;
-        }
-        repeated_ = true;
-    } else {
+    if (key != key_) {
         key_ = std::move(key);
         repeated_ = false;
         kept_ = false;
+        return false;
     }
-    return false;
+    repeated_ = true;
+    if (!kept_) return false;
+    drawPicture();
+    return true;
+}
+
+void SceneCache::drawPicture() const {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    glDisable(GL_VERTEX_PROGRAM_ARB);
+    glViewport(x_, y_, width_, height_);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    {
+        ViewportAsUnitSquare unitSquare;
+        screenFillingQuad(1);
+    }
+    glPopAttrib();
 }
 
 void SceneCache::keepIfStill() {

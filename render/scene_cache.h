@@ -32,6 +32,8 @@ public:
     void keepIfStill();
 
 private:
+    void drawPicture() const;
+
     std::vector<unsigned char> key_;  // the scene of the last frame
     bool repeated_ = false;           // the last frame's scene equals the one before
     bool kept_ = false;               // texture_ holds the picture of key_

@@ -23,6 +23,7 @@
 
 #include <vector>
 
+#include "gl/glhelpers.h"
 #include "mesh/shadow_caster.h"
 #include "render/board_frame.h"
 
@@ -93,26 +94,12 @@ void darkenShadowedPixels() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilFunc(GL_NOTEQUAL, 0, 0xFFFFFFFFu);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 1, 0, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glColor4f(0, 0, 0, DARKENING_ALPHA);
-    glDisable(GL_LIGHTING);
-    glBegin(GL_QUADS);
-    glVertex2f(0, 0);
-    glVertex2f(1, 0);
-    glVertex2f(1, 1);
-    glVertex2f(0, 1);
-    glEnd();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    {
+        ViewportAsUnitSquare unitSquare;
+        glColor4f(0, 0, 0, DARKENING_ALPHA);
+        glDisable(GL_LIGHTING);
+        screenFillingQuad(0);
+    }
 }
 
 }  // namespace
