@@ -147,6 +147,8 @@ void writeShots(const std::string& dir) {
     selPos[1] = 4;
     clients[0].turn = WHITE;
     clients[0].numValidMoves = 2;
+    clients[0].validMovesFor.row = 6;  // the list answers the selected square
+    clients[0].validMovesFor.col = 4;
     clients[0].validMoveRows[0] = 5;
     clients[0].validMoveCols[0] = 4;
     clients[0].validMoveRows[1] = 4;
