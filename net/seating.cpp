@@ -256,15 +256,8 @@ private:
 
 }  // namespace
 
-ChessServer::ChessServer()
-    : turnAllowance(60.0),
-      turnStart(getTimeStamp()),
-      port(DEFAULT_SERVER_PORT),
-      numClients(0),
-      thread(),
-      teams{BLACK, WHITE},
-      names{},
-      turn(BLACK) {
+ChessServer::ChessServer() : port(DEFAULT_SERVER_PORT), numClients(0), thread() {
+    turnStart = getTimeStamp();
     if (double(std::rand()) / 2147483647.0 < 0.5) {
         teams[0] = WHITE;
         teams[1] = BLACK;
