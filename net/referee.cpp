@@ -220,7 +220,7 @@ void Referee::move(int i, const WireMove& m) {
     ply.mover = s_.turn;
     const bool captureOrPawnMove = isCaptureOrPawnMove(s_.board, fromRow, fromCol, toRow, toCol);
     if (!movePiece(s_.board, fromRow, fromCol, toRow, toCol)) return host_.send(i, CH_MOVE, &okay, 1);
-    plies_.push_back(ply);
+    if (s_.allowTakeBack) plies_.push_back(ply);  // a whole board per move: only where it can be used
     moves_.push_back({fromRow, fromCol, toRow, toCol});
     seats_[i].offersDraw = false;  // an offer stands until the offerer's next move
     okay = 1;
@@ -321,7 +321,7 @@ void Referee::takeBack(int i) {
     if (plies_.empty()) return ignored(i, "take-back", "no move to take back");
     const Ply last = plies_.back();
     plies_.pop_back();
-    moves_.pop_back();
+    if (!moves_.empty()) moves_.pop_back();
     draws_.undo();
     std::memcpy(s_.board, last.before, sizeof last.before);
     say(EVENT, "%s takes back the last move%s", s_.names[i], over_ ? ", the game goes on" : "");
