@@ -219,7 +219,13 @@ void Referee::move(int i, const WireMove& m) {
     std::memcpy(ply.before, s_.board, sizeof ply.before);
     ply.mover = s_.turn;
     const bool captureOrPawnMove = isCaptureOrPawnMove(s_.board, fromRow, fromCol, toRow, toCol);
-    if (!movePiece(s_.board, fromRow, fromCol, toRow, toCol)) return host_.send(i, CH_MOVE, &okay, 1);
+    // The rules' own lines ("invalid move!", "nmoves") go through the host,
+    // which may leave them out of a busy server's log.
+    if (!isLegalMove(s_.board, fromRow, fromCol, toRow, toCol)) {
+        say(DETAIL, "invalid move!");
+        return host_.send(i, CH_MOVE, &okay, 1);
+    }
+    movePiece(s_.board, fromRow, fromCol, toRow, toCol);
     if (s_.allowTakeBack) plies_.push_back(ply);  // a whole board per move: only where it can be used
     moves_.push_back({fromRow, fromCol, toRow, toCol});
     seats_[i].offersDraw = false;  // an offer stands until the offerer's next move
@@ -230,7 +236,10 @@ void Referee::move(int i, const WireMove& m) {
     host_.sendToBoth(CH_BOARD_CHANGED, change, MOVE_PAYLOAD_SIZE);
     changeTurns();
     draws_.recordMove(s_.board, s_.turn, captureOrPawnMove);
-    const int result = gameover(s_.board, s_.turn);
+    const int nmoves = legalMoveCount(s_.board, s_.turn);
+    say(DETAIL, "nmoves %d", nmoves);
+    if (nmoves == 0) say(DETAIL, "nmoves is 0");
+    const int result = nmoves != 0 ? 0 : incheck(s_.board, s_.turn) ? 1 : 2;
     if (result == 1) return end({CH_CHECKMATE, wonBy(opponentOf(s_.turn)), ENDING_CHECKMATE});
     if (result != 0) return end({CH_STALEMATE, OUTCOME_DRAWN, ENDING_STALEMATE});
     if (!s_.automaticDraws) return;
