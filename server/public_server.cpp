@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "net/listener.h"
@@ -44,6 +45,7 @@ double secondsBetween(Clock::time_point a, Clock::time_point b) {
 }  // namespace
 
 PublicServer::PublicServer(const ServerOptions& options, Archive* archive) : options_(options) {
+    epoll_ = epoll_create1(EPOLL_CLOEXEC);
     shared_.archive = archive;
     shared_.verbose = options.verbose;
     shared_.reconnectWindow = options.reconnectWindow;
@@ -57,35 +59,40 @@ PublicServer::~PublicServer() {
 }
 
 int PublicServer::run(const std::atomic<bool>& stop) {
+    if (!listen()) return 1;
+    while (!stop.load()) pass(WAIT_MS);
+    shutDown();
+    return 0;
+}
+
+bool PublicServer::listen() {
     listener_ = openListener(options_.port, LISTEN_BACKLOG);
-    if (listener_ < 0) return 1;
+    if (listener_ < 0) return false;
     fcntl(listener_, F_SETFL, fcntl(listener_, F_GETFL) | O_NONBLOCK);
-    epoll_ = epoll_create1(EPOLL_CLOEXEC);
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.u64 = LISTENER_ID;
     epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &ev);
     logLine(0, "listening on port %d", options_.port);
+    return true;
+}
+
+void PublicServer::pass(int waitMs) {
     epoll_event events[EVENTS_PER_WAIT];
-    while (!stop.load()) {
-        const int n = epoll_wait(epoll_, events, EVENTS_PER_WAIT, WAIT_MS);
-        if (n < 0 && errno != EINTR) std::perror("epoll_wait");
-        for (int k = 0; k < n; ++k) {
-            if (events[k].data.u64 == LISTENER_ID) {
-                acceptAll();
-                continue;
-            }
-            auto it = connections_.find(long(events[k].data.u64));
-            if (it == connections_.end()) continue;
-            Connection& c = *it->second;
-            if (events[k].events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) readFrom(c);
+    const int n = epoll_wait(epoll_, events, EVENTS_PER_WAIT, waitMs);
+    if (n < 0 && errno != EINTR) std::perror("epoll_wait");
+    for (int k = 0; k < n; ++k) {
+        if (events[k].data.u64 == LISTENER_ID) {
+            acceptAll();
+            continue;
         }
-        pair();
-        if (secondsBetween(lastSweep_, Clock::now()) >= SWEEP_SECONDS) sweep();
-        reap();
+        auto it = connections_.find(long(events[k].data.u64));
+        if (it == connections_.end()) continue;
+        if (events[k].events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) readFrom(*it->second);
     }
-    shutDown();
-    return 0;
+    pair();
+    if (secondsBetween(lastSweep_, Clock::now()) >= SWEEP_SECONDS) sweep();
+    reap();
 }
 
 void PublicServer::acceptAll() {
@@ -106,19 +113,24 @@ void PublicServer::acceptAll() {
         }
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        auto c = std::make_unique<Connection>();
-        c->id = nextId_++;
-        c->fd = fd;
-        std::memcpy(c->address, address, sizeof address);
-        c->loopback = loopback;
-        epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLRDHUP;
-        ev.data.u64 = uint64_t(c->id);
-        epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
-        ++perAddress_[address];
-        if (options_.verbose) logLine(0, "connection from %s", address);
-        connections_[c->id] = std::move(c);
+        adopt(fd, address, loopback);
     }
+}
+
+void PublicServer::adopt(int fd, const char* address, bool loopback) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    auto c = std::make_unique<Connection>();
+    c->id = nextId_++;
+    c->fd = fd;
+    std::snprintf(c->address, sizeof c->address, "%s", address);
+    c->loopback = loopback;
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP;
+    ev.data.u64 = uint64_t(c->id);
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
+    ++perAddress_[c->address];
+    if (options_.verbose) logLine(0, "connection from %s", address);
+    connections_[c->id] = std::move(c);
 }
 
 bool PublicServer::admitAddress(const char* address, bool loopback) {
@@ -450,9 +462,11 @@ void PublicServer::reap() {
 
 void PublicServer::shutDown() {
     logLine(0, "shutting down: %zu games, %zu connections", tables_.size(), connections_.size());
-    epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
-    close(listener_);
-    listener_ = -1;
+    if (listener_ >= 0) {
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
+        close(listener_);
+        listener_ = -1;
+    }
     for (auto& entry : tables_) entry.second->shutDown();
     static const char notice[] = "the server is shutting down";
     for (auto& entry : connections_) {

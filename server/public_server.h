@@ -32,6 +32,17 @@ public:
     // or 1 when the port could not be opened.
     int run(const std::atomic<bool>& stop);
 
+    // The parts of run, for harnesses that bring their own connections.
+    // Opens the port; false after printing why.
+    bool listen();
+    // Serves a connection that did not come through the port.
+    void adopt(int fd, const char* address, bool loopback);
+    // One pass of the loop, waiting at most waitMs for something to happen.
+    void pass(int waitMs);
+    // Tells everyone, records unfinished games, closes every connection.
+    void shutDown();
+    bool idle() const { return connections_.empty() && tables_.empty(); }
+
 private:
     void acceptAll();
     bool admitAddress(const char* address, bool loopback);
@@ -50,7 +61,6 @@ private:
     void pair();
     void sweep();
     void reap();
-    void shutDown();
     void watchWrites(Connection& c);
     Table* tableOf(const Connection& c);
 
