@@ -397,8 +397,8 @@ int main(int argc, char** argv) {
         Options step = o;
         step.games = games;
         step.rate = o.perGameRate * games;
-        if (rlim_t(4 * games + 64) > limit.rlim_cur) {
-            std::printf("stopped at %d games: not enough descriptors for both ends on one machine\n", games);
+        if (rlim_t(2 * games + 64) > limit.rlim_cur) {
+            std::printf("stopped at %d games: not enough descriptors for them\n", games);
             return 0;
         }
         const double p99 = measure(step);
