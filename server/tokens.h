@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
-constexpr int SESSION_TOKEN_SIZE = 16;
+#include "net/protocol.h"
+
+constexpr int SESSION_TOKEN_SIZE = SESSION_TOKEN_BYTES;
 using SessionToken = std::array<uint8_t, SESSION_TOKEN_SIZE>;
 
 // A fresh token; false when the system has no random bytes to give.
