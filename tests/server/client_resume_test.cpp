@@ -1,5 +1,6 @@
 // The game's own client against the public server: its connection drops in
-// the middle of a game and it gets back in by itself, board and all.
+// the middle of a game and it gets back in by itself, board and all; and as
+// a spectator (chess watch) it follows a game.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,6 +70,25 @@ TEST(ClientResume, TheClientComesBackOnItsOwnWithTheBoardAsItStands) {
     ASSERT_TRUE(pollUntil(c, &r, [&] { return texts.size() >= 2; }));
     EXPECT_EQ(texts[0].rfind("ann is away", 0), 0u) << texts[0];
     EXPECT_EQ(texts[1], "ann is back");
+}
+
+TEST(ClientResume, TheClientFollowsAGameAsASpectator) {
+    RunningPublicServer s;
+    PublicGame pg = startPublicGame(s, "ann", "ben");
+    Board shown;
+    ChessClient c[2] = {ChessClient(&shown, "spectator", nullptr, nullptr, nullptr, nullptr), ChessClient()};
+    c[1].sock.close();
+    c[0].sock.close();
+    c[0].sock = Socket(connectTo(s.options.port));
+    sendMessage(c[0].sock, CH_WATCH, nullptr, 0);
+    c[0].awaitingJoin = 1;
+    ASSERT_TRUE(pollUntil(c, nullptr, [&] { return c[0].joined && c[0].turnChanges == 1; }));
+    EXPECT_EQ(std::string(c[0].opponentName), pg.g.white == 0 ? "ann against ben" : "ben against ann");
+    ASSERT_TRUE(pg.g.whitePeer().send(frame(CH_MOVE, move(6, 4, 4, 4))));
+    ASSERT_TRUE(pollUntil(c, nullptr, [&] { return c[0].turnChanges == 2; }));
+    EXPECT_EQ(shown[4 * 8 + 4].kind, PAWN);
+    EXPECT_EQ(shown[6 * 8 + 4].kind, EMPTY);
+    EXPECT_EQ(c[0].turn, BLACK);
 }
 
 }  // namespace
