@@ -12,11 +12,14 @@ PlayModeChoice choosePlayMode(int argc, char** argv) {
         choice.mode = PlayMode::Serve;
         return choice;
     }
-    if (!std::strstr(argv[1], "connect")) {
+    if (std::strstr(argv[1], "connect")) {
+        choice.mode = PlayMode::Connect;
+    } else if (std::strcmp(argv[1], "watch") == 0) {
+        choice.mode = PlayMode::Watch;  // spelled out: "watch" inside another word still plays nothing
+    } else {
         choice.mode = PlayMode::None;
         return choice;
     }
-    choice.mode = PlayMode::Connect;
     const int extra = argc - 2;  // words after the mode
     if (extra > 2) return choice;
     if (extra >= 1) choice.host = argv[2];
@@ -63,6 +66,7 @@ void printUsage(const char* program) {
         "       %s --computer-both      a local game that the computer plays for both sides\n"
         "       %s serve                host a game on port %d and play it\n"
         "       %s connect [HOST [PORT]] join a game (default 127.0.0.1 %d)\n"
+        "       %s watch [HOST [PORT]]  follow the latest game of a public chess-server\n"
         "       %s --replay FILE.pgn    show a recorded game; Left and Right step through it\n"
         "       %s anything-else        open the window without a game\n"
         "\n"
@@ -91,5 +95,5 @@ void printUsage(const char* program) {
         "mouse: left click selects a piece and then its destination\n"
         "       Ctrl+left drag turns, Ctrl+middle drag zooms, Shift+middle drag pans,\n"
         "       Ctrl+right drag moves the light\n",
-        program, program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program, program);
+        program, program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program, program, program);
 }

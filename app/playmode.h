@@ -1,16 +1,17 @@
 #pragma once
 // The play mode chosen from the command line. The first argument selects the
-// mode by containment: "serve" first, then "connect"; anything else plays nothing.
+// mode by containment: "serve" first, then "connect"; the word "watch" follows
+// a public server's game; anything else plays nothing.
 #include <string>
 #include <vector>
 
 #include "net/protocol.h"
 
-enum class PlayMode { Local, Serve, Connect, None };
+enum class PlayMode { Local, Serve, Connect, Watch, None };
 
 struct PlayModeChoice {
     PlayMode mode = PlayMode::Local;
-    bool connect = false;          // connect mode only: whether to connect at all
+    bool connect = false;          // connect and watch modes: whether to connect at all
     std::string host = "127.0.0.1";
     int port = DEFAULT_SERVER_PORT;
 };

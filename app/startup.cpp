@@ -7,6 +7,7 @@
 
 #include "app/connect.h"
 #include "app/gl_resources.h"
+#include "app/rejoin.h"
 #include "app/session.h"
 #include "app/settings.h"
 #include "net/chessserver.h"
@@ -57,7 +58,13 @@ void setupPlayMode(const PlayModeChoice& choice) {
             break;
         case PlayMode::Connect:
             makePlayerClient();
-            if (choice.connect) connectClient(clients[0], choice.host.c_str(), choice.port);
+            if (!choice.connect) break;
+            connectClient(clients[0], choice.host.c_str(), choice.port);
+            startRejoining(choice.host.c_str(), choice.port);
+            break;
+        case PlayMode::Watch:
+            makePlayerClient();
+            if (choice.connect) watchGame(clients[0], choice.host.c_str(), choice.port);
             break;
         case PlayMode::None:
             break;

@@ -4,6 +4,7 @@
 #include "app/animation.h"
 #include "app/callbacks.h"
 #include "app/computer_player.h"
+#include "app/rejoin.h"
 #include "app/session.h"
 #include "app/outgoing.h"
 #include "app/visual_message.h"
@@ -52,6 +53,7 @@ void redisplay_func(int value) {
         const double now = nowSeconds();
         if (clients[0].joined && cnt % TICKS_PER_PING == 0) sendPing(clients[0], now);
         clients[0].recvMessage(SECOND_POLL_SECONDS);
+        rejoinTick();
     }
     glutTimerFunc(nextTickDelay(), redisplay_func, value);
     computerPlayerTick();

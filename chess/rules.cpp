@@ -206,17 +206,20 @@ int getValidMoves(Board& board, int row, int col, int* rows, int* cols, int pseu
     return n;
 }
 
+bool isLegalMove(Board& board, int fromRow, int fromCol, int toRow, int toCol) {
+    if (!onBoard(fromRow, fromCol) || !onBoard(toRow, toCol)) return false;
+    int rows[64], cols[64];
+    const int n = getValidMoves(board, fromRow, fromCol, rows, cols, 0);
+    for (int i = 0; i < n; ++i)
+        if (rows[i] == toRow && cols[i] == toCol) return true;
+    return false;
+}
+
 int movePiece(Board& board, int fromRow, int fromCol, int toRow, int toCol) {
-    if (onBoard(fromRow, fromCol) && onBoard(toRow, toCol)) {
-        int rows[64], cols[64];
-        const int n = getValidMoves(board, fromRow, fromCol, rows, cols, 0);
-        for (int i = 0; i < n; ++i) {
-            if (rows[i] == toRow && cols[i] == toCol) {
-                board[toRow * 8 + toCol] = board[fromRow * 8 + fromCol];
-                board[fromRow * 8 + fromCol] = ChessPiece{EMPTY, BLACK, 0};
-                return 1;
-            }
-        }
+    if (isLegalMove(board, fromRow, fromCol, toRow, toCol)) {
+        board[toRow * 8 + toCol] = board[fromRow * 8 + fromCol];
+        board[fromRow * 8 + fromCol] = ChessPiece{EMPTY, BLACK, 0};
+        return 1;
     }
     std::printf("invalid move!\n");
     return 0;
@@ -224,11 +227,16 @@ int movePiece(Board& board, int fromRow, int fromCol, int toRow, int toCol) {
 
 bool incheck(Board& board, int32_t team) { return kingAttacked(board, team); }
 
-int gameover(Board& board, int32_t team) {
+int legalMoveCount(Board& board, int32_t team) {
     int rows[64], cols[64];
     int nmoves = 0;
     for (int sq = 0; sq < BOARD_SQUARES; ++sq)
         if (board[sq].team == team) nmoves += getValidMoves(board, sq / 8, sq % 8, rows, cols, 0);
+    return nmoves;
+}
+
+int gameover(Board& board, int32_t team) {
+    const int nmoves = legalMoveCount(board, team);
     std::printf("nmoves %d\n", nmoves);
     if (nmoves != 0) return 0;
     std::printf("nmoves is 0\n");

@@ -11,11 +11,17 @@ void initBoard(Board& board);
 // attacked are removed. The board is restored before returning.
 int getValidMoves(Board& board, int row, int col, int* rows, int* cols, int pseudoLegal);
 
+// Whether the move is legal for the piece on the source square. Prints nothing.
+bool isLegalMove(Board& board, int fromRow, int fromCol, int toRow, int toCol);
+
 // Applies a legal move and returns 1; otherwise prints "invalid move!" and returns 0.
 int movePiece(Board& board, int fromRow, int fromCol, int toRow, int toCol);
 
 // True when team's king is attacked; a side without a king counts as in check.
 bool incheck(Board& board, int32_t team);
+
+// The number of legal moves of team's pieces. Prints nothing.
+int legalMoveCount(Board& board, int32_t team);
 
 // For team as the side to move: 0 while it has a legal move, else 1 when in check
 // (checkmate) and 2 otherwise (stalemate). Prints the move count.

@@ -237,6 +237,14 @@ bool ChessClient::handle(int type, int len) {
             resultEnding = buf[1];
             if (onResult) onResult(this, GameOutcome(buf[0]), GameEnding(buf[1]));
             return true;
+        case CH_SESSION:
+            if (n != SESSION_TOKEN_BYTES) {
+                std::printf("session token of %d bytes ignored\n", n);
+                return true;
+            }
+            std::memcpy(sessionToken, buf, SESSION_TOKEN_BYTES);
+            hasSession = 1;
+            return true;
         case CH_DRAW_OFFER:
         case CH_REMATCH:
         case CH_TAKEBACK:
@@ -260,6 +268,7 @@ bool ChessClient::handle(int type, int len) {
             return true;
         case CH_QUIT:
             std::printf("got CH_QUIT\n");
+            quitReceived = 1;
             closeConnection();
             return false;
     }

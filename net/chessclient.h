@@ -67,6 +67,13 @@ struct ChessClient {
     int resultOutcome = -1;      // the last CH_RESULT, -1 before one
     int resultEnding = -1;
 
+    // The public server's token for this seat (CH_SESSION): what brings the
+    // player back into its game in a new connection after a drop.
+    unsigned char sessionToken[SESSION_TOKEN_BYTES] = {};
+    int hasSession = 0;
+    // The server sent CH_QUIT: the connection ended on purpose, not by a fault.
+    int quitReceived = 0;
+
     ChessClient();
     ChessClient(ChessPiece (*board)[64], const char* name, OnConnected onConnected, OnCapture onCapture,
                 OnText onText, OnGameOver onGameOver);

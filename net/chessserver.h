@@ -12,23 +12,17 @@
 
 #include "chess/board.h"
 #include "net/protocol.h"
+#include "net/referee.h"
 #include "net/socket.h"
 
-constexpr int NUM_SEATS = 2;
-constexpr int NAME_SIZE = 128;
-
-class ChessServer {
+// The game's state (turnAllowance, turnStart, teams, names, board, turn and
+// the rule switches) is the GameState part, refereed by net/referee.h.
+class ChessServer : public GameState {
 public:
-    double turnAllowance;  // seconds for one turn, announced with every change of turn
-    timeval turnStart;     // when the current turn began
     Socket sockets[NUM_SEATS];
     int port;
     int numClients;  // seats filled so far
     pthread_t thread;
-    Team teams[NUM_SEATS];
-    char names[NUM_SEATS][NAME_SIZE];
-    ChessPiece board[BOARD_SQUARES];
-    Team turn;
 
     // Set when the listening socket could not be set up; the thread then ends
     // without a game.
@@ -36,15 +30,6 @@ public:
     // Set when a write to a seat failed; the game then ends as if that player
     // had left, whatever it still has buffered for the server to read.
     bool writeFailed[NUM_SEATS] = {false, false};
-
-    // Ends a game drawn on the third occurrence of a position, after 50 moves
-    // by each side without a capture or a pawn move, and when neither side can
-    // mate. Off, games end only by checkmate, stalemate, resignation or
-    // agreement.
-    bool automaticDraws = true;
-    // Honours CH_TAKEBACK. Only for a local game, where one person plays both
-    // sides: between two players a take-back would need the other's consent.
-    bool allowTakeBack = false;
 
     ChessServer();
 

@@ -31,13 +31,14 @@ constexpr int CH_RESIGN = 11;      // client: the sender resigns
 constexpr int CH_DRAW_OFFER = 12;  // client: offer or accept a draw; server: the opponent offers one
 constexpr int CH_REMATCH = 13;     // after the game, client: ask for or accept a rematch; server: the opponent asks
 constexpr int CH_RESULT = 14;      // server, after every CH_GAME_OVER: outcome byte, ending byte
-constexpr int CH_SESSION = 15;     // reserved for reconnecting: the server's token for this seat
-constexpr int CH_RESUME = 16;      // reserved for reconnecting: a client returns with its token
-constexpr int CH_WATCH = 17;       // reserved for spectators
-constexpr int CH_GAMES = 18;       // reserved for the list of running games
+constexpr int CH_SESSION = 15;     // server, after a game's opening: this seat's token (16 bytes)
+constexpr int CH_RESUME = 16;      // client, first frame: back in the game of this token (16 bytes)
+constexpr int CH_WATCH = 17;       // spectator, first frame: follow a game (none, or its 4-byte number)
+constexpr int CH_GAMES = 18;       // anyone: list the running games; server: the list as text
 constexpr int CH_HELLO = 19;       // client, right after CH_JOIN, no payload: it speaks the extensions
 constexpr int CH_TAKEBACK = 20;    // local game, client: take the last move back; server: it was taken back
 constexpr int LAST_MESSAGE_TYPE = CH_TAKEBACK;
+constexpr int SESSION_TOKEN_BYTES = 16;
 
 // CH_RESULT's outcome byte.
 enum GameOutcome { OUTCOME_BLACK_WON = 0, OUTCOME_WHITE_WON = 1, OUTCOME_DRAWN = 2 };

@@ -20,6 +20,7 @@
 #include "math/timestamp.h"
 #include "net/chessserver.h"
 #include "net/framereader.h"
+#include "net/listener.h"
 
 namespace {
 
@@ -52,32 +53,6 @@ struct Candidate {
     Clock::time_point headerAt;  // when the join header completed
     bool gone = false;           // seated or dropped; removed at the end of the pass
 };
-
-int openListener(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (fd < 0) std::fprintf(stderr, "Error creating server socket\n");
-    std::printf("server is %d\n", fd);
-    if (fd < 0) return -1;
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    addr.sin_port = htons(uint16_t(port));
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        std::fprintf(stderr, "error binding to port %d\n", port);
-        std::perror("binding error");
-        close(fd);
-        return -1;
-    }
-    if (listen(fd, LISTEN_BACKLOG) != 0) {
-        std::fprintf(stderr, "error listening\n");
-        std::perror("error listening");
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 class Seating {
 public:
@@ -256,15 +231,8 @@ private:
 
 }  // namespace
 
-ChessServer::ChessServer()
-    : turnAllowance(60.0),
-      turnStart(getTimeStamp()),
-      port(DEFAULT_SERVER_PORT),
-      numClients(0),
-      thread(),
-      teams{BLACK, WHITE},
-      names{},
-      turn(BLACK) {
+ChessServer::ChessServer() : port(DEFAULT_SERVER_PORT), numClients(0), thread() {
+    turnStart = getTimeStamp();
     if (double(std::rand()) / 2147483647.0 < 0.5) {
         teams[0] = WHITE;
         teams[1] = BLACK;
@@ -284,7 +252,7 @@ bool ChessServer::start() {
 
 void* ChessServer::accept_func(void* arg) {
     ChessServer& server = *static_cast<ChessServer*>(arg);
-    const int listener = openListener(server.port);
+    const int listener = openListener(server.port, LISTEN_BACKLOG);
     if (listener < 0) {
         server.listenFailed = true;
         std::printf("server not listening, no game\n");

@@ -95,3 +95,26 @@ write("client_frames", "extensions", frame(JOIN, b"black opponent") + frame(BOAR
 write("client_frames", "malformed", frame(JOIN, b"black x") + frame(BOARD_CHANGED, bytes([9, 9, 0, 0])) +
       frame(BOARD, b"\x07" * 192) + frame(VALID_MOVES, b"\x01" * 300) + frame(GAME_OVER, b"\x09") +
       frame(CHANGE_TURN, b"\x05") + struct.pack(">ii", TEXT, 70000) + b"cut short")
+
+# Public server: the first two bytes split the rest among three connections.
+SESSION, RESUME, WATCH, GAMES = 15, 16, 17, 18
+
+
+def three(a, b, c):
+    body = a + b + c
+    if not body:
+        return b"\x00\x00"
+    first = (len(a) * 255 + len(body) - 1) // len(body)
+    rest = len(body) - len(a)
+    second = (len(b) * 255 + rest - 1) // rest if rest else 0
+    return bytes([first, second]) + body
+
+
+white = frame(JOIN, b"ann") + frame(HELLO) + frame(MOVE, bytes([6, 5, 5, 5])) + frame(TEXT, b"hi") + frame(RESIGN)
+black = frame(JOIN, b"ben") + frame(HELLO) + frame(MOVE, bytes([1, 4, 3, 4])) + frame(PING, struct.pack("<d", 1.0))
+write("public_server_frames", "game", three(white, black, frame(WATCH) + frame(MOVE, bytes([1, 1, 2, 1])) + frame(GAMES)))
+write("public_server_frames", "sessions",
+      three(frame(JOIN, b"ann") + frame(REMATCH) + frame(JOIN, b"ann again"), frame(JOIN, b"ben") + frame(QUIT),
+            frame(RESUME, bytes(16)) + frame(WATCH, b"\x00\x00\x00\x01")))
+write("public_server_frames", "malformed",
+      three(frame(JOIN, b"x" * 65), struct.pack(">ii", JOIN, -1), frame(RESUME, b"short") + frame(GAMES, b"x")))

@@ -2,8 +2,9 @@
 # Two players join each other over loopback and move by key presses alone: the
 # key for one computer move is pressed alternately in the two windows until
 # MOVES moves have been made. With a SERVER binary the game is hosted by the
-# dedicated server on PORT and both windows connect to it; otherwise one
-# window serves and the other connects.
+# dedicated server on PORT (the public server, which pairs the two windows)
+# and both windows connect to it; otherwise one window serves and the other
+# connects.
 # usage: e2e_keys.sh CHESS_BINARY RUN_DIR MOVES [SERVER_BINARY PORT]
 binary=$1
 rundir=$2
@@ -17,7 +18,7 @@ cd "$rundir" || exit 1
 # be: each connection waits for the host's first "about to accept".
 if [ -n "$server" ]; then
     start server "$server" --port "$port"
-    wait_for '[ "$(count server "about to accept")" -ge 1 ]' 100 || fail "the dedicated server did not listen"
+    wait_for '[ "$(count server "listening on port")" -ge 1 ]' 100 || fail "the dedicated server did not listen"
     start first "$binary" connect 127.0.0.1 "$port"
 else
     start first "$binary" serve

@@ -29,6 +29,10 @@ TEST(PlayMode, ChosenByContainmentOfTheFirstArgument) {
         {{"connect", "a", "b", "c"}, PlayMode::Connect, false, "127.0.0.1", 6666},
         {{"connect", "10.0.0.5", "70x0"}, PlayMode::Connect, false, "10.0.0.5", 6666},
         {{"view"}, PlayMode::None, false, "127.0.0.1", 6666},
+        {{"watch"}, PlayMode::Watch, true, "127.0.0.1", 6666},
+        {{"watch", "10.0.0.5", "7000"}, PlayMode::Watch, true, "10.0.0.5", 7000},
+        {{"watch", "10.0.0.5", "0"}, PlayMode::Watch, false, "10.0.0.5", 6666},
+        {{"watchful"}, PlayMode::None, false, "127.0.0.1", 6666},  // the word itself, not containment
     };
     for (const Case& c : cases) {
         std::vector<std::string> words = {"chess"};

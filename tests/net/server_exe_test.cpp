@@ -1,4 +1,5 @@
-// The dedicated server runs one game without a window and exits 0 when it ends.
+// With --one-game the dedicated server runs one game without a window and
+// exits 0 when it ends.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +18,8 @@ pid_t launch(const std::string& port, const char* option = nullptr) {
     const pid_t pid = fork();
     if (pid == 0) {
         freopen("/dev/null", "w", stdout);
-        execl(CHESS_SERVER_PATH, "chess-server", "--port", port.c_str(), option, static_cast<char*>(nullptr));
+        execl(CHESS_SERVER_PATH, "chess-server", "--one-game", "--port", port.c_str(), option,
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;

@@ -1,0 +1,410 @@
+// Load generator for the public server: N games of two scripted players
+// each, all in this one process on one epoll loop. Every player joins,
+// plays random legal moves from a seeded playout at a set total rate, chats
+// now and then, pings, and a share of them drop their connection once and
+// come back with their session token. Each player keeps its own copy of its
+// board and checks every board and move it receives against it, so a game
+// lost or mixed up shows as a mismatch. Prints moves per second, the round
+// trip from CH_MOVE to its CH_BOARD_CHANGED (median, 99th percentile,
+// maximum) and the server's memory. Asserts nothing.
+//
+//   server_load [--games N] [--rate MOVES_PER_S] [--seconds S] [--seed K] [--drop-share F]
+//               [--port P --pid PID]      measure a running chess-server instead of starting one
+//   server_load --ramp [--per-game-rate R]  double the games until the 99th percentile passes 50 ms
+#include <csignal>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <queue>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chess/rules.h"
+#include "net/socket.h"
+#include "server/connection.h"
+#include "tests/net/loopback.h"
+
+namespace {
+
+struct Options {
+    int games = 1000;
+    double rate = 500.0;  // moves per second over all games
+    double seconds = 20.0;
+    unsigned seed = 1;
+    double dropShare = 0.05;  // players that drop once and resume
+    int port = 0;             // 0: start chess-server here
+    int pid = 0;
+    bool ramp = false;
+    double perGameRate = 0.5;
+};
+
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+struct Figures {
+    long moves = 0, mismatches = 0, refused = 0, lost = 0, resumes = 0, gamesEnded = 0, chats = 0, pings = 0;
+    std::vector<double> rtt;  // seconds
+};
+
+struct Player {
+    int index = 0;
+    Connection link;
+    std::mt19937 rng;
+    Board board;
+    Team team = WHITE, turn = WHITE;
+    bool inGame = false, resuming = false, dropped = false, gone = false;
+    Bytes token;
+    bool awaitingMove = false;
+    Clock::time_point moveSent;
+    Clock::time_point dueAt;  // when to move, while on turn
+    bool due = false;
+    Clock::time_point dropAt;
+    bool willDrop = false;
+};
+
+class Load {
+public:
+    Load(const Options& o, int port) : o_(o), port_(port), interval_(double(o.games) / o.rate) {}
+
+    bool connectAll() {
+        epoll_ = epoll_create1(EPOLL_CLOEXEC);
+        players_.resize(size_t(2 * o_.games));
+        std::uniform_real_distribution<double> when(0.3, 0.8);
+        for (size_t i = 0; i < players_.size(); ++i) {
+            Player& p = players_[i];
+            p.index = int(i);
+            p.rng.seed(o_.seed * 7919u + unsigned(i));
+            p.willDrop = std::uniform_real_distribution<double>(0, 1)(p.rng) < o_.dropShare;
+            p.dropAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(when(p.rng) * o_.seconds));
+            if (!open(p)) return false;
+            const std::string name = "p" + std::to_string(i);
+            p.link.queue(CH_JOIN, name.data(), int(name.size()));
+            p.link.queue(CH_HELLO, nullptr, 0);
+            p.link.flush();
+        }
+        return true;
+    }
+
+    // Runs for `seconds` after every game has started; returns the figures of that span.
+    Figures run() {
+        const Clock::time_point start = Clock::now();
+        while (started_ < players_.size() && since(start) < 60.0) loop(2);
+        if (started_ < players_.size()) std::fprintf(stderr, "only %zu of %zu players seated\n", started_, players_.size());
+        f_ = Figures();
+        measuring_ = Clock::now();
+        while (since(measuring_) < o_.seconds) loop(1);
+        elapsed_ = since(measuring_);
+        return f_;
+    }
+
+    double elapsed() const { return elapsed_; }
+
+private:
+    bool open(Player& p) {
+        const int fd = connectTo(port_, 10.0);
+        if (fd < 0) {
+            std::fprintf(stderr, "could not connect player %d\n", p.index);
+            return false;
+        }
+        p.link = Connection();
+        p.link.fd = fd;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u64 = uint64_t(p.index);
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
+        return true;
+    }
+
+    void loop(int waitMs) {
+        epoll_event events[512];
+        const int n = epoll_wait(epoll_, events, 512, waitMs);
+        for (int k = 0; k < n; ++k) read(players_[events[k].data.u64]);
+        const Clock::time_point now = Clock::now();
+        while (!schedule_.empty() && schedule_.top().first <= now) {
+            Player& p = players_[size_t(schedule_.top().second)];
+            schedule_.pop();
+            act(p, now);
+        }
+        for (Player& p : players_)
+            if (!p.link.out.empty()) p.link.flush();
+    }
+
+    void read(Player& p) {
+        FrameReader& r = p.link.reader;
+        for (;;) {
+            switch (r.pump(p.link.fd)) {
+                case FrameReader::PENDING:
+                    return;
+                case FrameReader::CLOSED:
+                    if (!p.gone) ++f_.lost;
+                    p.gone = true;
+                    epoll_ctl(epoll_, EPOLL_CTL_DEL, p.link.fd, nullptr);
+                    return;
+                case FrameReader::HEADER_READY:
+                    r.keep(MESSAGE_BUFFER_SIZE);
+                    if (!r.payloadDone()) break;
+                    [[fallthrough]];
+                case FrameReader::FRAME_READY:
+                    handle(p, r);
+                    r.reset();
+                    break;
+            }
+        }
+    }
+
+    void handle(Player& p, const FrameReader& r) {
+        const unsigned char* d = r.payload();
+        switch (r.type()) {
+            case CH_JOIN:
+                p.team = std::strncmp(reinterpret_cast<const char*>(d), "white", 5) == 0 ? WHITE : BLACK;
+                if (!p.resuming) initBoard(p.board);
+                if (!p.inGame) ++started_;
+                p.inGame = true;
+                return;
+            case CH_BOARD: {
+                unsigned char mine[BOARD_PAYLOAD_SIZE];
+                encodeBoard(p.board, mine);
+                if (r.kept() != BOARD_PAYLOAD_SIZE || std::memcmp(mine, d, BOARD_PAYLOAD_SIZE) != 0) ++f_.mismatches;
+                p.resuming = false;
+                return;
+            }
+            case CH_BOARD_CHANGED: {
+                const WireMove m = decodeMove(d);
+                if (r.kept() != MOVE_PAYLOAD_SIZE || !onBoard(m.from) || !onBoard(m.to) ||
+                    !isLegalMove(p.board, m.from.row, m.from.col, m.to.row, m.to.col)) {
+                    ++f_.mismatches;
+                    return;
+                }
+                movePiece(p.board, m.from.row, m.from.col, m.to.row, m.to.col);
+                if (p.awaitingMove) {
+                    p.awaitingMove = false;
+                    f_.rtt.push_back(since(p.moveSent));
+                    ++f_.moves;
+                }
+                return;
+            }
+            case CH_MOVE:
+                if (d[0] != 1) ++f_.refused;
+                if (d[0] != 1) p.awaitingMove = false;
+                return;
+            case CH_CHANGE_TURN:
+                p.turn = d[0] == WHITE ? WHITE : BLACK;
+                if (p.turn == p.team) {
+                    std::uniform_real_distribution<double> jitter(0.5, 1.5);
+                    at(p, Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(interval_ * jitter(p.rng))));
+                }
+                return;
+            case CH_SESSION:
+                p.token.assign(d, d + r.kept());
+                return;
+            case CH_GAME_OVER:
+                ++f_.gamesEnded;
+                p.awaitingMove = false;
+                p.link.queue(CH_REMATCH, nullptr, 0);
+                return;
+            case CH_QUIT:
+                ++f_.lost;
+                p.gone = true;
+                return;
+            default:  // results, rematch requests, chat, ping echoes
+                return;
+        }
+    }
+
+    void at(Player& p, Clock::time_point when) { schedule_.push({when, p.index}); }
+
+    // A player's turn comes due: sometimes it drops and comes back first,
+    // sometimes it chats or pings, then it moves.
+    void act(Player& p, Clock::time_point now) {
+        if (p.gone || p.turn != p.team || p.awaitingMove) return;
+        if (p.willDrop && !p.dropped && now >= p.dropAt && !p.token.empty()) return dropAndResume(p);
+        std::uniform_int_distribution<int> die(0, 19);
+        const int roll = die(p.rng);
+        if (roll == 0) {
+            static const char line[] = "good luck";
+            p.link.queue(CH_TEXT, line, int(sizeof line - 1));
+            ++f_.chats;
+        } else if (roll == 1) {
+            unsigned char stamp[TIMING_PAYLOAD_SIZE];
+            encodeDouble(1.0, stamp);
+            p.link.queue(CH_PING, stamp, TIMING_PAYLOAD_SIZE);
+            ++f_.pings;
+        }
+        int fromRows[256], fromCols[256], toRows[256], toCols[256], n = 0;
+        for (int sq = 0; sq < BOARD_SQUARES; ++sq) {
+            if (p.board[sq].kind == EMPTY || p.board[sq].team != p.team) continue;
+            int rows[64], cols[64];
+            const int k = getValidMoves(p.board, sq / 8, sq % 8, rows, cols, 0);
+            for (int j = 0; j < k && n < 256; ++j, ++n) {
+                fromRows[n] = sq / 8;
+                fromCols[n] = sq % 8;
+                toRows[n] = rows[j];
+                toCols[n] = cols[j];
+            }
+        }
+        if (n == 0) return;  // the game is over; the server says so
+        const int pick = std::uniform_int_distribution<int>(0, n - 1)(p.rng);
+        unsigned char m[MOVE_PAYLOAD_SIZE];
+        encodeMove({{fromRows[pick], fromCols[pick]}, {toRows[pick], toCols[pick]}}, m);
+        p.link.queue(CH_MOVE, m, MOVE_PAYLOAD_SIZE);
+        p.link.flush();
+        p.awaitingMove = true;
+        p.moveSent = Clock::now();
+    }
+
+    // Only on its own turn, so that the board it gets back must equal its copy.
+    void dropAndResume(Player& p) {
+        p.dropped = true;
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, p.link.fd, nullptr);
+        close(p.link.fd);
+        const Bytes token = p.token;
+        if (!open(p)) {
+            p.gone = true;
+            return;
+        }
+        p.resuming = true;
+        p.link.queue(CH_RESUME, token.data(), int(token.size()));
+        p.link.flush();
+        ++f_.resumes;
+    }
+
+    Options o_;
+    int port_;
+    double interval_;  // seconds between two moves of one game
+    int epoll_ = -1;
+    std::vector<Player> players_;
+    size_t started_ = 0;
+    Figures f_;
+    Clock::time_point measuring_;
+    double elapsed_ = 0;
+    using Due = std::pair<Clock::time_point, int>;
+    std::priority_queue<Due, std::vector<Due>, std::greater<Due>> schedule_;
+};
+
+// "VmRSS" or "VmHWM" of a process, in kB.
+long memoryOf(int pid, const char* field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field) + 1);
+    return -1;
+}
+
+double quantile(std::vector<double>& v, double q) {
+    if (v.empty()) return 0;
+    return v[size_t(q * double(v.size() - 1))];
+}
+
+pid_t startServer(int port, int games) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        const std::string p = std::to_string(port), max = std::to_string(2 * games + 100);
+        execl(CHESS_SERVER_PATH, "chess-server", "--port", p.c_str(), "--max-connections", max.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+void stopServer(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+// One measurement; returns the 99th percentile in seconds (or -1 when it failed).
+double measure(Options o) {
+    int port = o.port, pid = o.pid;
+    pid_t started = 0;
+    if (port == 0) {
+        port = freePort();
+        started = startServer(port, o.games);
+        pid = started;
+    }
+    double p99 = -1;
+    {
+        Load load(o, port);
+        if (load.connectAll()) {
+            Figures f = load.run();
+            std::sort(f.rtt.begin(), f.rtt.end());
+            p99 = quantile(f.rtt, 0.99);
+            std::printf(
+                "games %5d  target %6.0f moves/s  measured %6.1f moves/s over %.1f s  round trip median %6.2f ms  "
+                "p99 %6.2f ms  max %7.2f ms\n",
+                o.games, o.rate, double(f.moves) / load.elapsed(), load.elapsed(), 1e3 * quantile(f.rtt, 0.5),
+                1e3 * p99, f.rtt.empty() ? 0.0 : 1e3 * f.rtt.back());
+            std::printf("           server memory %ld kB now, %ld kB peak  mismatches %ld  refused %ld  lost %ld  "
+                        "resumes %ld  games ended %ld  chats %ld  pings %ld\n",
+                        memoryOf(pid, "VmRSS:"), memoryOf(pid, "VmHWM:"), f.mismatches, f.refused, f.lost, f.resumes,
+                        f.gamesEnded, f.chats, f.pings);
+            std::fflush(stdout);
+        }
+    }
+    if (started) stopServer(started);
+    return p99;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--games" && hasValue) o.games = std::atoi(argv[++i]);
+        else if (a == "--rate" && hasValue) o.rate = std::atof(argv[++i]);
+        else if (a == "--seconds" && hasValue) o.seconds = std::atof(argv[++i]);
+        else if (a == "--seed" && hasValue) o.seed = unsigned(std::atol(argv[++i]));
+        else if (a == "--drop-share" && hasValue) o.dropShare = std::atof(argv[++i]);
+        else if (a == "--port" && hasValue) o.port = std::atoi(argv[++i]);
+        else if (a == "--pid" && hasValue) o.pid = std::atoi(argv[++i]);
+        else if (a == "--per-game-rate" && hasValue) o.perGameRate = std::atof(argv[++i]);
+        else if (a == "--ramp") o.ramp = true;
+        else return false;
+    }
+    return o.games > 0 && o.rate > 0 && o.seconds > 0 && (o.port == 0 || o.pid > 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parse(argc, argv, o)) {
+        std::fprintf(stderr,
+                     "usage: %s [--games N] [--rate MOVES_PER_S] [--seconds S] [--seed K] [--drop-share F]\n"
+                     "          [--port P --pid PID] [--ramp [--per-game-rate R]]\n",
+                     argv[0]);
+        return 2;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (!o.ramp) return measure(o) < 0 ? 1 : 0;
+    // Games double at a fixed rate per game until the 99th percentile passes
+    // 50 ms or this process runs out of descriptors.
+    for (int games = o.games;; games *= 2) {
+        Options step = o;
+        step.games = games;
+        step.rate = o.perGameRate * games;
+        if (rlim_t(2 * games + 64) > limit.rlim_cur) {
+            std::printf("stopped at %d games: not enough descriptors for them\n", games);
+            return 0;
+        }
+        const double p99 = measure(step);
+        if (p99 < 0 || p99 > 0.050) {
+            std::printf("the 99th percentile passes 50 ms at %d games\n", games);
+            return 0;
+        }
+    }
+}

@@ -1,0 +1,343 @@
+// The referee of one game. A game ends by checkmate, stalemate, resignation,
+// agreement or one of the automatic draws; every end is CH_GAME_OVER followed
+// by CH_RESULT. The players may then ask for a rematch: a new game with the
+// teams swapped. Messages beyond CH_QUIT go only to a player that announced
+// with CH_HELLO that it speaks them: a player that knows only the basic
+// catalogue leaves on any other type.
+#include "net/referee.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "chess/rules.h"
+#include "math/timestamp.h"
+#include "net/socket.h"
+
+namespace {
+
+GameOutcome wonBy(Team team) { return team == WHITE ? OUTCOME_WHITE_WON : OUTCOME_BLACK_WON; }
+
+// How an automatic draw reads in CH_RESULT.
+constexpr struct {
+    DrawRule rule;
+    GameEnding ending;
+} drawEndings[] = {
+    {DrawRule::Repetition, ENDING_REPETITION},
+    {DrawRule::FiftyMoves, ENDING_FIFTY_MOVES},
+    {DrawRule::InsufficientMaterial, ENDING_INSUFFICIENT_MATERIAL},
+};
+
+constexpr bool DETAIL = true;
+constexpr bool EVENT = false;
+
+}  // namespace
+
+void Referee::say(bool detail, const char* format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    host_.log(detail, line);
+}
+
+const Referee::Extension* Referee::extension(int type) {
+    static const Extension extensions[] = {
+        {CH_HELLO, "CH_HELLO", &Referee::hello},
+        {CH_RESIGN, "CH_RESIGN", &Referee::resign},
+        {CH_DRAW_OFFER, "CH_DRAW_OFFER", &Referee::drawOffer},
+        {CH_REMATCH, "CH_REMATCH", &Referee::rematch},
+        {CH_TAKEBACK, "CH_TAKEBACK", &Referee::takeBack},
+    };
+    for (const Extension& e : extensions)
+        if (e.type == type) return &e;
+    return nullptr;
+}
+
+void Referee::sendJoinReply(int seat) {
+    char reply[NAME_SIZE + 16];
+    std::snprintf(reply, sizeof reply, "%s %s", teamName(s_.teams[seat]), s_.names[1 - seat]);
+    say(DETAIL, "sending CH_JOIN message<%s>", reply);
+    host_.send(seat, CH_JOIN, reply, int(std::strlen(reply)));
+    say(DETAIL, "done sending");
+}
+
+void Referee::open() {
+    initBoard(s_.board);
+    for (int i = 0; i < NUM_SEATS; ++i) sendJoinReply(i);
+    sendBoardToBoth();
+    s_.turn = BLACK;  // the first change of turn gives it to WHITE
+    changeTurns();
+    plies_.clear();
+    moves_.clear();
+    draws_.reset(s_.board, s_.turn);
+    over_ = false;
+    for (Seat& seat : seats_) seat.offersDraw = seat.asksRematch = false;
+    host_.opened();
+}
+
+void Referee::reopen(int seat) {
+    sendJoinReply(seat);
+    sendBoard(seat);
+    const unsigned char team = uint8_t(s_.turn);
+    host_.send(seat, CH_CHANGE_TURN, &team, 1);
+    timeRemaining(seat);
+}
+
+void Referee::changeTurns() {
+    say(DETAIL, "SERVER: sending change turn");
+    s_.turn = s_.turn != WHITE ? WHITE : BLACK;
+    const unsigned char team = uint8_t(s_.turn);
+    host_.sendToBoth(CH_CHANGE_TURN, &team, 1);
+    s_.turnStart = getTimeStamp();
+    unsigned char allowance[TIMING_PAYLOAD_SIZE];
+    encodeDouble(s_.turnAllowance, allowance);
+    host_.sendToBoth(CH_TIME_REMAINING, allowance, TIMING_PAYLOAD_SIZE);
+}
+
+void Referee::sendBoard(int seat) {
+    unsigned char squares[BOARD_PAYLOAD_SIZE];
+    encodeBoard(s_.board, squares);
+    host_.send(seat, CH_BOARD, squares, BOARD_PAYLOAD_SIZE);
+}
+
+void Referee::sendBoardToBoth() {
+    unsigned char squares[BOARD_PAYLOAD_SIZE];
+    encodeBoard(s_.board, squares);
+    host_.sendToBoth(CH_BOARD, squares, BOARD_PAYLOAD_SIZE);
+}
+
+// An extension message to a seat that speaks them; the other never sees it.
+void Referee::notify(int seat, int type, const void* data, int len) {
+    if (seats_[seat].speaksExtensions) host_.send(seat, type, data, len);
+}
+
+void Referee::ignored(int i, const char* request, const char* why) {
+    say(DETAIL, "%s from %s ignored: %s", request, s_.names[i], why);
+}
+
+double Referee::timeLeft() const { return s_.turnAllowance - secondsBetween(s_.turnStart, getTimeStamp()); }
+
+Referee::Admit Referee::admit(int, FrameReader& r) {
+    const int len = r.length();
+    switch (r.type()) {
+        case CH_VALID_MOVES:
+            if (len != SQUARE_PAYLOAD_SIZE) {
+                say(DETAIL, "invalid length for get valid moves %d", len);
+                return Admit::KICK;
+            }
+            break;
+        case CH_MOVE:
+            if (len != MOVE_PAYLOAD_SIZE) {
+                say(DETAIL, "invalid length for CH_MOVE");
+                return Admit::KICK;
+            }
+            break;
+        case CH_TIME_REMAINING:
+            if (len != 0) {
+                say(DETAIL, "invalid length for CH_TIME_REMAINING");
+                return Admit::KICK;
+            }
+            break;
+        case CH_QUIT:
+            return Admit::QUIT;
+        case CH_TEXT:
+        case CH_PING:
+            if (len < 0) say(DETAIL, "message %d with negative length %d ignored", r.type(), len);
+            break;
+        default:
+            // Extension requests have no payload; any other length is a bad
+            // frame, as for the basic requests.
+            if (const Extension* e = extension(r.type())) {
+                if (len != 0) {
+                    say(DETAIL, "invalid length for %s %d", e->name, len);
+                    return Admit::KICK;
+                }
+                break;
+            }
+            r.keep(0);  // ignored: the payload is skipped
+            return Admit::READ_PAYLOAD;
+    }
+    r.keep(r.type() == CH_TEXT ? MAX_TEXT_LENGTH : MESSAGE_BUFFER_SIZE);
+    return Admit::READ_PAYLOAD;
+}
+
+void Referee::handle(int i, const FrameReader& r) {
+    const unsigned char* p = r.payload();
+    switch (r.type()) {
+        case CH_VALID_MOVES: return validMoves(i, decodeSquare(p));
+        case CH_MOVE: return move(i, decodeMove(p));
+        case CH_TIME_REMAINING: return timeRemaining(i);
+        case CH_TEXT: return text(i, r);
+        case CH_PING:
+            if (r.length() < 0) return;
+            if (r.kept() < r.length()) say(DETAIL, "ping of %d bytes cut to %d", r.length(), r.kept());
+            return host_.send(i, CH_PING, p, r.kept());
+        default:
+            if (const Extension* e = extension(r.type())) return (this->*e->handle)(i);
+            say(DETAIL, "ignored message %d of length %d from client %d", r.type(), r.length(), i);
+            return;
+    }
+}
+
+// A square off the board has no moves, like an empty one: the asker waits
+// for a reply, so it gets an empty list rather than none.
+void Referee::validMoves(int i, WireSquare square) {
+    int rows[MAX_VALID_MOVES], cols[MAX_VALID_MOVES];
+    int n = 0;
+    if (onBoard(square))
+        n = getValidMoves(s_.board, square.row, square.col, rows, cols, 0);
+    else
+        say(DETAIL, "square %d %d out of range, no moves", square.row, square.col);
+    unsigned char reply[SQUARE_PAYLOAD_SIZE * MAX_VALID_MOVES];
+    for (int k = 0; k < n; ++k) encodeSquare({rows[k], cols[k]}, reply + SQUARE_PAYLOAD_SIZE * k);
+    host_.send(i, CH_VALID_MOVES, reply, SQUARE_PAYLOAD_SIZE * n);
+}
+
+void Referee::move(int i, const WireMove& m) {
+    const int fromRow = m.from.row, fromCol = m.from.col, toRow = m.to.row, toCol = m.to.col;
+    unsigned char okay = 0;
+    if (s_.teams[i] != s_.turn) {
+        say(DETAIL, "you dirty bastard %s...its not your turn", s_.names[i]);
+        return host_.send(i, CH_MOVE, &okay, 1);
+    }
+    if (over_) {
+        say(DETAIL, "move from %s refused: the game is over", s_.names[i]);
+        return host_.send(i, CH_MOVE, &okay, 1);
+    }
+    if (!onBoard(m.from) || !onBoard(m.to)) {
+        say(DETAIL, "move %d %d %d %d out of range, refused", fromRow, fromCol, toRow, toCol);
+        return host_.send(i, CH_MOVE, &okay, 1);
+    }
+    const ChessPiece& mover = s_.board[fromRow * 8 + fromCol];
+    if (mover.kind == EMPTY || mover.team != s_.teams[i]) {
+        say(DETAIL, "%s has no piece on %d %d, move refused", s_.names[i], fromRow, fromCol);
+        return host_.send(i, CH_MOVE, &okay, 1);
+    }
+    Ply ply;
+    std::memcpy(ply.before, s_.board, sizeof ply.before);
+    ply.mover = s_.turn;
+    const bool captureOrPawnMove = isCaptureOrPawnMove(s_.board, fromRow, fromCol, toRow, toCol);
+    // The rules' own lines ("invalid move!", "nmoves") go through the host,
+    // which may leave them out of a busy server's log.
+    if (!isLegalMove(s_.board, fromRow, fromCol, toRow, toCol)) {
+        say(DETAIL, "invalid move!");
+        return host_.send(i, CH_MOVE, &okay, 1);
+    }
+    movePiece(s_.board, fromRow, fromCol, toRow, toCol);
+    if (s_.allowTakeBack) plies_.push_back(ply);  // a whole board per move: only where it can be used
+    moves_.push_back({fromRow, fromCol, toRow, toCol});
+    seats_[i].offersDraw = false;  // an offer stands until the offerer's next move
+    okay = 1;
+    host_.send(i, CH_MOVE, &okay, 1);
+    unsigned char change[MOVE_PAYLOAD_SIZE];
+    encodeMove(m, change);
+    host_.sendToBoth(CH_BOARD_CHANGED, change, MOVE_PAYLOAD_SIZE);
+    changeTurns();
+    draws_.recordMove(s_.board, s_.turn, captureOrPawnMove);
+    const int nmoves = legalMoveCount(s_.board, s_.turn);
+    say(DETAIL, "nmoves %d", nmoves);
+    if (nmoves == 0) say(DETAIL, "nmoves is 0");
+    const int result = nmoves != 0 ? 0 : incheck(s_.board, s_.turn) ? 1 : 2;
+    if (result == 1) return end({CH_CHECKMATE, wonBy(opponentOf(s_.turn)), ENDING_CHECKMATE});
+    if (result != 0) return end({CH_STALEMATE, OUTCOME_DRAWN, ENDING_STALEMATE});
+    if (!s_.automaticDraws) return;
+    const DrawRule rule = draws_.automaticDraw(s_.board);
+    for (const auto& e : drawEndings) {
+        if (e.rule != rule) continue;
+        say(EVENT, "draw by %s", drawRuleName(rule));
+        return end({CH_DRAW, OUTCOME_DRAWN, e.ending});
+    }
+}
+
+void Referee::end(const Ending& e) {
+    say(EVENT, "GAME IS OVER");
+    say(EVENT, "result: %s by %s", gameOutcomeNames[e.outcome], gameEndingNames[e.ending]);
+    const unsigned char reason = uint8_t(e.reason);
+    host_.sendToBoth(CH_GAME_OVER, &reason, 1);
+    const unsigned char result[RESULT_PAYLOAD_SIZE] = {uint8_t(e.outcome), uint8_t(e.ending)};
+    for (int i = 0; i < NUM_SEATS; ++i) notify(i, CH_RESULT, result, RESULT_PAYLOAD_SIZE);
+    host_.sendToWatchers(CH_RESULT, result, RESULT_PAYLOAD_SIZE);
+    over_ = true;
+    for (Seat& seat : seats_) seat.offersDraw = seat.asksRematch = false;
+    host_.ended(e);
+}
+
+void Referee::timeRemaining(int i) {
+    say(DETAIL, "sending time remaining");
+    unsigned char payload[TIMING_PAYLOAD_SIZE];
+    encodeDouble(timeLeft(), payload);
+    host_.send(i, CH_TIME_REMAINING, payload, TIMING_PAYLOAD_SIZE);
+}
+
+void Referee::text(int i, const FrameReader& r) {
+    if (r.length() < 0) return;
+    char buffer[MESSAGE_BUFFER_SIZE];
+    const int len = r.kept();
+    std::memcpy(buffer, r.payload(), size_t(len));
+    buffer[len] = '\0';
+    if (len < r.length()) say(DETAIL, "text of %d bytes cut to %d", r.length(), len);
+    say(DETAIL, "SERVER: got text :%s", buffer);
+    host_.send(1 - i, CH_TEXT, buffer, len);
+    say(DETAIL, "SERVER: sent text :%s", buffer);
+}
+
+void Referee::hello(int i) {
+    if (seats_[i].speaksExtensions) return ignored(i, "hello", "already received");
+    seats_[i].speaksExtensions = true;
+    say(DETAIL, "%s speaks the extensions", s_.names[i]);
+}
+
+void Referee::resign(int i) {
+    if (over_) return ignored(i, "resignation", "the game is over");
+    say(EVENT, "%s resigns", s_.names[i]);
+    end({CH_WITHDRAW, wonBy(opponentOf(s_.teams[i])), ENDING_RESIGNATION});
+}
+
+// An offer while the opponent's stands accepts it.
+void Referee::drawOffer(int i) {
+    if (over_) return ignored(i, "draw offer", "the game is over");
+    if (seats_[i].offersDraw) return ignored(i, "draw offer", "its offer stands");
+    if (seats_[1 - i].offersDraw) {
+        say(EVENT, "%s accepts the draw", s_.names[i]);
+        return end({CH_DRAW, OUTCOME_DRAWN, ENDING_AGREEMENT});
+    }
+    seats_[i].offersDraw = true;
+    say(EVENT, "%s offers a draw", s_.names[i]);
+    notify(1 - i, CH_DRAW_OFFER);
+}
+
+// The second request starts the new game at once.
+void Referee::rematch(int i) {
+    if (!over_) return ignored(i, "rematch", "the game is running");
+    if (seats_[i].asksRematch) return ignored(i, "rematch", "already asked");
+    seats_[i].asksRematch = true;
+    if (!seats_[1 - i].asksRematch) {
+        say(EVENT, "%s asks for a rematch", s_.names[i]);
+        return notify(1 - i, CH_REMATCH);
+    }
+    say(EVENT, "%s accepts the rematch: a new game with the teams swapped", s_.names[i]);
+    for (Team& team : s_.teams) team = opponentOf(team);
+    open();
+}
+
+// Restores the position before the last move with its mover on turn. Offers
+// lapse, and a game that had ended goes on. The board is sent whole so that a
+// player just mirrors it.
+void Referee::takeBack(int i) {
+    if (!s_.allowTakeBack) return ignored(i, "take-back", "not allowed in this game");
+    if (plies_.empty()) return ignored(i, "take-back", "no move to take back");
+    const Ply last = plies_.back();
+    plies_.pop_back();
+    if (!moves_.empty()) moves_.pop_back();
+    draws_.undo();
+    std::memcpy(s_.board, last.before, sizeof last.before);
+    say(EVENT, "%s takes back the last move%s", s_.names[i], over_ ? ", the game goes on" : "");
+    over_ = false;
+    for (Seat& seat : seats_) seat.offersDraw = seat.asksRematch = false;
+    for (int k = 0; k < NUM_SEATS; ++k) notify(k, CH_TAKEBACK);
+    sendBoardToBoth();
+    s_.turn = opponentOf(last.mover);
+    changeTurns();
+}

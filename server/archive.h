@@ -1,0 +1,49 @@
+#pragma once
+// The game archive: every finished game of the public server as one row of an
+// SQLite database (players, teams, start and end, result, ending, move count
+// and the game's PGN). The file is opened in write-ahead-log mode and each
+// game is one transaction, so a crash loses at most the game being written;
+// games still running are not in the file at all until they end. Every
+// statement is prepared with bound parameters: names come from the network.
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "record/notation.h"
+
+struct sqlite3;
+
+struct ArchivedGame {
+    int number = 0;  // the server's game number, for the log
+    std::string white, black;
+    std::time_t started = 0, ended = 0;
+    std::string result = "*";  // "1-0", "0-1", "1/2-1/2" or "*" (not finished)
+    std::string ending;        // in words: "checkmate", "abandoned", "unfinished"...
+    std::vector<BoardMove> moves;
+};
+
+class Archive {
+public:
+    Archive() = default;
+    ~Archive();
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+
+    // Opens or creates the database; false with a message that names the
+    // file and what is wrong with it (not a database, not writable...).
+    bool open(const std::string& path, std::string& error);
+    // Adds one game; false with a message when it could not be written.
+    bool add(const ArchivedGame& game, std::string& error);
+    // Every game, in the order they were added, as one PGN text.
+    bool exportPgn(std::FILE* out, std::string& error);
+    // The number of games in the file.
+    int count();
+
+private:
+    sqlite3* db_ = nullptr;
+    std::string path_;
+};
+
+// The PGN of a game as the archive stores it.
+std::string archivePgn(const ArchivedGame& game, std::string& error);

@@ -1,0 +1,32 @@
+#include "server/connection.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+
+bool Connection::queue(int type, const void* data, int len) {
+    if (len < 0 || data == nullptr) len = 0;
+    unsigned char header[FRAME_HEADER_SIZE];
+    encodeInt32(type, header);
+    encodeInt32(len, header + 4);
+    out.append(reinterpret_cast<const char*>(header), FRAME_HEADER_SIZE);
+    if (len > 0) out.append(static_cast<const char*>(data), size_t(len));
+    return out.size() <= MAX_QUEUED_BYTES;
+}
+
+bool Connection::flush() {
+    size_t sent = 0;
+    while (sent < out.size()) {
+        const ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        out.clear();
+        return false;
+    }
+    out.erase(0, sent);
+    return true;
+}

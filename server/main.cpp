@@ -1,0 +1,79 @@
+// chess-server: the public game server, or with --one-game the server of one
+// game between two players that exits when one of them leaves.
+#include <sys/resource.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "net/chessserver.h"
+#include "server/archive.h"
+#include "server/options.h"
+#include "server/public_server.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+void requestStop(int) { stopRequested.store(true); }
+
+// The game of today's dedicated server: two players, then exit.
+int runOneGame(const ServerOptions& options) {
+    // The seat assignment takes the process's first rand(), as in the game.
+    static ChessServer server;
+    server.port = options.port;
+    server.automaticDraws = options.automaticDraws;
+    if (!server.start()) return 1;
+    pthread_join(server.thread, nullptr);
+    return server.listenFailed ? 1 : 0;
+}
+
+// Each connection is a descriptor: allow as many as the system lets us.
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Diagnostics are read line by line by people and by tests.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    ServerOptions options;
+    std::string error;
+    switch (parseServerOptions(argc, argv, options, error)) {
+        case CommandLine::HELP:
+            printServerUsage(stdout, argv[0]);
+            return 0;
+        case CommandLine::BAD:
+            std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+            printServerUsage(stderr, argv[0]);
+            return 2;
+        case CommandLine::RUN:
+            break;
+    }
+    if (options.oneGame) return runOneGame(options);
+
+    Archive archive;
+    if (!options.database.empty() && !archive.open(options.database, error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        return 1;
+    }
+    if (options.exportPgn) {
+        if (archive.exportPgn(stdout, error)) return 0;
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        return 1;
+    }
+    raiseDescriptorLimit();
+    struct sigaction stop {};
+    stop.sa_handler = requestStop;
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
+    PublicServer server(options, options.database.empty() ? nullptr : &archive);
+    return server.run(stopRequested);
+}

@@ -1,0 +1,128 @@
+#include "server/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "net/port.h"
+
+namespace {
+
+// Whole numbers from min to max, nothing after them.
+bool parseCount(const char* text, int min, int max, int& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < min || v > max) return false;
+    out = int(v);
+    return true;
+}
+
+// Seconds, fractions allowed, from 0.1 to a day.
+bool parseSeconds(const char* text, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text, &end);
+    if (errno != 0 || end == text || *end != '\0' || !(v >= 0.1 && v <= 86400.0)) return false;
+    out = v;
+    return true;
+}
+
+// Options that take a value, one row each.
+struct ValueOption {
+    const char* name;
+    const char* what;  // for the message when the value is bad
+    bool (*apply)(const char* value, ServerOptions& o);
+};
+
+const ValueOption valueOptions[] = {
+    {"--port", "a port from 1 to 65535", [](const char* v, ServerOptions& o) { return parsePort(v, o.port); }},
+    {"--reconnect-window", "seconds from 0.1 to 86400",
+     [](const char* v, ServerOptions& o) { return parseSeconds(v, o.reconnectWindow); }},
+    {"--join-timeout", "seconds from 0.1 to 86400",
+     [](const char* v, ServerOptions& o) { return parseSeconds(v, o.joinTimeout); }},
+    {"--max-per-address", "a count from 1 to 100000",
+     [](const char* v, ServerOptions& o) { return parseCount(v, 1, 100000, o.maxPerAddress); }},
+    {"--chat-lines", "a count from 1 to 1000",
+     [](const char* v, ServerOptions& o) { return parseCount(v, 1, 1000, o.chatLines); }},
+    {"--max-connections", "a count from 2 to 1000000",
+     [](const char* v, ServerOptions& o) { return parseCount(v, 2, 1000000, o.maxConnections); }},
+    {"--db", "a file name", [](const char* v, ServerOptions& o) {
+         o.database = v;
+         return *v != '\0';
+     }},
+};
+
+struct FlagOption {
+    const char* name;
+    bool ServerOptions::*flag;
+    bool value;
+};
+
+const FlagOption flagOptions[] = {
+    {"--no-draw-rules", &ServerOptions::automaticDraws, false},
+    {"--one-game", &ServerOptions::oneGame, true},
+    {"--limit-loopback", &ServerOptions::limitLoopback, true},
+    {"--export-pgn", &ServerOptions::exportPgn, true},
+    {"--verbose", &ServerOptions::verbose, true},
+};
+
+}  // namespace
+
+CommandLine parseServerOptions(int argc, char** argv, ServerOptions& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0) return CommandLine::HELP;
+        bool known = false;
+        for (const FlagOption& f : flagOptions) {
+            if (std::strcmp(arg, f.name) != 0) continue;
+            o.*f.flag = f.value;
+            known = true;
+        }
+        for (const ValueOption& v : valueOptions) {
+            if (known || std::strcmp(arg, v.name) != 0) continue;
+            if (i + 1 >= argc || !v.apply(argv[i + 1], o)) {
+                error = std::string(v.name) + " needs " + v.what;
+                return CommandLine::BAD;
+            }
+            ++i;
+            known = true;
+        }
+        if (!known) {
+            error = std::string("unknown option ") + arg;
+            return CommandLine::BAD;
+        }
+    }
+    if (o.exportPgn && o.database.empty()) {
+        error = "--export-pgn needs --db FILE";
+        return CommandLine::BAD;
+    }
+    if (o.oneGame && !o.database.empty()) {
+        error = "--db is for the public server, not --one-game";
+        return CommandLine::BAD;
+    }
+    return CommandLine::RUN;
+}
+
+void printServerUsage(std::FILE* out, const char* program) {
+    std::fprintf(out,
+                 "usage: %s [--port N] [--no-draw-rules] [--one-game] [public server options]\n"
+                 "  --port N               listen on TCP port N (1 to 65535, default 6666)\n"
+                 "  --no-draw-rules        no automatic draws: repeated positions, fifty moves without a\n"
+                 "                         capture or pawn move and dead material do not end a game\n"
+                 "  --one-game             referee one game between the first two players, then exit\n"
+                 "\n"
+                 "Without --one-game the server keeps running: it pairs players in order of arrival,\n"
+                 "referees all their games at once, lets dropped players come back and others watch.\n"
+                 "  --db FILE              keep every finished game in the SQLite database FILE\n"
+                 "  --export-pgn           with --db: write all games in FILE as PGN to standard output\n"
+                 "  --reconnect-window S   seconds a dropped player's seat is kept (default 40)\n"
+                 "  --max-per-address N    connections at once from one address (default 8)\n"
+                 "  --limit-loopback       apply that limit to 127.0.0.1 too (exempt by default)\n"
+                 "  --join-timeout S       close connections that have not joined after S seconds\n"
+                 "                         (default 30)\n"
+                 "  --chat-lines N         chat lines a player may send per 10 seconds (default 5)\n"
+                 "  --max-connections N    connections at once in all (default 4000)\n"
+                 "  --verbose              log every message, not only the events of the games\n",
+                 program);
+}

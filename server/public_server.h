@@ -1,0 +1,78 @@
+#pragma once
+// The public server: one thread, one epoll loop, every connection
+// non-blocking. Players who join wait in a queue and are paired two by two in
+// order of arrival; each pair gets a Table (a game refereed as in the one-game
+// server), and a finished game frees its seats. Around that loop sit the
+// reconnect tokens, the spectators, the list of games, the limits a public
+// server needs and the archive.
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "server/connection.h"
+#include "server/options.h"
+#include "server/table.h"
+
+class Archive;
+
+class PublicServer {
+public:
+    // `archive` may be null: then games are not kept.
+    PublicServer(const ServerOptions& options, Archive* archive);
+    ~PublicServer();
+    PublicServer(const PublicServer&) = delete;
+    PublicServer& operator=(const PublicServer&) = delete;
+
+    // Listens and serves until `stop` becomes true, then tells everyone,
+    // records the unfinished games and closes. Returns the exit status: 0,
+    // or 1 when the port could not be opened.
+    int run(const std::atomic<bool>& stop);
+
+    // The parts of run, for harnesses that bring their own connections.
+    // Opens the port; false after printing why.
+    bool listen();
+    // Serves a connection that did not come through the port.
+    void adopt(int fd, const char* address, bool loopback);
+    // One pass of the loop, waiting at most waitMs for something to happen.
+    void pass(int waitMs);
+    // Tells everyone, records unfinished games, closes every connection.
+    void shutDown();
+    bool idle() const { return connections_.empty() && tables_.empty(); }
+
+private:
+    void acceptAll();
+    bool admitAddress(const char* address, bool loopback);
+    void readFrom(Connection& c);
+    bool admit(Connection& c);
+    void dispatch(Connection& c);
+    void dispatchPlaying(Connection& c, Table& t);
+    bool chatAllowed(Connection& c);
+    void join(Connection& c);
+    void resume(Connection& c);
+    void watch(Connection& c);
+    void answerGames(Connection& c);
+    void refuse(Connection& c, const char* why);
+    void drop(Connection& c, const char* why);
+    void detach(Connection& c);
+    void pair();
+    void sweep();
+    void reap();
+    void watchWrites(Connection& c);
+    Table* tableOf(const Connection& c);
+
+    ServerOptions options_;
+    TableShared shared_;
+    int listener_ = -1;
+    int epoll_ = -1;
+    long nextId_ = 1;
+    int nextGame_ = 1;
+    std::unordered_map<long, std::unique_ptr<Connection>> connections_;
+    std::unordered_map<std::string, int> perAddress_;
+    std::deque<long> queue_;  // joined players waiting, in order of arrival
+    std::map<int, std::unique_ptr<Table>> tables_;
+    Clock::time_point lastSweep_ = Clock::now();
+};

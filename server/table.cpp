@@ -1,0 +1,285 @@
+// A game of the public server. The referee rules it; this file keeps the
+// seats: who sits where, who is away and since when, who has which token, and
+// who watches. Frames that both players receive go to the watchers too.
+#include "server/table.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "chess/rules.h"
+#include "math/timestamp.h"
+#include "server/archive.h"
+#include "net/socket.h"
+#include "server/log.h"
+
+namespace {
+
+const char* resultToken(GameOutcome outcome) {
+    switch (outcome) {
+        case OUTCOME_WHITE_WON: return "1-0";
+        case OUTCOME_BLACK_WON: return "0-1";
+        default: return "1/2-1/2";
+    }
+}
+
+}  // namespace
+
+Table::Table(int number, Connection* first, Connection* second, TableShared& shared, bool automaticDraws)
+    : number_(number), shared_(shared), referee_(state_, *this), seats_{first, second} {
+    state_.automaticDraws = automaticDraws;
+    state_.turnStart = getTimeStamp();
+    initBoard(state_.board);
+    // As in the one-game server: one draw of rand() decides who plays white.
+    if (double(std::rand()) / 2147483647.0 < 0.5) {
+        state_.teams[0] = WHITE;
+        state_.teams[1] = BLACK;
+    }
+    for (int i = 0; i < NUM_SEATS; ++i) {
+        Connection* c = seats_[i];
+        std::snprintf(state_.names[i], NAME_SIZE, "%s", c->name.c_str());
+        c->role = Connection::PLAYING;
+        c->game = number_;
+        c->seat = i;
+        if (c->speaksExtensions) referee_.setSpeaksExtensions(i);
+    }
+}
+
+Table::~Table() { forgetTokens(); }
+
+void Table::start() {
+    logLine(number_, "%s (white) against %s (black)", name(state_.teams[0] == WHITE ? 0 : 1),
+            name(state_.teams[0] == WHITE ? 1 : 0));
+    referee_.open();
+}
+
+void Table::send(int seat, int type, const void* data, int len) {
+    Connection* c = seats_[seat];
+    if (c && !c->closing && !c->queue(type, data, len)) {
+        logLine(number_, "%s does not read what it is sent, connection closed", name(seat));
+        c->closing = true;
+    }
+}
+
+void Table::sendToBoth(int type, const void* data, int len) {
+    send(0, type, data, len);
+    send(1, type, data, len);
+    sendToWatchers(type, data, len);
+}
+
+void Table::sendToWatchers(int type, const void* data, int len) {
+    for (Connection* w : watchers_)
+        if (!w->closing && !w->queue(type, data, len)) w->closing = true;
+}
+
+void Table::log(bool detail, const char* line) {
+    if (!detail || shared_.verbose) logLine(number_, "%s", line);
+}
+
+void Table::tell(int seat, const std::string& text) {
+    send(seat, CH_TEXT, text.data(), int(text.size()));
+}
+
+// Tokens go only to players that said hello: a player that knows only the
+// basic messages would leave on a frame of type 15.
+void Table::sendToken(int seat) {
+    if (!tokenLive_[seat] || tokenSent_[seat] || !referee_.speaksExtensions(seat)) return;
+    send(seat, CH_SESSION, tokens_[seat].data(), SESSION_TOKEN_SIZE);
+    tokenSent_[seat] = true;
+}
+
+void Table::forgetTokens() {
+    for (int i = 0; i < NUM_SEATS; ++i) {
+        if (tokenLive_[i]) shared_.tokens.erase(tokenKey(tokens_[i]));
+        tokenLive_[i] = tokenSent_[i] = false;
+    }
+}
+
+void Table::opened() {
+    started_ = std::time(nullptr);
+    forgetTokens();
+    for (int i = 0; i < NUM_SEATS; ++i) {
+        if (!newSessionToken(tokens_[i])) {
+            logLine(number_, "no random bytes for a session token: %s cannot come back if dropped", name(i));
+            continue;
+        }
+        tokenLive_[i] = true;
+        shared_.tokens[tokenKey(tokens_[i])] = {number_, i};
+        sendToken(i);
+    }
+}
+
+void Table::ended(const Ending& e) {
+    forgetTokens();
+    for (bool& a : away_) a = false;
+    record(resultToken(e.outcome), gameEndingNames[e.ending]);
+}
+
+void Table::record(const char* result, const char* ending) {
+    if (!shared_.archive) return;
+    ArchivedGame g;
+    g.number = number_;
+    const int white = state_.teams[0] == WHITE ? 0 : 1;
+    g.white = name(white);
+    g.black = name(1 - white);
+    g.started = started_;
+    g.ended = std::time(nullptr);
+    g.result = result;
+    g.ending = ending;
+    for (const PlayedMove& m : referee_.moves()) g.moves.push_back({m.fromRow, m.fromCol, m.toRow, m.toCol});
+    std::string error;
+    if (shared_.archive->add(g, error))
+        logLine(number_, "recorded in the archive: %s, %s", result, ending);
+    else
+        logLine(number_, "could not record the game: %s", error.c_str());
+}
+
+void Table::helloFrom(int seat) { sendToken(seat); }
+
+void Table::release(int seat) {
+    Connection* c = seats_[seat];
+    seats_[seat] = nullptr;
+    if (!c) return;
+    c->role = Connection::NEW;
+    c->game = 0;
+    c->seat = -1;
+}
+
+void Table::seatLost(int seat) {
+    const std::string who = name(seat);
+    release(seat);
+    if (!running()) {
+        logLine(number_, "%s has left", who.c_str());
+        tell(1 - seat, who + " has left");
+        return;
+    }
+    away_[seat] = true;
+    awaySince_[seat] = Clock::now();
+    char text[256];
+    std::snprintf(text, sizeof text, "%s is away; the game waits %.0f s for a return", who.c_str(),
+                  shared_.reconnectWindow);
+    logLine(number_, "%s", text);
+    tell(1 - seat, text);
+}
+
+void Table::leave(int seat) {
+    logLine(number_, "%s leaves the table to play someone else", name(seat));
+    tell(1 - seat, std::string(name(seat)) + " has left");
+    release(seat);
+}
+
+void Table::quit(int seat) {
+    logLine(number_, "%s quits", name(seat));
+    if (running()) {
+        done_ = true;
+        forgetTokens();
+        const bool whiteQuit = state_.teams[seat] == WHITE;
+        record(whiteQuit ? "0-1" : "1-0", gameEndingNames[ENDING_ABANDONED]);
+    }
+    send(1 - seat, CH_QUIT, nullptr, 0);
+    for (int i = 0; i < NUM_SEATS; ++i) {
+        if (seats_[i]) seats_[i]->closing = true;
+        release(i);
+        away_[i] = false;
+    }
+}
+
+void Table::resume(int seat, Connection* c) {
+    if (Connection* old = seats_[seat]) {
+        logLine(number_, "%s is back in a new connection, the old one is closed", name(seat));
+        release(seat);
+        old->closing = true;
+    }
+    seats_[seat] = c;
+    c->role = Connection::PLAYING;
+    c->game = number_;
+    c->seat = seat;
+    c->name = name(seat);
+    c->speaksExtensions = true;  // it had a token, so it spoke them before
+    away_[seat] = false;
+    referee_.setSpeaksExtensions(seat);
+    referee_.reopen(seat);
+    tokenSent_[seat] = false;
+    sendToken(seat);
+    logLine(number_, "%s is back", name(seat));
+    tell(1 - seat, std::string(name(seat)) + " is back");
+}
+
+void Table::checkAway(Clock::time_point now) {
+    for (int i = 0; i < NUM_SEATS; ++i) {
+        if (!away_[i] || !running()) continue;
+        if (std::chrono::duration<double>(now - awaySince_[i]).count() < shared_.reconnectWindow) continue;
+        logLine(number_, "%s did not come back within %.0f s: the game is abandoned", name(i),
+                shared_.reconnectWindow);
+        referee_.end({CH_WITHDRAW, state_.teams[i] == WHITE ? OUTCOME_BLACK_WON : OUTCOME_WHITE_WON,
+                      ENDING_ABANDONED});
+    }
+}
+
+void Table::addWatcher(Connection* c) {
+    c->role = Connection::WATCHING;
+    c->game = number_;
+    watchers_.push_back(c);
+    const int white = state_.teams[0] == WHITE ? 0 : 1;
+    char reply[2 * NAME_SIZE + 32];
+    std::snprintf(reply, sizeof reply, "white %s against %s", name(white), name(1 - white));
+    c->queue(CH_JOIN, reply, int(std::strlen(reply)));
+    unsigned char squares[BOARD_PAYLOAD_SIZE];
+    encodeBoard(state_.board, squares);
+    c->queue(CH_BOARD, squares, BOARD_PAYLOAD_SIZE);
+    const unsigned char turn = uint8_t(state_.turn);
+    c->queue(CH_CHANGE_TURN, &turn, 1);
+    unsigned char left[TIMING_PAYLOAD_SIZE];
+    encodeDouble(referee_.timeLeft(), left);
+    c->queue(CH_TIME_REMAINING, left, TIMING_PAYLOAD_SIZE);
+    logLine(number_, "a spectator from %s watches", c->address);
+}
+
+void Table::removeWatcher(Connection* c) {
+    for (size_t k = 0; k < watchers_.size(); ++k) {
+        if (watchers_[k] != c) continue;
+        watchers_.erase(watchers_.begin() + long(k));
+        break;
+    }
+    c->role = Connection::NEW;
+    c->game = 0;
+}
+
+void Table::shutDown() {
+    if (running()) {
+        done_ = true;
+        forgetTokens();
+        record("*", "unfinished");
+    }
+    static const char notice[] = "the server is shutting down";
+    for (int i = 0; i < NUM_SEATS; ++i) {
+        tell(i, notice);
+        send(i, CH_QUIT, nullptr, 0);
+        if (seats_[i]) seats_[i]->closing = true;
+        release(i);
+    }
+    letWatchersGo(notice);
+}
+
+void Table::letWatchersGo(const std::string& notice) {
+    for (Connection* w : watchers_) {
+        w->queue(CH_TEXT, notice.data(), int(notice.size()));
+        w->queue(CH_QUIT, nullptr, 0);
+        w->closing = true;
+        w->role = Connection::NEW;
+        w->game = 0;
+    }
+    watchers_.clear();
+}
+
+bool Table::finished() const {
+    return !seats_[0] && !seats_[1] && !away_[0] && !away_[1] && (referee_.over() || done_);
+}
+
+std::string Table::listing() const {
+    const int white = state_.teams[0] == WHITE ? 0 : 1;
+    char line[2 * NAME_SIZE + 48];
+    std::snprintf(line, sizeof line, "%d\t%s\t%s\t%zu\n", number_, name(white), name(1 - white),
+                  referee_.moves().size());
+    return line;
+}

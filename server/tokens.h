@@ -1,0 +1,18 @@
+#pragma once
+// Session tokens: what a player shows to take its seat back after its
+// connection dropped. They come from the kernel's random source, so that no
+// one can guess another player's token from its own or from the time.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "net/protocol.h"
+
+constexpr int SESSION_TOKEN_SIZE = SESSION_TOKEN_BYTES;
+using SessionToken = std::array<uint8_t, SESSION_TOKEN_SIZE>;
+
+// A fresh token; false when the system has no random bytes to give.
+bool newSessionToken(SessionToken& token);
+
+// The token as a map key.
+inline std::string tokenKey(const SessionToken& token) { return std::string(token.begin(), token.end()); }

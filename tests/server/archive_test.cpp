@@ -1,0 +1,134 @@
+// The archive: finished games as rows, read back from the file, with PGN
+// that the game's own reader takes; and files that are not a game database.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "record/pgn.h"
+#include "server/archive.h"
+#include "tests/server/public_fixture.h"
+
+namespace {
+
+Bytes mv(const char* text) { return move('8' - text[1], text[0] - 'a', '8' - text[3], text[2] - 'a'); }
+
+std::string tempPath(const char* name) {
+    return testing::TempDir() + name + std::to_string(getpid());
+}
+
+struct Row {
+    std::string white, black, result, ending, pgn, started, ended;
+    int moves;
+};
+
+std::vector<Row> rowsOf(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::vector<Row> rows;
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT white, black, result, ending, moves, pgn, started, ended FROM games ORDER BY id",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    auto text = [&](int col) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, col))); };
+    while (sqlite3_step(st) == SQLITE_ROW)
+        rows.push_back({text(0), text(1), text(2), text(3), text(5), text(6), text(7), sqlite3_column_int(st, 4)});
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+void play(Game& g, Team& side, const std::vector<const char*>& moves, int lastReason = -1) {
+    for (size_t k = 0; k < moves.size(); ++k) {
+        const int seat = side == WHITE ? g.white : 1 - g.white;
+        ASSERT_TRUE(g.seat[seat].send(frame(CH_MOVE, mv(moves[k]))));
+        expectApplied(g, seat, mv(moves[k]), opponentOf(side), k + 1 == moves.size() ? lastReason : -1);
+        side = opponentOf(side);
+    }
+}
+
+TEST(PublicArchive, FinishedGamesAreRowsWithTheirPgn) {
+    const std::string path = tempPath("games.sqlite");
+    std::remove(path.c_str());
+    {
+        Archive archive;
+        std::string error;
+        ASSERT_TRUE(archive.open(path, error)) << error;
+        RunningPublicServer s([](ServerOptions&) {}, &archive);
+        PublicGame mate = startPublicGame(s, "ann", "ben");
+        PublicGame resigned = startPublicGame(s, "cat", "o'brien \"x\"; DROP TABLE games");
+        Team side = WHITE;
+        play(mate.g, side, {"f2f3", "e7e5", "g2g4", "d8h4"}, CH_CHECKMATE);
+        side = WHITE;
+        play(resigned.g, side, {"e2e4"});
+        ASSERT_TRUE(resigned.g.blackPeer().send(frame(CH_RESIGN)));
+        for (Peer& p : resigned.g.seat) EXPECT_EQ(p.read().type, CH_GAME_OVER);
+        for (Game* g : {&mate.g, &resigned.g})
+            for (Peer& p : g->seat) EXPECT_EQ(p.read().type, CH_RESULT);
+        for (Peer& p : mate.g.seat) expectPingEcho(p);  // the mate's row is written by now
+        for (Peer& p : resigned.g.seat) expectPingEcho(p);
+        EXPECT_EQ(archive.count(), 2);
+    }
+    const std::vector<Row> rows = rowsOf(path);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].result, "0-1");
+    EXPECT_EQ(rows[0].ending, "checkmate");
+    EXPECT_EQ(rows[0].moves, 4);
+    EXPECT_EQ(rows[1].result, "1-0");
+    EXPECT_EQ(rows[1].ending, "resignation");
+    EXPECT_EQ(rows[1].moves, 1);
+    // A name that looks like SQL is kept as it came.
+    EXPECT_TRUE(rows[1].white == "o'brien \"x\"; DROP TABLE games" || rows[1].black == "o'brien \"x\"; DROP TABLE games");
+    EXPECT_EQ(rows[0].started.size(), 20u) << rows[0].started;  // 2026-12-15T12:00:00Z
+
+    GameRecord game;
+    std::string error;
+    ASSERT_TRUE(readPgn(rows[0].pgn, "row 1", game, error)) << error << "\n" << rows[0].pgn;
+    EXPECT_EQ(game.result, "0-1");
+    EXPECT_EQ(game.white, rows[0].white);
+    ASSERT_EQ(game.moves.size(), 4u);
+    EXPECT_EQ(game.moves[3].toRow, 4);  // Qh4: row 4, column 7
+    EXPECT_EQ(game.moves[3].toCol, 7);
+    std::remove(path.c_str());
+}
+
+TEST(PublicArchive, RefusesFilesThatAreNotAGameDatabase) {
+    const std::string text = tempPath("notes.txt");
+    std::ofstream(text) << "these are my notes, not a database\n"
+                        << std::string(2000, 'x') << "\n";
+    const std::string foreign = tempPath("foreign.sqlite");
+    std::remove(foreign.c_str());
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(foreign.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE games (id INTEGER, score REAL)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const struct {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {text, "not a game database"},
+        {foreign, "not a game database"},
+        {"/nonexistent-folder/games.sqlite", "cannot open or create"},
+    };
+    for (const auto& c : cases) {
+        Archive archive;
+        std::string error;
+        EXPECT_FALSE(archive.open(c.path, error)) << c.path;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_NE(error.find(c.path), std::string::npos) << "the message names the file: " << error;
+    }
+    std::ifstream back(text);
+    std::string first;
+    std::getline(back, first);
+    EXPECT_EQ(first, "these are my notes, not a database") << "the file is left as it was";
+    std::remove(text.c_str());
+    std::remove(foreign.c_str());
+}
+
+}  // namespace

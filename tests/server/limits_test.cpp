@@ -1,0 +1,62 @@
+// The limits of a public server, each with its log line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/server/public_fixture.h"
+
+namespace {
+
+TEST(PublicLimits, ConnectionsPerAddressCountLoopbackOnlyWhenAsked) {
+    for (const bool limitLoopback : {true, false}) {
+        std::string log = logOf([&] {
+            RunningPublicServer s([&](ServerOptions& o) {
+                o.maxPerAddress = 2;
+                o.limitLoopback = limitLoopback;
+            });
+            std::vector<Peer> peers;
+            for (int k = 0; k < 3; ++k) peers.push_back(s.join("p" + std::to_string(k), false));
+            // The first two are paired; the third is refused only under the limit.
+            EXPECT_EQ(peers[2].closedWithin(0.5), limitLoopback);
+        });
+        EXPECT_EQ(log.find("the limit per address") != std::string::npos, limitLoopback) << log;
+    }
+}
+
+TEST(PublicLimits, ConnectionsThatNeverJoinAreClosed) {
+    std::string log = logOf([] {
+        RunningPublicServer s([](ServerOptions& o) { o.joinTimeout = 0.3; });
+        Peer idle = s.connectPeer();
+        Peer waiting = s.join("ann");
+        EXPECT_TRUE(idle.closedWithin(2.0));
+        expectPingEcho(waiting);  // a player waiting for a partner is not idle
+    });
+    EXPECT_NE(log.find("has not joined within"), std::string::npos) << log;
+}
+
+TEST(PublicLimits, ChatBeyondTheLimitIsDropped) {
+    std::string log = logOf([] {
+        RunningPublicServer s([](ServerOptions& o) { o.chatLines = 2; });
+        PublicGame pg = startPublicGame(s, "ann", "ben");
+        for (const char* line : {"one", "two", "three"}) ASSERT_TRUE(pg.g.seat[0].send(frame(CH_TEXT, bytesOf(line))));
+        expectFrame(pg.g.seat[1], CH_TEXT, bytesOf("one"), "first line");
+        expectFrame(pg.g.seat[1], CH_TEXT, bytesOf("two"), "second line");
+        EXPECT_TRUE(pg.g.seat[1].quiet(0.2)) << "the third is not relayed";
+        expectFrame(pg.g.seat[0], CH_TEXT, bytesOf("chat limit: 2 lines per 10 seconds"), "the sender is told");
+    });
+    EXPECT_NE(log.find("game 1: ann sends more than 2 chat lines in 10 s"), std::string::npos) << log;
+}
+
+TEST(PublicLimits, TotalConnections) {
+    std::string log = logOf([] {
+        RunningPublicServer s([](ServerOptions& o) { o.maxConnections = 2; });
+        Peer a = s.join("ann", false), b = s.join("ben", false);
+        readOpening(a, nullptr, false);
+        Peer c = s.connectPeer();
+        EXPECT_TRUE(c.closedWithin(1.0));
+    });
+    EXPECT_NE(log.find("connection limit 2 reached"), std::string::npos) << log;
+}
+
+}  // namespace
