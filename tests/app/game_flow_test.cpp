@@ -411,9 +411,15 @@ TEST_F(GameFlow, ComputerPlaysBothSidesUntilTheGameEnds) {
         clients[0].animating = 0;
         clients[0].animStart.tv_sec -= 5;
     };
+    // One tick starts the search on its worker thread; a later one sends its move.
+    auto thinkAndMove = [] {
+        computerPlayerTick();
+        waitForComputerPlayer();
+        computerPlayerTick();
+    };
     ::testing::internal::CaptureStdout();
     pastThePause();
-    computerPlayerTick();
+    thinkAndMove();
     ::testing::internal::GetCapturedStdout();
     auto whiteSent = sent(0);
     ASSERT_EQ(countOfType(whiteSent, CH_MOVE), 1);
@@ -425,11 +431,12 @@ TEST_F(GameFlow, ComputerPlaysBothSidesUntilTheGameEnds) {
     serverSends(0, moveThenTurn(move, BLACK));
     ::testing::internal::CaptureStdout();
     computerPlayerTick();  // the move is still being shown: no search yet
+    EXPECT_FALSE(computerPlayerThinking());
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(countOfType(sent(1), CH_MOVE), 0);
     pastThePause();
     ::testing::internal::CaptureStdout();
-    computerPlayerTick();
+    thinkAndMove();
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(countOfType(sent(1), CH_MOVE), 1) << "black's move goes out through black's client";
     EXPECT_EQ(countOfType(sent(0), CH_MOVE), 0);
@@ -439,7 +446,7 @@ TEST_F(GameFlow, ComputerPlaysBothSidesUntilTheGameEnds) {
                     frame(CH_RESULT, {OUTCOME_DRAWN, ENDING_REPETITION})});
     pastThePause();
     ::testing::internal::CaptureStdout();
-    for (int i = 0; i < 5; ++i) computerPlayerTick();
+    for (int i = 0; i < 5; ++i) thinkAndMove();
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(countOfType(sent(0), CH_MOVE), 0);
     EXPECT_STREQ(resultBanner->headline->text, "Draw by threefold repetition");
