@@ -32,6 +32,7 @@
 #include "tests/support/png_write.h"
 #include "tests/support/scratch_dir.h"
 #include "widgets/game_panels.h"
+#include "widgets/level_chooser.h"
 #include "widgets/move_list.h"
 #include "widgets/nbutton.h"
 #include "widgets/nstatic.h"
@@ -397,6 +398,30 @@ TEST_F(GameFlow, TakeBackUndoesTheMoveAndStopsTheComputer) {
     serverSends(0, newGame("white", "Eve"));
     press("u");
     EXPECT_EQ(countOfType(sent(0), CH_TAKEBACK), 0);
+}
+
+// The computer player's level steps with L and with the "-" and "+" of the
+// level row, which takes clicks only while the options panel is shown.
+TEST_F(GameFlow, TheLevelIsChosenByKeyAndInTheOptionsPanel) {
+    playNetworked();
+    serverSends(0, newGame("white", "Eve"));
+    computerLevel = DEFAULT_LEVEL;
+    connectGameButtons();
+    EXPECT_STREQ(levelChooser->name->text, "level classic");
+    press("L");
+    EXPECT_STREQ(computerLevel.name, "1");
+    EXPECT_STREQ(levelChooser->name->text, "level 1");
+    clickButton(levelChooser->higher, levelChooser);
+    EXPECT_STREQ(computerLevel.name, "1") << "the panel is hidden";
+    press("`");
+    clickButton(levelChooser->higher, levelChooser);
+    clickButton(levelChooser->higher, levelChooser);
+    EXPECT_STREQ(computerLevel.name, "3");
+    for (int i = 0; i < 4; ++i) clickButton(levelChooser->lower, levelChooser);
+    EXPECT_STREQ(computerLevel.name, "8") << "below classic comes 8";
+    EXPECT_STREQ(levelChooser->name->text, "level 8");
+    press("L`");
+    EXPECT_STREQ(computerLevel.name, "classic");
 }
 
 // The computer on both sides sends each move through the client of the side
