@@ -1,7 +1,5 @@
 #include "widgets/level_chooser.h"
 
-#include <string>
-
 #include "widgets/layout.h"
 #include "widgets/nborder.h"
 #include "widgets/nbutton.h"
@@ -19,7 +17,7 @@ constexpr float X = -0.3f, Y = 0.27f, W = 0.6f, H = 0.12f;
 
 LevelChooser::LevelChooser() : NWidget(nullptr, "Level", 0, 0, 0, 0) {
     for (int i = 0; i < 4; ++i) color[i] = COLOR[i];
-    new NBorder("Computer player", this, MARGIN, ALIGN_CENTER);
+    new NBorder("Computer level", this, MARGIN, ALIGN_CENTER);
     lower = new NButton(this, "-");
     name = new NStatic(this, "", ALIGN_CENTER);
     higher = new NButton(this, "+");
@@ -32,6 +30,6 @@ LevelChooser::LevelChooser() : NWidget(nullptr, "Level", 0, 0, 0, 0) {
 }
 
 void LevelChooser::showLevel(const char* levelName) {
-    name->setText(("level " + std::string(levelName)).c_str());
+    name->setText(levelName);
     layout(X, Y, W, H);  // the name centres on its new width
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The computer player's level, in a titled row shown over the options panel:
-// "-", the level's name, "+". What the buttons do is the caller's callback.
+// The computer player's level, in a row titled "Computer level" shown over
+// the options panel: "-", the level's name, "+". What the buttons do is the caller's callback.
 #include "widgets/nwidget.h"
 
 class NButton;
@@ -14,6 +14,6 @@ public:
 
     LevelChooser();
 
-    // Shows "level <levelName>", centred.
+    // Shows the level's name, centred.
     void showLevel(const char* levelName);
 };

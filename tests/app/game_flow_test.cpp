@@ -407,10 +407,10 @@ TEST_F(GameFlow, TheLevelIsChosenByKeyAndInTheOptionsPanel) {
     serverSends(0, newGame("white", "Eve"));
     computerLevel = DEFAULT_LEVEL;
     connectGameButtons();
-    EXPECT_STREQ(levelChooser->name->text, "level classic");
+    EXPECT_STREQ(levelChooser->name->text, "classic");
     press("L");
     EXPECT_STREQ(computerLevel.name, "1");
-    EXPECT_STREQ(levelChooser->name->text, "level 1");
+    EXPECT_STREQ(levelChooser->name->text, "1");
     clickButton(levelChooser->higher, levelChooser);
     EXPECT_STREQ(computerLevel.name, "1") << "the panel is hidden";
     press("`");
@@ -419,7 +419,7 @@ TEST_F(GameFlow, TheLevelIsChosenByKeyAndInTheOptionsPanel) {
     EXPECT_STREQ(computerLevel.name, "3");
     for (int i = 0; i < 4; ++i) clickButton(levelChooser->lower, levelChooser);
     EXPECT_STREQ(computerLevel.name, "8") << "below classic comes 8";
-    EXPECT_STREQ(levelChooser->name->text, "level 8");
+    EXPECT_STREQ(levelChooser->name->text, "8");
     press("L`");
     EXPECT_STREQ(computerLevel.name, "classic");
 }
