@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 
-#include "app/session.h"
+#include "app/computer_search.h"
+#include "app/game_record.h"
 #include "app/outgoing.h"
-#include "chess/ai.h"
+#include "app/session.h"
+#include "app/settings.h"
 #include "math/timestamp.h"
 
 namespace {
@@ -24,13 +27,13 @@ int turnChangesAtSend = 0;
 int refusalsAtSend = 0;
 int senderAtSend = 0;
 
-// Searches client 0's board for `side`; false when the side has no move.
-bool searchMove(Team side, int& fr, int& fc, int& tr, int& tc) {
-    ChessClient& me = clients[0];
-    if (!chooseComputerMove(*me.board, side, fr, fc, tr, tc)) return false;
-    std::printf("%d %d %d %d\n", fr, fc, tr, tc);
-    return true;
-}
+BackgroundSearch search;
+bool searchIsOneShot = false;  // the key's move: client 0's side, on turn or not
+
+// A side that had no move on this board is not searched again until it changes.
+bool noMoveKnown = false;
+Board noMoveBoard;
+Team noMoveSide = BLACK;
 
 void sendTextLine(ChessClient& client, const char* text) { sendText(client, text, int(std::strlen(text))); }
 
@@ -56,26 +59,60 @@ bool stillShowingLastMove(const ChessClient& me) {
     return since < BOTH_SIDES_PAUSE || (me.animating && since < LONGEST_ANIMATION);
 }
 
-}  // namespace
+bool sameBoard(const Board& a, const Board& b) { return std::memcmp(a, b, sizeof(Board)) == 0; }
 
-void computerMoveNow() {
-    if (!clients[0].board) return;
-    int fr, fc, tr, tc;
-    if (searchMove(clients[0].team, fr, fc, tr, tc)) sendMove(clients[0], fr, fc, tr, tc);
+uint64_t nextSeed() {
+    static std::mt19937_64 seeds{std::random_device{}()};
+    return seeds();
 }
 
-void computerPlayerTick() {
-    ChessClient& me = clients[0];
-    if (awaitingAnswer && (me.turnChanges != turnChangesAtSend ||
-                           clients[senderAtSend].moveRefusals != refusalsAtSend))
-        awaitingAnswer = false;
+void startSearch(Team side, bool oneShot) {
+    const ChessClient& me = clients[0];
+    if (noMoveKnown && side == noMoveSide && sameBoard(*me.board, noMoveBoard)) return;
+    SearchContext context = searchContextOf(currentRecord(), automaticDraws);
+    context.seed = nextSeed();
+    searchIsOneShot = oneShot;
+    search.start(*me.board, side, computerLevel, context);
+}
+
+// Whether the held search is still wanted: its board is the one shown and
+// its side is still to be moved for. Otherwise the game moved on (a move, a
+// take-back, a new game, the end) and its move must not go out.
+bool searchStillWanted() {
+    const ChessClient& me = clients[0];
+    if (!me.board || !sameBoard(*me.board, search.board())) return false;
+    if (searchIsOneShot) return me.team == search.side();
     Team side;
-    if (awaitingAnswer || !computerSideOnTurn(side)) return;
-    if (localGame && computerBoth && stillShowingLastMove(me)) return;
+    return !awaitingAnswer && computerSideOnTurn(side) && side == search.side();
+}
+
+// The held search's share of a tick: drops it when it is no longer wanted,
+// else sends its move once it has one.
+void collectSearch() {
+    if (!searchStillWanted()) {
+        search.cancel();
+        return;
+    }
+    const Team side = search.side();
+    Board searched;
+    std::memcpy(searched, search.board(), sizeof(Board));
+    Move m;
+    bool found = false;
+    if (!search.collect(m, found)) return;
     // A side without a move (the game is over) sends nothing, not even the
-    // chat lines, so that it does not flood the line every tick.
-    int fr, fc, tr, tc;
-    if (!searchMove(side, fr, fc, tr, tc)) return;
+    // chat lines, so that it does not flood the line.
+    if (!found) {
+        noMoveKnown = true;
+        noMoveSide = side;
+        std::memcpy(noMoveBoard, searched, sizeof(Board));
+        return;
+    }
+    std::printf("%d %d %d %d\n", m.fromRow, m.fromCol, m.toRow, m.toCol);
+    ChessClient& me = clients[0];
+    if (searchIsOneShot) {
+        sendMove(me, m.fromRow, m.fromCol, m.toRow, m.toCol);
+        return;
+    }
     // In a local game the move goes out through the client of the side to move.
     senderAtSend = localGame && me.team != side ? 1 : 0;
     ChessClient& sender = clients[senderAtSend];
@@ -83,6 +120,34 @@ void computerPlayerTick() {
     refusalsAtSend = sender.moveRefusals;
     awaitingAnswer = true;
     sendTextLine(sender, "Making my move");
-    sendMove(sender, fr, fc, tr, tc);
+    sendMove(sender, m.fromRow, m.fromCol, m.toRow, m.toCol);
     sendTextLine(sender, "Made my move");
 }
+
+}  // namespace
+
+void computerMoveNow() {
+    if (!clients[0].board || search.busy()) return;
+    startSearch(clients[0].team, true);
+}
+
+void computerPlayerTick() {
+    ChessClient& me = clients[0];
+    if (awaitingAnswer && (me.turnChanges != turnChangesAtSend ||
+                           clients[senderAtSend].moveRefusals != refusalsAtSend))
+        awaitingAnswer = false;
+    if (search.busy()) {
+        collectSearch();
+        return;
+    }
+    Team side;
+    if (awaitingAnswer || !computerSideOnTurn(side)) return;
+    if (localGame && computerBoth && stillShowingLastMove(me)) return;
+    startSearch(side, false);
+}
+
+bool computerPlayerThinking() { return search.busy(); }
+
+void waitForComputerPlayer() { search.wait(); }
+
+void stopComputerPlayer() { search.cancel(); }

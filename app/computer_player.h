@@ -1,13 +1,29 @@
 #pragma once
 // The computer player: for client 0's side while `ai` is set, and for both
-// sides of a local game while `computerBoth` is set.
+// sides of a local game while `computerBoth` is set, at computerLevel
+// (app/session.h). It searches on a worker thread (app/computer_search.h);
+// the timer's tick sends the move it found.
 
-// One computer move for client 0's side now (the key for a computer move).
+// One computer move for client 0's side (the key for a computer move): a
+// search starts now and a later tick sends its move, unless the board has
+// changed by then. Does nothing while a search is running.
 void computerMoveNow();
 
 // The computer player's share of a timer tick: while it is switched on and a
-// side it plays is on turn, it searches and sends one move, then waits for
-// the turn to change, or for the server to refuse the move, before it moves
-// again. Playing both sides, it waits until the last move has been shown. It
-// stays still once the game is over.
+// side it plays is on turn, it starts a search, sends its move on the tick
+// that finds it finished, then waits for the turn to change, or for the
+// server to refuse the move, before it searches again: one move per turn.
+// A search whose position has gone (a move, a take-back, a new game, the
+// end of the game, the computer switched off) is stopped and its move
+// dropped. Playing both sides, it waits until the last move has been shown.
+// It stays still once the game is over.
 void computerPlayerTick();
+
+// A search is running or waits for the next tick to send its move.
+bool computerPlayerThinking();
+
+// Waits until the running search has finished; the next tick sends its move (tests).
+void waitForComputerPlayer();
+
+// Stops a running search and drops its move (the window closes).
+void stopComputerPlayer();

@@ -9,6 +9,7 @@
 #include "app/visual_message.h"
 #include "widgets/game_buttons.h"
 #include "widgets/game_panels.h"
+#include "widgets/level_chooser.h"
 #include "widgets/nbutton.h"
 #include "widgets/question_widget.h"
 #include "widgets/result_banner.h"
@@ -128,6 +129,16 @@ void computerBothKey() {
     post(computerBoth ? "The computer plays both sides" : "The computer stops playing both sides");
 }
 
+void stepComputerLevel(int step) {
+    constexpr int count = int(sizeof levels / sizeof levels[0]);
+    int at = 0;
+    while (at < count && std::string(levels[at].name) != computerLevel.name) ++at;
+    at = ((at + step) % count + count) % count;
+    computerLevel = levels[at];
+    if (levelChooser) levelChooser->showLevel(computerLevel.name);
+    post(std::string("Computer player: level ") + computerLevel.name);
+}
+
 bool ownDrawOfferStands() { return actions.drawOffered && gameInPlay(); }
 bool ownRematchAsked() { return actions.rematchAsked; }
 
@@ -147,6 +158,11 @@ void connectGameButtons() {
         gameButtons->drawOffer->callback = [](NButton*, int) { drawKey(); };
         gameButtons->rematch->callback = [](NButton*, int) { rematchKey(); };
         gameButtons->takeBack->callback = [](NButton*, int) { takeBackKey(); };
+    }
+    if (levelChooser) {
+        levelChooser->showLevel(computerLevel.name);
+        levelChooser->lower->callback = [](NButton*, int) { stepComputerLevel(-1); };
+        levelChooser->higher->callback = [](NButton*, int) { stepComputerLevel(1); };
     }
     if (resultBanner) resultBanner->rematch->callback = [](NButton*, int) { rematchKey(); };
     if (questionWidget) {

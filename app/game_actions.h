@@ -1,7 +1,8 @@
 #pragma once
 // What the player does to a game as a whole, by key or by button: resign
 // (after a confirmation), offer or accept a draw, ask for or accept a
-// rematch, take a move back, let the computer play both sides.
+// rematch, take a move back, let the computer play both sides, change the
+// computer player's level.
 //
 // In a local game both players sit at this window, and each action is taken
 // for a side: resigning and offering a draw for the side on turn, accepting
@@ -34,6 +35,11 @@ void takeBackKey();
 // B: in a local game, switches the computer player on for both sides, or off.
 void computerBothKey();
 
+// L (step 1) and the level row's "-" and "+": the computer player's next or
+// previous level, in the order of chess/levels.h, round from 8 to classic.
+// A search already running keeps its level.
+void stepComputerLevel(int step);
+
 // State of the actions in the current game, for the panels.
 bool ownDrawOfferStands();  // this player's offer, not yet answered (networked game)
 bool ownRematchAsked();
@@ -47,8 +53,8 @@ void resetGameActions();
 void noteMoveBy(int team);
 void noteDrawOffered();
 
-// Gives the game buttons, the banner's rematch button and the question's two
-// buttons their actions. Called once the panels are built.
+// Gives the game buttons, the level row, the banner's rematch button and the
+// question's two buttons their actions, and shows the level. Called once the panels are built.
 void connectGameButtons();
 
 // Whether client 0's game has ended (a result or a game-over message came).

@@ -120,6 +120,7 @@ void keys(unsigned char key, int, int) {
         case 'N': rematchKey(); break;
         case 'u': takeBackKey(); break;
         case 'B': computerBothKey(); break;
+        case 'L': stepComputerLevel(1); break;
         case 'm': toggle(drawMoves); break;
         default: break;
     }

@@ -44,6 +44,7 @@ void setupGame(CommandLine& line) {
     attachGameHandlers(localGame);
     setRecordSite(recordSite(choice));
     computerBoth = line.computerBoth ? 1 : 0;
+    if (line.levelGiven) computerLevel = line.level;  // over the settings file's
 }
 
 }  // namespace

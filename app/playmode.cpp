@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "net/port.h"
 
@@ -46,6 +47,17 @@ CommandLine readCommandLine(int argc, char** argv) {
                 return line;
             }
             line.replayFile = argv[++i];
+        } else if (i > 0 && std::strcmp(argv[i], "--level") == 0) {
+            std::string error;
+            if (i + 1 == argc) {
+                line.error = "--level needs a level: " + levelNames();
+                return line;
+            }
+            if (!parseLevel(argv[++i], line.level, error)) {
+                line.error = error;
+                return line;
+            }
+            line.levelGiven = true;
         } else {
             line.args.push_back(argv[i]);
         }
@@ -69,6 +81,8 @@ void printUsage(const char* program) {
         "       %s watch [HOST [PORT]]  follow the latest game of a public chess-server\n"
         "       %s --replay FILE.pgn    show a recorded game; Left and Right step through it\n"
         "       %s anything-else        open the window without a game\n"
+        "--level L before or after the words above sets the computer player's level:\n"
+        "classic (the default, a six-ply search of material) or 1 (weakest) to 8 (strongest)\n"
         "\n"
         "every game is recorded as it is played, in PGN, in\n"
         "  $XDG_DATA_HOME/chess3d/games/ (by default ~/.local/share/chess3d/games/)\n"
@@ -79,8 +93,10 @@ void printUsage(const char* program) {
         "  name NAME       your player name\n"
         "  fpDir DIR       GPU program files phong.vp and phong.fp\n"
         "  drawRules on|off  automatic draws in the games this window hosts (on)\n"
+        "  level L         the computer player's level: classic (the default) or 1 to 8\n"
         "\n"
         "keys: t type a chat line (Enter sends)  a computer move  A computer player on/off\n"
+        "      L next computer level (after 8: classic)\n"
         "      S shadows  s per-pixel lighting  l labels  ` or ~ options panel\n"
         "      c print check state  g print game-over state\n"
         "      R resign (R again or y confirms, any other key cancels)\n"
@@ -90,7 +106,8 @@ void printUsage(const char* program) {
         "      u take the last move back (local game; switches the computer player off)\n"
         "      B computer plays both sides on/off (local game)\n"
         "      Left/Right, Home/End step through a replay\n"
-        "the options panel has buttons for resign, draw, rematch and take back;\n"
+        "the options panel has buttons for resign, draw, rematch and take back,\n"
+        "and - and + for the computer player's level;\n"
         "the result banner has one for the rematch\n"
         "mouse: left click selects a piece and then its destination\n"
         "       Ctrl+left drag turns, Ctrl+middle drag zooms, Shift+middle drag pans,\n"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "chess/levels.h"
 #include "net/protocol.h"
 
 enum class PlayMode { Local, Serve, Connect, Watch, None };
@@ -24,12 +25,15 @@ void printUsage(const char* program);
 
 // The options, which may stand anywhere on the command line: --replay FILE
 // shows a recorded game, --computer-both has the computer play both sides of
-// a local game. They are taken out; the other words are left for
+// a local game, --level N (or classic) sets the computer player's level.
+// They are taken out; the other words are left for
 // choosePlayMode, so that an unknown word still plays no game.
 struct CommandLine {
     std::vector<char*> args;  // the command line without the options, the program first
     std::string replayFile;   // empty without --replay
     bool computerBoth = false;
+    bool levelGiven = false;
+    LevelSettings level = DEFAULT_LEVEL;  // --level, when levelGiven
     std::string error;        // why the options cannot be followed; empty when they can
 };
 

@@ -7,3 +7,4 @@ ChessClient clients[NUM_CLIENTS];
 int localGame = 0;
 int ai = 0;
 int computerBoth = 0;
+LevelSettings computerLevel = DEFAULT_LEVEL;

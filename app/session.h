@@ -2,6 +2,7 @@
 // The game this window takes part in: the board it shows and its connections
 // to the server.
 #include "chess/board.h"
+#include "chess/levels.h"
 #include "net/chessclient.h"
 
 extern ChessPiece board[BOARD_SQUARES];  // the board shown on screen
@@ -13,3 +14,6 @@ extern ChessClient clients[NUM_CLIENTS];
 extern int localGame;  // started without arguments: both sides play here
 extern int ai;         // the computer player moves for client 0's side
 extern int computerBoth;  // local game: the computer player moves for both sides
+// The computer player's level: the settings file's "level", then --level,
+// then the options panel and the key change it.
+extern LevelSettings computerLevel;

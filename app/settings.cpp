@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "app/session.h"
+
 char userName[USER_NAME_SIZE] = "Player 1";
 char modelDir[PATH_SIZE] = "/usr/scratch/tarrowby/chessmodelsforgame/";
 char fontFile[PATH_SIZE] = "../../zelk/src/fonts/ap.ttf";
@@ -26,12 +28,14 @@ void readSettingsFile(const char* path) {
     copyValue(settings.fontFile, fontFile);
     copyValue(settings.fpDir, fpDir);
     settings.automaticDraws = automaticDraws;
+    settings.level = computerLevel;
     readSettingsFile(path, settings);
     copyValue(userName, settings.userName);
     copyValue(modelDir, settings.modelDir);
     copyValue(fontFile, settings.fontFile);
     copyValue(fpDir, settings.fpDir);
     automaticDraws = settings.automaticDraws;
+    computerLevel = settings.level;
 }
 
 void readSettings() { readSettingsFile("settings"); }

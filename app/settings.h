@@ -1,6 +1,7 @@
 #pragma once
 // The "settings" file (parsed by config/settings.h) read into the globals
-// userName, modelDir, fontFile, fpDir and automaticDraws.
+// userName, modelDir, fontFile, fpDir, automaticDraws and computerLevel
+// (app/session.h).
 #include "config/settings.h"
 
 constexpr int USER_NAME_SIZE = 64;

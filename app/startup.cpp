@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "app/computer_player.h"
 #include "app/connect.h"
 #include "app/gl_resources.h"
 #include "app/rejoin.h"
@@ -74,6 +75,7 @@ void setupPlayMode(const PlayModeChoice& choice) {
 void stopHostedServer() { chessServer.stop(); }
 
 void exit_handler() {
+    stopComputerPlayer();
     std::printf("deleting\n");
     if (haveFP) {
         glDeleteProgramsARB(1, &phongFP);

@@ -25,6 +25,8 @@ engine::SearchLimits limitsOf(const LevelSettings& level, const SearchContext& c
     limits.maxDepth = level.maxDepth;
     limits.moveTimeMs = level.moveTimeMs;
     limits.nodes = level.nodes;
+    limits.capturePlies = level.capturePlies;
+    limits.materialOnly = level.materialOnly;
     limits.scoreEveryRootMove = level.randomMargin > 0;
     limits.log2TableEntries = level.moveTimeMs || level.nodes ? LARGE_TABLE_LOG2 : SMALL_TABLE_LOG2;
     limits.stop = context.stop;

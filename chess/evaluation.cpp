@@ -295,6 +295,14 @@ int evaluate(const Position& p, int sideToMove) {
     return (sideToMove == WHITE ? white : -white) + TEMPO;
 }
 
+int materialBalance(const Position& p, int sideToMove) {
+    int balance = 0;
+    for (int kind = 0; kind < 8; ++kind)
+        balance += materialValue[kind] * (__builtin_popcountll(p.pieces[sideToMove][kind]) -
+                                          __builtin_popcountll(p.pieces[sideToMove ^ 1][kind]));
+    return balance;
+}
+
 bool insufficientMaterial(const Position& p) {
     for (int c = 0; c < 2; ++c)
         if (p.pieces[c][PAWN] | p.pieces[c][ROOK] | p.pieces[c][QUEEN] | p.pieces[c][compact::STONE]) return false;

@@ -9,6 +9,10 @@ constexpr int materialValue[8] = {0, 500, 320, 330, 0, 900, 100, 0};
 
 int evaluate(const compact::Position& p, int sideToMove);
 
+// Material alone (materialValue), from the view of the side to move: what a
+// beginner counts.
+int materialBalance(const compact::Position& p, int sideToMove);
+
 // Whether neither side can ever mate: chess/draws.h's insufficientMaterial on
 // the compact board, for boards of BLACK and WHITE pieces.
 bool insufficientMaterial(const compact::Position& p);

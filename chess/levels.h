@@ -14,6 +14,8 @@ struct LevelSettings {
     int randomMargin;       // centipawns below the best that a played move may score
     int randomTemperature;  // centipawns below the best that make a move e times less likely
     int drawContempt;       // centipawns a draw is worth less than an even game to this level
+    int capturePlies;       // plies of captures searched past maxDepth; -1: until none is left
+    bool materialOnly;      // values positions by material alone (chess/evaluation.h)
 };
 
 // The search stops at whichever of maxDepth, moveTimeMs and nodes comes first.
@@ -23,15 +25,15 @@ struct LevelSettings {
 // outweighs any material); the strong ones by five to seven times the clock of
 // the level below, since four times gained less than 100 Elo in short matches.
 inline constexpr LevelSettings levels[] = {
-    {"classic", true, 0, 0, 0, 0, 0, 0},
-    {"1", false, 1, 0, 0, 600, 300, 5000},
-    {"2", false, 1, 0, 0, 150, 60, 5000},
-    {"3", false, 2, 0, 0, 100, 40, 5000},
-    {"4", false, 3, 0, 0, 0, 0, 0},
-    {"5", false, 64, 5, 0, 0, 0, 0},
-    {"6", false, 64, 30, 0, 0, 0, 0},
-    {"7", false, 64, 150, 0, 0, 0, 0},
-    {"8", false, 64, 1000, 0, 0, 0, 0},
+    {"classic", true, 0, 0, 0, 0, 0, 0, 0, false},
+    {"1", false, 1, 0, 0, 600, 300, 5000, -1, false},
+    {"2", false, 1, 0, 0, 150, 60, 5000, -1, false},
+    {"3", false, 2, 0, 0, 100, 40, 5000, -1, false},
+    {"4", false, 3, 0, 0, 0, 0, 0, -1, false},
+    {"5", false, 64, 5, 0, 0, 0, 0, -1, false},
+    {"6", false, 64, 30, 0, 0, 0, 0, -1, false},
+    {"7", false, 64, 150, 0, 0, 0, 0, -1, false},
+    {"8", false, 64, 1000, 0, 0, 0, 0, -1, false},
 };
 
 inline constexpr const LevelSettings& DEFAULT_LEVEL = levels[0];

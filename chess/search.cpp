@@ -192,19 +192,28 @@ bool hasPiecesBesidesPawns(const Position& p, int side) {
     return p.pieces[side][KNIGHT] | p.pieces[side][BISHOP] | p.pieces[side][ROOK] | p.pieces[side][QUEEN];
 }
 
-int quiesce(State& s, const Node& n, int alpha, int beta) {
+int staticValue(const State& s, const Node& n) {
+    return s.limits.materialOnly ? materialBalance(n.p, n.side) : evaluate(n.p, n.side);
+}
+
+// capturesLeft: plies of captures still to look at; below 0, all. With none
+// left the position is taken at its static value, a mate excepted.
+int quiesce(State& s, const Node& n, int alpha, int beta, int capturesLeft) {
     ++s.nodes;
     if (outOfBudget(s)) return 0;
     const KingSafety ks = compact::kingSafety(n.p, n.side);
     if (ks.king < 0) return -MATE + n.ply;
-    if (n.ply >= MAX_PLY) return evaluate(n.p, n.side);
+    if (n.ply >= MAX_PLY) return staticValue(s, n);
     MoveList list;
     int best = -INF;
     if (ks.inCheck) {
         generateMoves(n.p, n.side, ks, false, list);
         if (list.count == 0) return -MATE + n.ply;
+        if (capturesLeft == 0) return staticValue(s, n);
+    } else if (capturesLeft == 0) {
+        return staticValue(s, n);
     } else {
-        best = evaluate(n.p, n.side);
+        best = staticValue(s, n);
         if (best >= beta) return best;
         alpha = std::max(alpha, best);
         generateMoves(n.p, n.side, ks, true, list);
@@ -215,7 +224,7 @@ int quiesce(State& s, const Node& n, int alpha, int beta) {
         const ScoredMove& m = pickNext(list, i);
         const int victim = compact::kindOf(n.p.square[m.to]);
         if (!ks.inCheck && victim != KING && best + materialValue[victim] + DELTA_MARGIN < alpha) continue;
-        const int v = -quiesce(s, child(n, m.from, m.to), -beta, -alpha);
+        const int v = -quiesce(s, child(n, m.from, m.to), -beta, -alpha, capturesLeft - (capturesLeft > 0));
         if (s.aborted) return 0;
         if (v > best) {
             best = v;
@@ -244,12 +253,12 @@ bool nullMoveCutoff(State& s, const Node& n, int depth, int beta) {
 
 int negamax(State& s, const Node& n, int depth, int alpha, int beta, bool nullAllowed) {
     if (n.ply > 0 && isDraw(s, n)) return drawValue(s, n);
-    if (depth <= 0) return quiesce(s, n, alpha, beta);
+    if (depth <= 0) return quiesce(s, n, alpha, beta, s.limits.capturePlies);
     ++s.nodes;
     if (outOfBudget(s)) return 0;
     const KingSafety ks = compact::kingSafety(n.p, n.side);
     if (ks.king < 0) return -MATE + n.ply;
-    if (n.ply >= MAX_PLY) return evaluate(n.p, n.side);
+    if (n.ply >= MAX_PLY) return staticValue(s, n);
     // No mate found below can be nearer than one already known above.
     alpha = std::max(alpha, -MATE + n.ply);
     beta = std::min(beta, MATE - n.ply - 1);
@@ -268,7 +277,7 @@ int negamax(State& s, const Node& n, int depth, int alpha, int beta, bool nullAl
     }
 
     const bool inCheck = ks.inCheck;
-    const int staticEval = inCheck ? -INF : evaluate(n.p, n.side);
+    const int staticEval = inCheck ? -INF : staticValue(s, n);
     if (!pvNode && !inCheck && std::abs(beta) < MATE_BOUND) {
         if (depth <= 3 && staticEval - REVERSE_FUTILITY_PER_PLY * depth >= beta) return staticEval;
         if (nullAllowed && depth >= 3 && staticEval >= beta && hasPiecesBesidesPawns(n.p, n.side) &&

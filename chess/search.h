@@ -13,6 +13,8 @@ struct SearchLimits {
     int maxDepth = 64;
     int moveTimeMs = 0;   // 0: no clock
     long long nodes = 0;  // 0: no node budget
+    bool materialOnly = false;  // positions valued by materialBalance, not evaluate
+    int capturePlies = -1;  // plies of the quiescence search past the full ones; -1: no limit
     bool scoreEveryRootMove = false;  // exact scores for all root moves, not only the best
     bool useTable = true;
     int log2TableEntries = 20;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -46,6 +47,21 @@ void readSwitch(const char* key, const char* text, bool& flag) {
     }
 }
 
+constexpr const char* LEVEL_KEY = "level";
+
+// Room for every level's name, and for enough of another word to show it.
+constexpr int LEVEL_WORD_SIZE = 32;
+
+void readLevel(const char* text, LevelSettings& level) {
+    char word[LEVEL_WORD_SIZE];
+    if (!copyFirstWord(text, word, LEVEL_WORD_SIZE)) return;
+    removeQuotes(word);
+    std::string error;
+    if (parseLevel(word, level, error)) return;
+    level = DEFAULT_LEVEL;
+    std::printf("settings: %s; playing level %s\n", error.c_str(), DEFAULT_LEVEL.name);
+}
+
 // Reads one line, keeping at most READ_SIZE - 1 of its characters; the rest of a
 // longer line is dropped so that it is not taken for a line of its own.
 bool readLine(FILE* f, char* buf) {
@@ -84,6 +100,10 @@ void readSettingsFile(const char* path, Settings& settings) {
     };
     char line[READ_SIZE];
     while (readLine(f, line)) {
+        if (std::strncmp(line, LEVEL_KEY, std::strlen(LEVEL_KEY)) == 0) {
+            readLevel(line + std::strlen(LEVEL_KEY), settings.level);
+            continue;
+        }
         for (const SettingKey& k : keys) {
             const size_t keyLen = std::strlen(k.key);
             if (std::strncmp(line, k.key, keyLen) != 0) continue;

@@ -1,7 +1,8 @@
 #pragma once
 // The "settings" file: lines that begin with a key ("modelDir", "fontFile",
-// "name", "fpDir", "drawRules") followed by one word, which becomes that key's
-// value.
+// "name", "fpDir", "drawRules", "level") followed by one word, which becomes
+// that key's value.
+#include "chess/levels.h"
 
 struct Settings {
     static constexpr int NAME_SIZE = 64;   // terminator included
@@ -14,6 +15,8 @@ struct Settings {
     // Key "drawRules", "on" or "off": whether the server this game hosts ends
     // games drawn by repetition, fifty moves or dead material.
     bool automaticDraws = true;
+    // Key "level": the computer player's level (chess/levels.h).
+    LevelSettings level = DEFAULT_LEVEL;
 };
 
 // Reads the file at path into settings. A key matches a line that begins with

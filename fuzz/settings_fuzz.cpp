@@ -1,7 +1,8 @@
 // Any byte string as the "settings" file: every value it sets stays a
-// terminated string within its buffer.
+// terminated string within its buffer, and the level is one of the levels.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "config/settings.h"
 #include "fuzz/fuzz_file.h"
@@ -22,5 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     checkTerminated(settings.fontFile, sizeof settings.fontFile);
     checkTerminated(settings.userName, sizeof settings.userName);
     checkTerminated(settings.fpDir, sizeof settings.fpDir);
+    // The level is always one of the table's.
+    std::string error;
+    LevelSettings level;
+    if (!parseLevel(settings.level.name, level, error)) std::abort();
     return 0;
 }

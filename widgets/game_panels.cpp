@@ -9,6 +9,7 @@
 #include "math/timestamp.h"
 #include "widgets/game_buttons.h"
 #include "widgets/layout.h"
+#include "widgets/level_chooser.h"
 #include "widgets/move_list.h"
 #include "widgets/nborder.h"
 #include "widgets/nstatic.h"
@@ -20,6 +21,7 @@
 TextWidget* textWidget = nullptr;
 OptionsWidget* optionsWidget = nullptr;
 GameButtons* gameButtons = nullptr;
+LevelChooser* levelChooser = nullptr;
 MoveList* moveList = nullptr;
 ResultBanner* resultBanner = nullptr;
 QuestionWidget* questionWidget = nullptr;
@@ -52,6 +54,7 @@ void buildPanels(const char* userName) {
     const std::string line = std::string("Name:") + userName;
     optionsWidget->nameLabel->setText(line.c_str());
     gameButtons = new GameButtons();
+    levelChooser = new LevelChooser();
     moveList = new MoveList();
     resultBanner = new ResultBanner();
     questionWidget = new QuestionWidget();
@@ -61,12 +64,14 @@ void deletePanels() {
     delete textWidget;
     delete optionsWidget;
     delete gameButtons;
+    delete levelChooser;
     delete moveList;
     delete resultBanner;
     delete questionWidget;
     textWidget = nullptr;
     optionsWidget = nullptr;
     gameButtons = nullptr;
+    levelChooser = nullptr;
     moveList = nullptr;
     resultBanner = nullptr;
     questionWidget = nullptr;
@@ -95,6 +100,7 @@ void drawPanels(int drawOptions, int drawMoves) {
     if (questionWidget) questionWidget->draw();
     if (drawOptions && optionsWidget) optionsWidget->draw();
     if (drawOptions && gameButtons) gameButtons->draw();
+    if (drawOptions && levelChooser) levelChooser->draw();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glDepthFunc(GL_LESS);
@@ -103,6 +109,7 @@ void drawPanels(int drawOptions, int drawMoves) {
 
 int gamePanelsMouse(int drawOptions, int drawMoves, int button, int pressed, float x, float y) {
     if (drawOptions && gameButtons && gameButtons->mouse(button, pressed, x, y)) return 1;
+    if (drawOptions && levelChooser && levelChooser->mouse(button, pressed, x, y)) return 1;
     if (questionWidget && questionWidget->mouse(button, pressed, x, y)) return 1;
     if (resultBanner && resultBanner->mouse(button, pressed, x, y)) return 1;
     return drawMoves && moveList && moveList->mouse(button, pressed, x, y);
@@ -110,6 +117,7 @@ int gamePanelsMouse(int drawOptions, int drawMoves, int button, int pressed, flo
 
 int gamePanelsMotion(int drawOptions, int button, int held, float x, float y) {
     if (drawOptions && gameButtons && gameButtons->motion(button, held, x, y)) return 1;
+    if (drawOptions && levelChooser && levelChooser->motion(button, held, x, y)) return 1;
     if (questionWidget && questionWidget->motion(button, held, x, y)) return 1;
     return resultBanner && resultBanner->motion(button, held, x, y);
 }

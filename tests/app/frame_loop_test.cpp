@@ -204,10 +204,22 @@ int countOfType(const std::vector<Frame>& frames, int type) {
     return n;
 }
 
+// The computer player's search runs on a worker thread: one tick starts it,
+// a later one sends its move.
+void tickThroughSearch() {
+    computerPlayerTick();
+    waitForComputerPlayer();
+    computerPlayerTick();
+}
+
 // The computer player sends one move per turn: the reply to its move may be
 // handled a tick before the board change, and must not start a second search.
 TEST_F(Connected, ComputerPlayerMovesOncePerTurn) {
     ai = 1;
+    computerPlayerTick();
+    EXPECT_TRUE(computerPlayerThinking());
+    waitForComputerPlayer();
+    EXPECT_EQ(countOfType(sent(), CH_MOVE), 0) << "the move waits for the timer";
     computerPlayerTick();
     auto frames = sent();
     ASSERT_EQ(countOfType(frames, CH_MOVE), 1);
@@ -216,22 +228,56 @@ TEST_F(Connected, ComputerPlayerMovesOncePerTurn) {
         if (f.type == CH_MOVE) move = f.payload;
 
     serverSends({frame(CH_MOVE, {1})});  // accepted; the board change is still on its way
-    computerPlayerTick();
+    tickThroughSearch();
     EXPECT_EQ(countOfType(sent(), CH_MOVE), 0) << "a second move for the same turn";
 
     // The board changes and the turn passes to black and back: white moves again, once.
     serverSends({frame(CH_BOARD_CHANGED, move), frame(CH_CHANGE_TURN, {0})});
-    computerPlayerTick();
+    tickThroughSearch();
     EXPECT_EQ(countOfType(sent(), CH_MOVE), 0) << "black is on turn";
     serverSends({frame(CH_BOARD_CHANGED, {1, 4, 3, 4}), frame(CH_CHANGE_TURN, {1})});
-    computerPlayerTick();
-    computerPlayerTick();
+    tickThroughSearch();
+    tickThroughSearch();
     EXPECT_EQ(countOfType(sent(), CH_MOVE), 1);
 
     // A refused move is tried again.
     serverSends({frame(CH_MOVE, {0})});
-    computerPlayerTick();
+    tickThroughSearch();
     EXPECT_EQ(countOfType(sent(), CH_MOVE), 1);
+}
+
+// A search whose position is gone before its move goes out is dropped: the
+// board changed under it, the game ended, or the computer was switched off.
+TEST_F(Connected, ComputerPlayerDropsTheMoveOfAPositionThatIsGone) {
+    computerLevel = levels[4];
+    ai = 1;
+    computerPlayerTick();
+    serverSends({frame(CH_BOARD_CHANGED, {6, 4, 4, 4})});  // white's e-pawn moved: a restored position
+    waitForComputerPlayer();
+    computerPlayerTick();
+    EXPECT_EQ(countOfType(sent(), CH_MOVE), 0) << "the move of the earlier board";
+    EXPECT_FALSE(computerPlayerThinking());
+    tickThroughSearch();
+    auto frames = sent();
+    ASSERT_EQ(countOfType(frames, CH_MOVE), 1) << "the new board is searched";
+    for (const Frame& f : frames)
+        if (f.type == CH_MOVE) EXPECT_FALSE(f.payload[0] == 6 && f.payload[1] == 4) << "a pawn that is gone";
+
+    serverSends({frame(CH_MOVE, {0})});  // refused: white searches again
+    computerPlayerTick();
+    ai = 0;
+    waitForComputerPlayer();
+    computerPlayerTick();
+    EXPECT_EQ(countOfType(sent(), CH_MOVE), 0) << "switched off";
+
+    ai = 1;
+    computerPlayerTick();
+    serverSends({frame(CH_GAME_OVER, {CH_DRAW})});
+    waitForComputerPlayer();
+    computerPlayerTick();
+    EXPECT_EQ(countOfType(sent(), CH_MOVE), 0) << "the game is over";
+    computerLevel = DEFAULT_LEVEL;
+    ai = 0;
 }
 
 // A list of destinations that arrives after its piece was dropped or another

@@ -32,6 +32,7 @@
 #include "tests/support/png_write.h"
 #include "tests/support/scratch_dir.h"
 #include "widgets/game_panels.h"
+#include "widgets/level_chooser.h"
 #include "widgets/move_list.h"
 #include "widgets/nbutton.h"
 #include "widgets/nstatic.h"
@@ -399,6 +400,30 @@ TEST_F(GameFlow, TakeBackUndoesTheMoveAndStopsTheComputer) {
     EXPECT_EQ(countOfType(sent(0), CH_TAKEBACK), 0);
 }
 
+// The computer player's level steps with L and with the "-" and "+" of the
+// level row, which takes clicks only while the options panel is shown.
+TEST_F(GameFlow, TheLevelIsChosenByKeyAndInTheOptionsPanel) {
+    playNetworked();
+    serverSends(0, newGame("white", "Eve"));
+    computerLevel = DEFAULT_LEVEL;
+    connectGameButtons();
+    EXPECT_STREQ(levelChooser->name->text, "classic");
+    press("L");
+    EXPECT_STREQ(computerLevel.name, "1");
+    EXPECT_STREQ(levelChooser->name->text, "1");
+    clickButton(levelChooser->higher, levelChooser);
+    EXPECT_STREQ(computerLevel.name, "1") << "the panel is hidden";
+    press("`");
+    clickButton(levelChooser->higher, levelChooser);
+    clickButton(levelChooser->higher, levelChooser);
+    EXPECT_STREQ(computerLevel.name, "3");
+    for (int i = 0; i < 4; ++i) clickButton(levelChooser->lower, levelChooser);
+    EXPECT_STREQ(computerLevel.name, "8") << "below classic comes 8";
+    EXPECT_STREQ(levelChooser->name->text, "8");
+    press("L`");
+    EXPECT_STREQ(computerLevel.name, "classic");
+}
+
 // The computer on both sides sends each move through the client of the side
 // on turn, and stops once the game is over.
 TEST_F(GameFlow, ComputerPlaysBothSidesUntilTheGameEnds) {
@@ -411,9 +436,15 @@ TEST_F(GameFlow, ComputerPlaysBothSidesUntilTheGameEnds) {
         clients[0].animating = 0;
         clients[0].animStart.tv_sec -= 5;
     };
+    // One tick starts the search on its worker thread; a later one sends its move.
+    auto thinkAndMove = [] {
+        computerPlayerTick();
+        waitForComputerPlayer();
+        computerPlayerTick();
+    };
     ::testing::internal::CaptureStdout();
     pastThePause();
-    computerPlayerTick();
+    thinkAndMove();
     ::testing::internal::GetCapturedStdout();
     auto whiteSent = sent(0);
     ASSERT_EQ(countOfType(whiteSent, CH_MOVE), 1);
@@ -425,11 +456,12 @@ TEST_F(GameFlow, ComputerPlaysBothSidesUntilTheGameEnds) {
     serverSends(0, moveThenTurn(move, BLACK));
     ::testing::internal::CaptureStdout();
     computerPlayerTick();  // the move is still being shown: no search yet
+    EXPECT_FALSE(computerPlayerThinking());
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(countOfType(sent(1), CH_MOVE), 0);
     pastThePause();
     ::testing::internal::CaptureStdout();
-    computerPlayerTick();
+    thinkAndMove();
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(countOfType(sent(1), CH_MOVE), 1) << "black's move goes out through black's client";
     EXPECT_EQ(countOfType(sent(0), CH_MOVE), 0);
@@ -439,7 +471,7 @@ TEST_F(GameFlow, ComputerPlaysBothSidesUntilTheGameEnds) {
                     frame(CH_RESULT, {OUTCOME_DRAWN, ENDING_REPETITION})});
     pastThePause();
     ::testing::internal::CaptureStdout();
-    for (int i = 0; i < 5; ++i) computerPlayerTick();
+    for (int i = 0; i < 5; ++i) thinkAndMove();
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(countOfType(sent(0), CH_MOVE), 0);
     EXPECT_STREQ(resultBanner->headline->text, "Draw by threefold repetition");

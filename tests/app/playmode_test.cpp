@@ -64,4 +64,37 @@ TEST(PlayMode, HelpOnlyAsTheFirstArgument) {
     EXPECT_FALSE(wantsHelp(1, a1));
 }
 
+TEST(PlayMode, LevelOptionNamesAKnownLevel) {
+    struct Case {
+        std::vector<std::string> words;  // after the program name
+        const char* level;               // null: refused
+        size_t rest;                     // words left for the play mode
+    } cases[] = {
+        {{}, "classic", 0},
+        {{"--level", "1"}, "1", 0},
+        {{"serve", "--level", "8"}, "8", 1},
+        {{"--level", "classic", "connect", "h"}, "classic", 2},
+        {{"--level", "9"}, nullptr, 0},
+        {{"--level", "0"}, nullptr, 0},
+        {{"--level", "--computer-both"}, nullptr, 0},
+        {{"--level"}, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"chess"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(&w[0]);
+        const std::string label = c.words.empty() ? "" : c.words.back();
+        const CommandLine line = readCommandLine(int(argv.size()), argv.data());
+        if (!c.level) {
+            EXPECT_NE(line.error.find("classic, 1, 2, 3, 4, 5, 6, 7, 8"), std::string::npos) << label << line.error;
+            continue;
+        }
+        EXPECT_EQ(line.error, "") << label;
+        EXPECT_EQ(line.levelGiven, !c.words.empty()) << label;
+        EXPECT_STREQ(line.level.name, c.level) << label;
+        EXPECT_EQ(line.args.size(), c.rest + 1) << label;
+    }
+}
+
 }  // namespace

@@ -224,6 +224,23 @@ TEST(Engine, FindsWinningCapturesAtEveryStrongLevel) {
     }
 }
 
+// Without captures past its ply a search takes a defended pawn with its queen,
+// as a beginner does; with them it sees the recapture.
+TEST(Engine, ALimitOnCapturePliesMissesTheRecapture) {
+    Board board;
+    boardFromText(board, "....k... ........ ....p... ...p.... ........ ........ P....... ...QK...");
+    const compact::Position p = compactOf(board);
+    const int d1 = 7 * 8 + 3, d5 = 3 * 8 + 3;
+    for (int capturePlies : {0, 1, -1}) {
+        engine::SearchLimits limits;
+        limits.maxDepth = 1;
+        limits.capturePlies = capturePlies;
+        const engine::SearchResult r = engine::search(p, WHITE, limits, engine::GameHistory{});
+        const bool takes = r.from == d1 && r.to == d5;
+        EXPECT_EQ(takes, capturePlies == 0) << "capture plies " << capturePlies;
+    }
+}
+
 
 // --- The table, the weak levels' choice, repeatability -----------------------
 

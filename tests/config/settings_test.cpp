@@ -119,6 +119,41 @@ TEST_F(SettingsFile, DrawRulesAreOnUnlessTheFileSaysOff) {
     }
 }
 
+TEST_F(SettingsFile, LevelTakesALevelNameAndFallsBackToTheDefault) {
+    EXPECT_STREQ(settings.level.name, "classic") << "classic by default";
+    const std::string refused = "settings: unknown level \"%s\": the levels are classic, 1, 2, 3, 4, 5, 6, 7, 8; "
+                                "playing level classic\nfpDir:p/\n";
+    auto refusal = [&](const char* word) {
+        char text[256];
+        std::snprintf(text, sizeof text, refused.c_str(), word);
+        return std::string(text);
+    };
+    struct Case {
+        const char* before;
+        const char* text;
+        const char* after;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"classic", "level 7\n", "7", "fpDir:p/\n"},
+        {"3", "level classic\n", "classic", "fpDir:p/\n"},
+        {"classic", "level \"1\" and more\n", "1", "fpDir:p/\n"},
+        {"classic", "level 2\nlevel 8\n", "8", "fpDir:p/\n"},  // the last line wins
+        {"5", "level 9\n", "classic", refusal("9")},              // an unknown level gives the default
+        {"5", "level Classic\n", "classic", refusal("Classic")},
+        {"5", "level\n", "5", "fpDir:p/\n"},  // no word: unchanged
+        {"classic", "levels 4\n", "classic", refusal("s")},  // a key is a prefix, as for "name"
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::string error;
+        ASSERT_TRUE(parseLevel(c.before, settings.level, error));
+        EXPECT_EQ(read(c.text), c.printed) << c.text;
+        EXPECT_STREQ(settings.level.name, c.after) << c.text;
+        EXPECT_STREQ(userName, "Player 1") << c.text;
+    }
+}
+
 TEST_F(SettingsFile, MissingFileKeepsDefaults) {
     ::testing::internal::CaptureStdout();
     readSettingsFile((path + "-does-not-exist").c_str(), settings);

@@ -198,14 +198,15 @@ TEST_F(Panels, PicturesOfThePanelsAndAClickOnShadows) {
     pngtest::writeRgbaBottomUp("panels_640x480.png", W, H, before);
 
     // The chat box spans y -0.8 to -0.5 from x -0.9 to 0.9; the panel x -0.3
-    // to 0.3 and y -0.25 to 0.25.
+    // to 0.3 and y -0.25 to 0.25, with the computer player's level over it
+    // up to 0.39.
     struct Spot {
         float x, y;
         bool background;
     } spots[] = {
         {-0.95f, -0.7f, true}, {0.95f, -0.7f, true}, {0.0f, -0.85f, true}, {0.0f, -0.45f, true},
         {0.85f, -0.7f, false}, {0.0f, -0.51f, false}, {-0.35f, 0.0f, true}, {0.35f, 0.0f, true},
-        {0.0f, 0.3f, true},    {0.28f, 0.0f, false},  {0.0f, -0.2f, false}, {0.0f, 0.24f, false},
+        {0.0f, 0.42f, true},   {0.0f, 0.33f, false},  {0.28f, 0.0f, false},  {0.0f, -0.2f, false}, {0.0f, 0.24f, false},
     };
     for (const Spot& s : spots)
         EXPECT_EQ(isBackground(at(before, s.x, s.y)), s.background) << s.x << ", " << s.y;

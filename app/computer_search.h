@@ -1,0 +1,62 @@
+#pragma once
+// The computer player's search on a worker thread, so that the window keeps
+// drawing and answering while it thinks. The shell starts a search on a copy
+// of the board, looks on later timer ticks whether it has finished, and sends
+// the move itself; a search whose position is gone is cancelled and its move
+// dropped. Nothing here touches the window or the connections.
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "chess/engine.h"
+#include "record/pgn.h"
+
+class BackgroundSearch {
+public:
+    BackgroundSearch() = default;
+    BackgroundSearch(const BackgroundSearch&) = delete;
+    BackgroundSearch& operator=(const BackgroundSearch&) = delete;
+    ~BackgroundSearch() { cancel(); }
+
+    // Starts a search of `side` on a copy of `board`, after cancelling any
+    // search still held.
+    void start(const Board& board, Team side, const LevelSettings& level, const SearchContext& context);
+
+    // A search was started and neither collected nor cancelled.
+    bool busy() const { return job_ != nullptr; }
+    // The board and side the held search was started for (busy only).
+    const Board& board() const { return job_->board; }
+    Team side() const { return job_->side; }
+
+    // False while the search runs (or none is held). Once it has finished:
+    // true, with found false when the side had no move, and the search is no
+    // longer held.
+    bool collect(Move& move, bool& found);
+
+    // Asks a running search to stop, waits for it and drops its move. The
+    // engine's levels stop at once; the classic search runs to its end.
+    void cancel();
+
+    // Waits until the held search has finished (tests).
+    void wait();
+
+private:
+    struct Job {
+        Board board;
+        Team side;
+        LevelSettings level;
+        SearchContext context;
+        std::atomic<bool> stop{false};
+        std::atomic<bool> done{false};
+        Move move{-1, -1, -1, -1};
+        bool found = false;
+    };
+    std::unique_ptr<Job> job_;
+    std::thread thread_;
+};
+
+// What the engine needs to know of the game besides the board: the positions
+// since the last capture or pawn move of the recorded game, with or without
+// the automatic draws. The record holds only legal moves; one that does not
+// move a piece of the side on turn (a record out of step) ends it there.
+SearchContext searchContextOf(const GameRecord& game, bool drawRules);
