@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/game_data_dir.h"
+#include "chess3d_version.h"
 #include "net/port.h"
 
 PlayModeChoice choosePlayMode(int argc, char** argv) {
@@ -32,6 +34,10 @@ bool wantsHelp(int argc, char** argv) {
     return argc >= 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
 }
 
+bool wantsVersion(int argc, char** argv) { return argc >= 2 && std::strcmp(argv[1], "--version") == 0; }
+
+void printVersion() { std::printf("chess %s\n", CHESS_VERSION); }
+
 CommandLine readCommandLine(int argc, char** argv) {
     CommandLine line;
     for (int i = 0; i < argc; ++i) {
@@ -43,6 +49,14 @@ CommandLine readCommandLine(int argc, char** argv) {
                 return line;
             }
             line.replayFile = argv[++i];
+        } else if (i > 0 && std::strcmp(argv[i], "--data-dir") == 0) {
+            if (i + 1 == argc) {
+                line.error = "--data-dir needs the folder of the game's files";
+                return line;
+            }
+            line.dataDir = argv[++i];
+        } else if (i > 0 && std::strcmp(argv[i], "--log") == 0) {
+            line.logToFile = true;
         } else {
             line.args.push_back(argv[i]);
         }
@@ -59,22 +73,37 @@ CommandLine readCommandLine(int argc, char** argv) {
 
 void printUsage(const char* program) {
     std::printf(
-        "usage: %s                      play a local game (both sides in this window)\n"
-        "       %s --computer-both      a local game that the computer plays for both sides\n"
-        "       %s serve                host a game on port %d and play it\n"
-        "       %s connect [HOST [PORT]] join a game (default 127.0.0.1 %d)\n"
-        "       %s --replay FILE.pgn    show a recorded game; Left and Right step through it\n"
-        "       %s anything-else        open the window without a game\n"
+        "usage: %s [OPTIONS]                play a local game (both sides in this window)\n"
+        "       %s [OPTIONS] --computer-both      a local game that the computer plays for both sides\n"
+        "       %s [OPTIONS] serve                host a game on port %d and play it\n"
+        "       %s [OPTIONS] connect [HOST [PORT]] join a game (default 127.0.0.1 %d)\n"
+        "       %s [OPTIONS] --replay FILE.pgn    show a recorded game; Left and Right step through it\n"
+        "       %s [OPTIONS] anything-else        open the window without a game\n"
+        "       %s --help | -h                    this text\n"
+        "       %s --version                      the version\n"
+        "\n"
+        "options:\n"
+        "  --data-dir DIR  read the piece set, board image, GPU programs and default settings\n"
+        "                  from DIR (also $%s); by default the folder of the program when it\n"
+        "                  holds them (the build tree), else ../share/chess3d next to it\n"
+        "  --log           write the diagnostics to $XDG_STATE_HOME/chess3d/chess.log\n"
+        "                  (by default ~/.local/state/chess3d/chess.log; the one before is\n"
+        "                  kept as chess.log.old) instead of the terminal\n"
         "\n"
         "every game is recorded as it is played, in PGN, in\n"
         "  $XDG_DATA_HOME/chess3d/games/ (by default ~/.local/share/chess3d/games/)\n"
         "\n"
-        "settings file (in the working directory), one key and one word per line:\n"
+        "settings: $XDG_CONFIG_HOME/chess3d/settings (by default ~/.config/chess3d/settings),\n"
+        "made from the default in the data folder on the first start; the options panel\n"
+        "saves the name, shadows and per-pixel lighting there. One key and one word per\n"
+        "line; relative folders are taken from the data folder:\n"
         "  modelDir DIR/   piece models, textures and the transformations file\n"
         "  fontFile FILE   TrueType font of the text\n"
         "  name NAME       your player name\n"
         "  fpDir DIR       GPU program files phong.vp and phong.fp\n"
         "  drawRules on|off  automatic draws in the games this window hosts (on)\n"
+        "  shadows on|off    draw the shadows (on)\n"
+        "  perPixelLighting on|off  light the pieces per pixel where the driver can (on)\n"
         "\n"
         "keys: t type a chat line (Enter sends)  a computer move  A computer player on/off\n"
         "      S shadows  s per-pixel lighting  l labels  ` or ~ options panel\n"
@@ -86,10 +115,12 @@ void printUsage(const char* program) {
         "      u take the last move back (local game; switches the computer player off)\n"
         "      B computer plays both sides on/off (local game)\n"
         "      Left/Right, Home/End step through a replay\n"
-        "the options panel has buttons for resign, draw, rematch and take back;\n"
-        "the result banner has one for the rematch\n"
+        "the options panel: check boxes for shadows, per-pixel lighting and labels; a click\n"
+        "on the name line edits the name (Enter keeps it, Escape cancels); buttons for\n"
+        "resign, draw, rematch and take back; the result banner has one for the rematch\n"
         "mouse: left click selects a piece and then its destination\n"
         "       Ctrl+left drag turns, Ctrl+middle drag zooms, Shift+middle drag pans,\n"
         "       Ctrl+right drag moves the light\n",
-        program, program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program, program);
+        program, program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program, program, program,
+        program, DATA_DIR_VARIABLE);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chess3d_version.h"
 #include "net/chessserver.h"
 #include "net/port.h"
 
@@ -14,7 +15,9 @@ void usage(FILE* out, const char* program) {
                  "usage: %s [--port N] [--no-draw-rules]\n"
                  "  --port N         listen on TCP port N (1 to 65535, default %d)\n"
                  "  --no-draw-rules  no automatic draws: repeated positions, fifty moves without a\n"
-                 "                   capture or pawn move and dead material do not end a game\n",
+                 "                   capture or pawn move and dead material do not end a game\n"
+                 "  --help           this text\n"
+                 "  --version        the version\n",
                  program, DEFAULT_SERVER_PORT);
 }
 
@@ -34,6 +37,9 @@ int main(int argc, char** argv) {
             server.automaticDraws = false;
         } else if (std::strcmp(argv[i], "--help") == 0) {
             usage(stdout, argv[0]);
+            return 0;
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("chess-server %s\n", CHESS_VERSION);
             return 0;
         } else {
             usage(stderr, argv[0]);

@@ -16,9 +16,11 @@
 #include "widgets/options_widget.h"
 #include "widgets/question_widget.h"
 #include "widgets/result_banner.h"
+#include "widgets/view_options.h"
 
 TextWidget* textWidget = nullptr;
 OptionsWidget* optionsWidget = nullptr;
+ViewOptions* viewOptions = nullptr;
 GameButtons* gameButtons = nullptr;
 MoveList* moveList = nullptr;
 ResultBanner* resultBanner = nullptr;
@@ -52,6 +54,7 @@ void buildPanels(const char* userName) {
     const std::string line = std::string("Name:") + userName;
     optionsWidget->nameLabel->setText(line.c_str());
     gameButtons = new GameButtons();
+    viewOptions = new ViewOptions();
     moveList = new MoveList();
     resultBanner = new ResultBanner();
     questionWidget = new QuestionWidget();
@@ -61,12 +64,14 @@ void deletePanels() {
     delete textWidget;
     delete optionsWidget;
     delete gameButtons;
+    delete viewOptions;
     delete moveList;
     delete resultBanner;
     delete questionWidget;
     textWidget = nullptr;
     optionsWidget = nullptr;
     gameButtons = nullptr;
+    viewOptions = nullptr;
     moveList = nullptr;
     resultBanner = nullptr;
     questionWidget = nullptr;
@@ -95,6 +100,7 @@ void drawPanels(int drawOptions, int drawMoves) {
     if (questionWidget) questionWidget->draw();
     if (drawOptions && optionsWidget) optionsWidget->draw();
     if (drawOptions && gameButtons) gameButtons->draw();
+    if (drawOptions && viewOptions) viewOptions->draw();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glDepthFunc(GL_LESS);
@@ -103,6 +109,7 @@ void drawPanels(int drawOptions, int drawMoves) {
 
 int gamePanelsMouse(int drawOptions, int drawMoves, int button, int pressed, float x, float y) {
     if (drawOptions && gameButtons && gameButtons->mouse(button, pressed, x, y)) return 1;
+    if (drawOptions && viewOptions && viewOptions->mouse(button, pressed, x, y)) return 1;
     if (questionWidget && questionWidget->mouse(button, pressed, x, y)) return 1;
     if (resultBanner && resultBanner->mouse(button, pressed, x, y)) return 1;
     return drawMoves && moveList && moveList->mouse(button, pressed, x, y);
