@@ -1,5 +1,6 @@
 // Any byte string as the "settings" file: every value it sets stays a
-// terminated string within its buffer.
+// terminated string within its buffer, and saving the values over the same
+// file (which keeps its other lines) reads back the same values.
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,13 @@ void checkTerminated(const char* s, size_t size) {
     if (memchr(s, '\0', size) == nullptr) std::abort();
 }
 
+bool sameValues(const Settings& a, const Settings& b) {
+    return std::strcmp(a.userName, b.userName) == 0 && std::strcmp(a.modelDir, b.modelDir) == 0 &&
+           std::strcmp(a.fontFile, b.fontFile) == 0 && std::strcmp(a.fpDir, b.fpDir) == 0 &&
+           a.automaticDraws == b.automaticDraws && a.drawShadows == b.drawShadows &&
+           a.perPixelLighting == b.perPixelLighting;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
@@ -22,5 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     checkTerminated(settings.fontFile, sizeof settings.fontFile);
     checkTerminated(settings.userName, sizeof settings.userName);
     checkTerminated(settings.fpDir, sizeof settings.fpDir);
+
+    std::string error;
+    if (!writeSettingsFile(path.c_str(), settings, error)) std::abort();
+    Settings again = settings;
+    std::strcpy(again.userName, "-");
+    again.drawShadows = !settings.drawShadows;
+    readSettingsFile(path.c_str(), again);
+    if (!sameValues(settings, again)) std::abort();
     return 0;
 }
