@@ -73,22 +73,12 @@ CommandLine readCommandLine(int argc, char** argv) {
 
 void printUsage(const char* program) {
     std::printf(
-        "usage: %s [OPTIONS]                play a local game (both sides in this window)\n"
-        "       %s [OPTIONS] --computer-both      a local game that the computer plays for both sides\n"
-        "       %s [OPTIONS] serve                host a game on port %d and play it\n"
-        "       %s [OPTIONS] connect [HOST [PORT]] join a game (default 127.0.0.1 %d)\n"
-        "       %s [OPTIONS] --replay FILE.pgn    show a recorded game; Left and Right step through it\n"
-        "       %s [OPTIONS] anything-else        open the window without a game\n"
-        "       %s --help | -h                    this text\n"
-        "       %s --version                      the version\n"
-        "\n"
-        "options:\n"
-        "  --data-dir DIR  read the piece set, board image, GPU programs and default settings\n"
-        "                  from DIR (also $%s); by default the folder of the program when it\n"
-        "                  holds them (the build tree), else ../share/chess3d next to it\n"
-        "  --log           write the diagnostics to $XDG_STATE_HOME/chess3d/chess.log\n"
-        "                  (by default ~/.local/state/chess3d/chess.log; the one before is\n"
-        "                  kept as chess.log.old) instead of the terminal\n"
+        "usage: %s                      play a local game (both sides in this window)\n"
+        "       %s --computer-both      a local game that the computer plays for both sides\n"
+        "       %s serve                host a game on port %d and play it\n"
+        "       %s connect [HOST [PORT]] join a game (default 127.0.0.1 %d)\n"
+        "       %s --replay FILE.pgn    show a recorded game; Left and Right step through it\n"
+        "       %s anything-else        open the window without a game\n"
         "\n"
         "every game is recorded as it is played, in PGN, in\n"
         "  $XDG_DATA_HOME/chess3d/games/ (by default ~/.local/share/chess3d/games/)\n"
@@ -121,6 +111,17 @@ void printUsage(const char* program) {
         "mouse: left click selects a piece and then its destination\n"
         "       Ctrl+left drag turns, Ctrl+middle drag zooms, Shift+middle drag pans,\n"
         "       Ctrl+right drag moves the light\n",
-        program, program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program, program, program,
-        program, DATA_DIR_VARIABLE);
+        program, program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program, program);
+    std::printf(
+        "\n"
+        "options, before or after the mode:\n"
+        "  --data-dir DIR  read the piece set, board image, GPU programs and default settings\n"
+        "                  from DIR (also $%s); by default the folder of the program when it\n"
+        "                  holds them (the build tree), else ../share/chess3d next to it\n"
+        "  --log           write the diagnostics to $XDG_STATE_HOME/chess3d/chess.log\n"
+        "                  (by default ~/.local/state/chess3d/chess.log; the one before is\n"
+        "                  kept as chess.log.old) instead of the terminal\n"
+        "  --help, -h      this text (first word only)\n"
+        "  --version       the version (first word only)\n",
+        DATA_DIR_VARIABLE);
 }
