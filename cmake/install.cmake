@@ -19,14 +19,14 @@ foreach(size 48 128 256)
           RENAME chess3d.png)
 endforeach()
 
-# Manual pages, compressed as Debian wants them.
+# Manual pages with the version filled in, compressed as Debian wants them.
 set(CHESS_MAN_PAGES chess.6 chess-server.6)
 set(man_outputs)
 foreach(page ${CHESS_MAN_PAGES})
+  configure_file(data/man/${page} ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/data/man/${page} > ${CMAKE_BINARY_DIR}/man/${page}.gz
-    DEPENDS ${CMAKE_SOURCE_DIR}/data/man/${page})
+    COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/man/${page} > ${CMAKE_BINARY_DIR}/man/${page}.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/man/${page})
   list(APPEND man_outputs ${CMAKE_BINARY_DIR}/man/${page}.gz)
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${man_outputs})
