@@ -41,24 +41,18 @@ void switchPerPixel(NButton*, int value) {
     saveSettings();
 }
 
-void switchLabels(NButton*, int value) { drawLabels = value; }
-
 }  // namespace
 
 void connectOptionsPanel() {
     if (optionsWidget) {
         optionsWidget->shadows->callback = switchShadows;
-        optionsWidget->labels->callback = switchLabels;
     }
     if (viewOptions) viewOptions->perPixel->callback = switchPerPixel;
     showOptionFlags();
 }
 
 void showOptionFlags() {
-    if (optionsWidget) {
-        optionsWidget->shadows->value = drawShadows ? 1 : 0;
-        optionsWidget->labels->value = drawLabels ? 1 : 0;
-    }
+    if (optionsWidget) optionsWidget->shadows->value = drawShadows ? 1 : 0;
     if (viewOptions) viewOptions->perPixel->value = drawSpec ? 1 : 0;
 }
 

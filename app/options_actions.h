@@ -1,7 +1,7 @@
 #pragma once
-// What the options panel's controls do: the check boxes switch the shadows,
-// the per-pixel lighting and the labels, and a click on the name line edits
-// the player's name. The name, shadows and per-pixel lighting are saved in
+// What the options panel's controls do: the check boxes "shadows" and
+// "per-pixel lighting" switch those, and a click on the name line edits the
+// player's name. The "labels" box keeps only its own mark, as before. The name, shadows and per-pixel lighting are saved in
 // the player's settings as soon as they change, and a new name is used from
 // the next game this window joins.
 

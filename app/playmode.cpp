@@ -105,7 +105,7 @@ void printUsage(const char* program) {
         "      u take the last move back (local game; switches the computer player off)\n"
         "      B computer plays both sides on/off (local game)\n"
         "      Left/Right, Home/End step through a replay\n"
-        "the options panel: check boxes for shadows, per-pixel lighting and labels; a click\n"
+        "the options panel: check boxes for shadows and per-pixel lighting; a click\n"
         "on the name line edits the name (Enter keeps it, Escape cancels); buttons for\n"
         "resign, draw, rematch and take back; the result banner has one for the rematch\n"
         "mouse: left click selects a piece and then its destination\n"
