@@ -22,4 +22,10 @@ done
 [ $missing = 0 ] || exit 1
 grep -qx 'ExecStart=/usr/bin/chess-server $CHESS_SERVER_OPTIONS' "$stage/usr/lib/systemd/system/chess-server.service" ||
     { echo "the unit does not start /usr/bin/chess-server"; exit 1; }
+# systemd reads the unit as it is meant (the staged server in place of the installed one).
+if command -v systemd-analyze >/dev/null; then
+    sed "s|/usr/bin/chess-server|$stage/usr/bin/chess-server|" "$stage/usr/lib/systemd/system/chess-server.service" \
+        >"$stage/chess-server.service"
+    systemd-analyze verify --man=no "$stage/chess-server.service" || { echo "the systemd unit is not valid"; exit 1; }
+fi
 "$(dirname "$0")/installed_game.sh" "$stage" "$version"
