@@ -23,19 +23,34 @@ std::string homeFolder() {
     return user && user->pw_dir && user->pw_dir[0] == '/' ? user->pw_dir : "";
 }
 
-}  // namespace
-
-std::string userDataHome() {
-    const std::string xdg = absoluteEnv("XDG_DATA_HOME");
+// $variable, or the fallback under the home folder.
+std::string baseFolder(const char* variable, const char* underHome) {
+    const std::string xdg = absoluteEnv(variable);
     if (!xdg.empty()) return xdg;
     const std::string home = homeFolder();
-    return home.empty() ? "" : home + "/.local/share";
+    return home.empty() ? "" : home + underHome;
 }
 
-std::string gamesFolder() {
-    const std::string base = userDataHome();
-    return base.empty() ? "" : base + "/" + DATA_FOLDER_NAME + "/games";
+std::string inGameFolder(const std::string& base, const char* name) {
+    return base.empty() ? "" : base + "/" + DATA_FOLDER_NAME + "/" + name;
 }
+
+}  // namespace
+
+std::string userDataHome() { return baseFolder("XDG_DATA_HOME", "/.local/share"); }
+std::string userConfigHome() { return baseFolder("XDG_CONFIG_HOME", "/.config"); }
+std::string userStateHome() { return baseFolder("XDG_STATE_HOME", "/.local/state"); }
+
+std::string playerSettingsPath() { return inGameFolder(userConfigHome(), "settings"); }
+std::string logPath() { return inGameFolder(userStateHome(), "chess.log"); }
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string gamesFolder() { return inGameFolder(userDataHome(), "games"); }
 
 bool makeFolders(const std::string& path, std::string& error) {
     if (path.empty()) {

@@ -5,6 +5,7 @@
 #include "app/outgoing.h"
 #include "app/result_text.h"
 #include "app/session.h"
+#include "app/settings.h"
 #include "app/view_state.h"
 #include "app/visual_message.h"
 #include "widgets/game_buttons.h"
@@ -161,8 +162,15 @@ void connectGameButtons() {
     }
     if (levelChooser) {
         levelChooser->showLevel(computerLevel.name);
-        levelChooser->lower->callback = [](NButton*, int) { stepComputerLevel(-1); };
-        levelChooser->higher->callback = [](NButton*, int) { stepComputerLevel(1); };
+        // A level chosen in the panel is kept for the next start, as the view options are.
+        levelChooser->lower->callback = [](NButton*, int) {
+            stepComputerLevel(-1);
+            saveSettings();
+        };
+        levelChooser->higher->callback = [](NButton*, int) {
+            stepComputerLevel(1);
+            saveSettings();
+        };
     }
     if (resultBanner) resultBanner->rematch->callback = [](NButton*, int) { rematchKey(); };
     if (questionWidget) {

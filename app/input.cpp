@@ -7,6 +7,7 @@
 #include "app/computer_player.h"
 #include "app/frame_gather.h"
 #include "app/game_actions.h"
+#include "app/options_actions.h"
 #include "app/replay.h"
 #include "app/session.h"
 #include "app/view_state.h"
@@ -95,6 +96,11 @@ void clickSelect(int x, int y) {
 }  // namespace
 
 void keys(unsigned char key, int, int) {
+    if (editingName()) {
+        nameEditKey(key);
+        glutPostRedisplay();
+        return;
+    }
     if (typing && key != KEY_ENTER) {
         editChatLine(key);
         return;
@@ -124,11 +130,12 @@ void keys(unsigned char key, int, int) {
         case 'm': toggle(drawMoves); break;
         default: break;
     }
+    showOptionFlags();
     glutPostRedisplay();
 }
 
 void specialKeys(int key, int, int) {
-    if (typing) return;
+    if (typing || editingName()) return;
     std::printf("special key %d\n", key);
     switch (key) {
         case GLUT_KEY_LEFT: replayStep(-1); break;
@@ -154,6 +161,10 @@ void mouseButton(int button, int state, int x, int y, int modifiers) {
     mpos[0] = x;
     mpos[1] = y;
     const int pressed = state == GLUT_DOWN ? 1 : 0;
+    if (drawOptions && pressed && button == GLUT_LEFT_BUTTON && nameLineClicked(normalizedX(x), normalizedY(y))) {
+        glutPostRedisplay();
+        return;
+    }
     if (drawOptions && optionsWidget && optionsWidget->mouse(button, pressed, normalizedX(x), normalizedY(y)))
         return;
     if (gamePanelsMouse(drawOptions, drawMoves, button, pressed, normalizedX(x), normalizedY(y))) return;

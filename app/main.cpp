@@ -11,8 +11,11 @@
 
 #include "app/callbacks.h"
 #include "app/game_actions.h"
+#include "app/game_data_dir.h"
 #include "app/game_record.h"
 #include "app/handlers.h"
+#include "app/log_file.h"
+#include "app/options_actions.h"
 #include "app/playmode.h"
 #include "app/replay.h"
 #include "app/session.h"
@@ -54,6 +57,10 @@ int main(int argc, char** argv) {
         printUsage(argv[0]);
         return 0;
     }
+    if (wantsVersion(argc, argv)) {
+        printVersion();
+        return 0;
+    }
     // Diagnostics are read line by line by people and by tests.
     setvbuf(stdout, nullptr, _IOLBF, 0);
     // A peer that goes away must not end the game with SIGPIPE.
@@ -65,6 +72,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s (see %s --help)\n", line.error.c_str(), argv[0]);
         return 2;
     }
+    if (line.logToFile) startLogFile();
+    setDataDirOption(line.dataDir);
     GameRecord replayed;
     std::string error;
     if (!line.replayFile.empty() && !readPgnFile(line.replayFile, replayed, error)) {
@@ -88,6 +97,7 @@ int main(int argc, char** argv) {
         setupGame(line);
     buildPanels(userName);
     connectGameButtons();
+    connectOptionsPanel();
     drawMoves = replay ? 1 : 0;
 
     glutMainLoop();

@@ -102,7 +102,7 @@ void readPiece(int team, int kind, const PiecePlacement& placement, PieceFiles& 
 // Everything of the piece set that needs no GL: parsing, shaping, normals,
 // the shadow meshes and decoding the images.
 void readPieceSet(PieceSetFiles& files) {
-    files.board.readPNG("board.png");
+    files.board.readPNG(boardImage);
     Placements placements;
     loadTransformations(placements);
     for (int team = 0; team < NUM_TEAMS; ++team)

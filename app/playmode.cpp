@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/game_data_dir.h"
+#include "chess3d_version.h"
 #include "net/port.h"
 
 PlayModeChoice choosePlayMode(int argc, char** argv) {
@@ -36,6 +38,10 @@ bool wantsHelp(int argc, char** argv) {
     return argc >= 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
 }
 
+bool wantsVersion(int argc, char** argv) { return argc >= 2 && std::strcmp(argv[1], "--version") == 0; }
+
+void printVersion() { std::printf("chess %s\n", CHESS_VERSION); }
+
 CommandLine readCommandLine(int argc, char** argv) {
     CommandLine line;
     for (int i = 0; i < argc; ++i) {
@@ -58,6 +64,14 @@ CommandLine readCommandLine(int argc, char** argv) {
                 return line;
             }
             line.levelGiven = true;
+        } else if (i > 0 && std::strcmp(argv[i], "--data-dir") == 0) {
+            if (i + 1 == argc) {
+                line.error = "--data-dir needs the folder of the game's files";
+                return line;
+            }
+            line.dataDir = argv[++i];
+        } else if (i > 0 && std::strcmp(argv[i], "--log") == 0) {
+            line.logToFile = true;
         } else {
             line.args.push_back(argv[i]);
         }
@@ -87,13 +101,18 @@ void printUsage(const char* program) {
         "every game is recorded as it is played, in PGN, in\n"
         "  $XDG_DATA_HOME/chess3d/games/ (by default ~/.local/share/chess3d/games/)\n"
         "\n"
-        "settings file (in the working directory), one key and one word per line:\n"
+        "settings: $XDG_CONFIG_HOME/chess3d/settings (by default ~/.config/chess3d/settings),\n"
+        "made from the default in the data folder on the first start; the options panel\n"
+        "saves the name, shadows, per-pixel lighting and level there. One key and one word per\n"
+        "line; relative folders are taken from the data folder:\n"
         "  modelDir DIR/   piece models, textures and the transformations file\n"
         "  fontFile FILE   TrueType font of the text\n"
         "  name NAME       your player name\n"
         "  fpDir DIR       GPU program files phong.vp and phong.fp\n"
         "  drawRules on|off  automatic draws in the games this window hosts (on)\n"
         "  level L         the computer player's level: classic (the default) or 1 to 8\n"
+        "  shadows on|off    draw the shadows (on)\n"
+        "  perPixelLighting on|off  light the pieces per pixel where the driver can (on)\n"
         "\n"
         "keys: t type a chat line (Enter sends)  a computer move  A computer player on/off\n"
         "      L next computer level (after 8: classic)\n"
@@ -106,11 +125,25 @@ void printUsage(const char* program) {
         "      u take the last move back (local game; switches the computer player off)\n"
         "      B computer plays both sides on/off (local game)\n"
         "      Left/Right, Home/End step through a replay\n"
-        "the options panel has buttons for resign, draw, rematch and take back,\n"
-        "and - and + for the computer player's level;\n"
-        "the result banner has one for the rematch\n"
+        "the options panel: check boxes for shadows and per-pixel lighting, - and + for\n"
+        "the computer player's level; a click\n"
+        "on the name line edits the name (Enter keeps it, Escape cancels); buttons for\n"
+        "resign, draw, rematch and take back; the result banner has one for the rematch\n"
         "mouse: left click selects a piece and then its destination\n"
         "       Ctrl+left drag turns, Ctrl+middle drag zooms, Shift+middle drag pans,\n"
         "       Ctrl+right drag moves the light\n",
         program, program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program, program, program);
+    std::printf(
+        "\n"
+        "options, before or after the mode:\n"
+        "  --level L       the computer player's level (see above)\n"
+        "  --data-dir DIR  read the piece set, board image, GPU programs and default settings\n"
+        "                  from DIR (also $%s); by default the folder of the program when it\n"
+        "                  holds them (the build tree), else ../share/chess3d next to it\n"
+        "  --log           write the diagnostics to $XDG_STATE_HOME/chess3d/chess.log\n"
+        "                  (by default ~/.local/state/chess3d/chess.log; the one before is\n"
+        "                  kept as chess.log.old) instead of the terminal\n"
+        "  --help, -h      this text (first word only)\n"
+        "  --version       the version (first word only)\n",
+        DATA_DIR_VARIABLE);
 }

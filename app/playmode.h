@@ -23,10 +23,15 @@ PlayModeChoice choosePlayMode(int argc, char** argv);
 bool wantsHelp(int argc, char** argv);
 void printUsage(const char* program);
 
+// True when argv[1] is --version; the first line printed is "chess <version>".
+bool wantsVersion(int argc, char** argv);
+void printVersion();
+
 // The options, which may stand anywhere on the command line: --replay FILE
 // shows a recorded game, --computer-both has the computer play both sides of
-// a local game, --level N (or classic) sets the computer player's level.
-// They are taken out; the other words are left for
+// a local game, --level N (or classic) sets the computer player's level,
+// --data-dir DIR reads the game's files from DIR, --log writes the
+// diagnostics to the log file. They are taken out; the other words are left for
 // choosePlayMode, so that an unknown word still plays no game.
 struct CommandLine {
     std::vector<char*> args;  // the command line without the options, the program first
@@ -34,6 +39,8 @@ struct CommandLine {
     bool computerBoth = false;
     bool levelGiven = false;
     LevelSettings level = DEFAULT_LEVEL;  // --level, when levelGiven
+    std::string dataDir;      // empty without --data-dir
+    bool logToFile = false;
     std::string error;        // why the options cannot be followed; empty when they can
 };
 

@@ -34,7 +34,7 @@ void loadGpuPrograms() {
     std::snprintf(path, sizeof path, "%s/phong.vp", fpDir);
     initVP(path, &phongVP, nullptr, 0);
     haveFP = 1;
-    drawSpec = 1;
+    drawSpec = perPixelLighting ? 1 : 0;
 }
 
 }  // namespace

@@ -1,21 +1,59 @@
 #include "config/settings.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int READ_SIZE = 1023;  // one read takes at most 1022 characters and the terminator
 
-// A key with a text value, or with a switch (flag set) whose value is "on" or "off".
+// A key with a text value, with a switch (flag set) whose value is "on" or
+// "off", or with the computer player's level (level set).
 struct SettingKey {
     const char* key;
     char* value;
     int size;
     bool* flag;
+    LevelSettings* level = nullptr;
 };
+
+// The keys in the order they are tested: the first key a line begins with wins.
+std::vector<SettingKey> keyTable(Settings& settings) {
+    return {
+        {"modelDir", settings.modelDir, Settings::PATH_SIZE, nullptr},
+        {"fontFile", settings.fontFile, Settings::PATH_SIZE, nullptr},
+        {"name", settings.userName, Settings::NAME_SIZE, nullptr},
+        {"fpDir", settings.fpDir, Settings::PATH_SIZE, nullptr},
+        {"drawRules", nullptr, 0, &settings.automaticDraws},
+        {"shadows", nullptr, 0, &settings.drawShadows},
+        {"perPixelLighting", nullptr, 0, &settings.perPixelLighting},
+        {"level", nullptr, 0, nullptr, &settings.level},
+    };
+}
+
+// The key a line sets, or null.
+const SettingKey* keyOfLine(const std::vector<SettingKey>& keys, const char* line) {
+    for (const SettingKey& k : keys)
+        if (std::strncmp(line, k.key, std::strlen(k.key)) == 0) return &k;
+    return nullptr;
+}
+
+// The line that gives a key its value. A value is read as one word with one
+// pair of quotes stripped, so an empty value or one in quotes of its own is
+// written in quotes to read back the same.
+std::string keyLine(const SettingKey& k) {
+    if (k.flag) return std::string(k.key) + (*k.flag ? " on\n" : " off\n");
+    if (k.level) return std::string(k.key) + " " + k.level->name + "\n";
+    const size_t len = std::strlen(k.value);
+    const bool quote = len == 0 || (len >= 2 && k.value[0] == '"' && k.value[len - 1] == '"');
+    return std::string(k.key) + " " + (quote ? "\"" + std::string(k.value) + "\"" : std::string(k.value)) + "\n";
+}
 
 // Copies the first whitespace-delimited word of `text` into `dest`, cut to fit.
 // Returns false when there is no word.
@@ -46,8 +84,6 @@ void readSwitch(const char* key, const char* text, bool& flag) {
         std::printf("%s is on or off, not %s\n", key, word);
     }
 }
-
-constexpr const char* LEVEL_KEY = "level";
 
 // Room for every level's name, and for enough of another word to show it.
 constexpr int LEVEL_WORD_SIZE = 32;
@@ -91,31 +127,77 @@ void readSettingsFile(const char* path, Settings& settings) {
         std::printf("no settings file\n");
         return;
     }
-    const SettingKey keys[] = {
-        {"modelDir", settings.modelDir, Settings::PATH_SIZE, nullptr},
-        {"fontFile", settings.fontFile, Settings::PATH_SIZE, nullptr},
-        {"name", settings.userName, Settings::NAME_SIZE, nullptr},
-        {"fpDir", settings.fpDir, Settings::PATH_SIZE, nullptr},
-        {"drawRules", nullptr, 0, &settings.automaticDraws},
-    };
+    const std::vector<SettingKey> keys = keyTable(settings);
     char line[READ_SIZE];
     while (readLine(f, line)) {
-        if (std::strncmp(line, LEVEL_KEY, std::strlen(LEVEL_KEY)) == 0) {
-            readLevel(line + std::strlen(LEVEL_KEY), settings.level);
+        const SettingKey* k = keyOfLine(keys, line);
+        if (!k) continue;
+        const char* text = line + std::strlen(k->key);
+        if (k->flag) {
+            readSwitch(k->key, text, *k->flag);
             continue;
         }
-        for (const SettingKey& k : keys) {
-            const size_t keyLen = std::strlen(k.key);
-            if (std::strncmp(line, k.key, keyLen) != 0) continue;
-            if (k.flag) {
-                readSwitch(k.key, line + keyLen, *k.flag);
-                break;
-            }
-            if (k.value == settings.fontFile) std::printf("got fontfile\n");
-            if (copyFirstWord(line + keyLen, k.value, k.size)) removeQuotes(k.value);
-            break;
+        if (k->level) {
+            readLevel(text, *k->level);
+            continue;
         }
+        if (k->value == settings.fontFile) std::printf("got fontfile\n");
+        if (copyFirstWord(text, k->value, k->size)) removeQuotes(k->value);
     }
     std::printf("fpDir:%s\n", settings.fpDir);
     std::fclose(f);
+}
+
+bool settingsFileUsable(const char* path, std::string& error) {
+    if (access(path, F_OK) != 0) return true;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        error = std::string(path) + ": cannot read the settings: " + std::strerror(errno);
+        return false;
+    }
+    char buf[4096];
+    size_t n = 0;
+    bool text = true;
+    while (text && (n = std::fread(buf, 1, sizeof buf, f)) > 0) text = std::memchr(buf, '\0', n) == nullptr;
+    // A folder opens but cannot be read.
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) error = std::string(path) + ": cannot read the settings";
+    else if (!text) error = std::string(path) + ": not a settings file (it is not text)";
+    return !failed && text;
+}
+
+bool writeSettingsFile(const char* path, const Settings& settings, std::string& error) {
+    Settings values = settings;
+    const std::vector<SettingKey> keys = keyTable(values);
+    std::vector<bool> written(keys.size(), false);
+    std::string out;
+    std::string reason;
+    if (FILE* old = settingsFileUsable(path, reason) ? std::fopen(path, "r") : nullptr) {
+        char line[READ_SIZE];
+        while (readLine(old, line)) {
+            const SettingKey* k = keyOfLine(keys, line);
+            if (!k) {
+                out += line;
+                if (out.back() != '\n') out += '\n';
+                continue;
+            }
+            out += keyLine(*k);
+            written[size_t(k - keys.data())] = true;
+        }
+        std::fclose(old);
+    }
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (!written[i]) out += keyLine(keys[i]);
+
+    const std::string temporary = std::string(path) + ".new";
+    FILE* f = std::fopen(temporary.c_str(), "w");
+    bool ok = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    ok = f && std::fflush(f) == 0 && fsync(fileno(f)) == 0 && ok;
+    const int writeErrno = errno;
+    if (f && std::fclose(f) != 0) ok = false;
+    if (ok && std::rename(temporary.c_str(), path) == 0) return true;
+    error = std::string(path) + ": cannot save the settings: " + std::strerror(ok ? errno : writeErrno);
+    std::remove(temporary.c_str());
+    return false;
 }

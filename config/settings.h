@@ -1,7 +1,9 @@
 #pragma once
 // The "settings" file: lines that begin with a key ("modelDir", "fontFile",
-// "name", "fpDir", "drawRules", "level") followed by one word, which becomes
-// that key's value.
+// "name", "fpDir", "drawRules", "shadows", "perPixelLighting", "level")
+// followed by one word, which becomes that key's value.
+#include <string>
+
 #include "chess/levels.h"
 
 struct Settings {
@@ -17,6 +19,11 @@ struct Settings {
     bool automaticDraws = true;
     // Key "level": the computer player's level (chess/levels.h).
     LevelSettings level = DEFAULT_LEVEL;
+    // Keys "shadows" and "perPixelLighting", "on" or "off": the drawing
+    // options the game starts with (per-pixel lighting only where the driver
+    // has the GPU programs).
+    bool drawShadows = true;
+    bool perPixelLighting = true;
 };
 
 // Reads the file at path into settings. A key matches a line that begins with
@@ -31,3 +38,15 @@ void readSettingsFile(const char* path, Settings& settings);
 
 // Strips one pair of surrounding double quotes in place.
 void removeQuotes(char* s);
+
+// Whether the file at path can be read as a settings file: false, with the
+// reason in `error`, when it exists but cannot be opened or is not text (holds
+// a NUL byte). A missing file is no error here; readSettingsFile reports it.
+bool settingsFileUsable(const char* path, std::string& error);
+
+// Writes settings to path, replacing it only once the whole file is written
+// (a temporary file renamed over it). Each line of the old file that sets a
+// known key (by the reading rule above) gets that key's value; every other
+// line is kept as it was; keys the old file lacks are added at its end.
+// False with a message naming the file when it cannot be written.
+bool writeSettingsFile(const char* path, const Settings& settings, std::string& error);

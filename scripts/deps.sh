@@ -8,6 +8,7 @@ packages=(
     libfreetype-dev libpng-dev zlib1g-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
     xvfb xauth x11-utils xdotool imagemagick
+    dpkg-dev desktop-file-utils
     clang libclang-rt-14-dev
 )
 

@@ -40,7 +40,9 @@ for b in "${builds[@]}"; do
 done
 
 results=$(mktemp)
-trap 'rm -f "$results"' EXIT
+# The shipped default settings, not the player's (who may have shadows off).
+export XDG_CONFIG_HOME=$(mktemp -d)
+trap 'rm -rf "$results" "$XDG_CONFIG_HOME"' EXIT
 
 # Runs one build's frame_bench in its run directory; every output line is
 # prefixed with the build's column number.

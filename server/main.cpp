@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "chess3d_version.h"
 #include "net/chessserver.h"
 #include "server/archive.h"
 #include "server/options.h"
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
     switch (parseServerOptions(argc, argv, options, error)) {
         case CommandLine::HELP:
             printServerUsage(stdout, argv[0]);
+            return 0;
+        case CommandLine::VERSION:
+            std::printf("chess-server %s\n", CHESS_VERSION);
             return 0;
         case CommandLine::BAD:
             std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());

@@ -73,6 +73,7 @@ CommandLine parseServerOptions(int argc, char** argv, ServerOptions& o, std::str
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0) return CommandLine::HELP;
+        if (std::strcmp(arg, "--version") == 0) return CommandLine::VERSION;
         bool known = false;
         for (const FlagOption& f : flagOptions) {
             if (std::strcmp(arg, f.name) != 0) continue;
@@ -123,6 +124,8 @@ void printServerUsage(std::FILE* out, const char* program) {
                  "                         (default 30)\n"
                  "  --chat-lines N         chat lines a player may send per 10 seconds (default 5)\n"
                  "  --max-connections N    connections at once in all (default 4000)\n"
-                 "  --verbose              log every message, not only the events of the games\n",
+                 "  --verbose              log every message, not only the events of the games\n"
+                 "  --help                 this text\n"
+                 "  --version              the version\n",
                  program);
 }

@@ -31,7 +31,7 @@ struct ServerOptions {
     bool verbose = false;    // log every message, not only the events of the games
 };
 
-enum class CommandLine { RUN, HELP, BAD };
+enum class CommandLine { RUN, HELP, VERSION, BAD };
 
 // Reads argv into options; BAD with `error` set for anything it does not take.
 CommandLine parseServerOptions(int argc, char** argv, ServerOptions& options, std::string& error);

@@ -1,26 +1,31 @@
 // Renders the twelve pieces side by side into a PNG, for review and for the
-// README. It loads them exactly as the game does (settings and loadPieceSet in
-// the run directory, the directory of this program) and draws their display
-// lists with the game's lights and, when the driver has them, its per-pixel
-// lighting programs. Needs an X display (xvfb-run serves).
+// README, or the white knight alone as the game's icon. It loads them exactly
+// as the game does (the default settings of the game's data folder and
+// loadPieceSet) and draws their display lists with the game's lights and,
+// when the driver has them, its per-pixel lighting programs. Needs an X
+// display (xvfb-run serves).
 //
 //   piece_lineup OUT.png
+//   piece_lineup --icon SIZE OUT.png   square, transparent around the knight
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/game_data_dir.h"
 #include "app/gl_resources.h"
 #include "app/session.h"
 #include "app/settings.h"
 #include "app/view_state.h"
 #include "app/visual_message.h"
 #include "app/pieceset.h"
-#include "app/settings.h"
 #include "data/generator/png_writer.h"
 #include "gl/glhelpers.h"
 #include "render/lighting.h"
@@ -43,21 +48,10 @@ std::string absolute(const char* path) {
     return std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/" + path;
 }
 
-// The run directory is where this program lies.
-bool enterRunDirectory() {
-    char exe[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return false;
-    exe[n] = '\0';
-    char* slash = std::strrchr(exe, '/');
-    if (slash) *slash = '\0';
-    return chdir(exe) == 0;
-}
-
-void openWindow(int* argc, char** argv) {
+void openWindow(int* argc, char** argv, int width, int height) {
     glutInit(argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH | GLUT_STENCIL);
-    glutInitWindowSize(WIDTH, HEIGHT);
+    glutInitWindowSize(width, height);
     glutCreateWindow("piece lineup");
     glutHideWindow();
     glewExperimental = GL_TRUE;
@@ -118,22 +112,101 @@ Picture readBack() {
     return picture;
 }
 
+// The icon is drawn this many times larger than it is stored, then shrunk,
+// which smooths its edges.
+constexpr int ICON_OVERSAMPLE = 4;
+constexpr int MAX_ICON_SIZE = 256;
+
+// The white knight turned to show its head in profile, filling the square.
+void drawIcon(int size, bool perPixel) {
+    glViewport(0, 0, size, size);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(17, 1, 0.5, 20);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0, 0.35, 1.1, 0, 0.15, 0, 0, 1, 0);
+    setLight(GL_LIGHT0, LIGHT0_POSITION, LIGHT0_AMBIENT);
+    setLight(GL_LIGHT1, LIGHT1_POSITION, nullptr);
+    glPushMatrix();
+    glRotatef(30, 0, 1, 0);
+    drawPiece(WHITE, KNIGHT, 0, perPixel);
+    glPopMatrix();
+    glFinish();
+}
+
+// The drawn square as RGBA: what the knight covers (by the depth buffer, as
+// the lighting leaves the alpha channel undefined) is opaque, the rest clear.
+std::vector<unsigned char> readIcon(int size) {
+    std::vector<unsigned char> rgba(size_t(size) * size * 4);
+    std::vector<float> depth(size_t(size) * size);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glReadPixels(0, 0, size, size, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    for (size_t i = 0; i < depth.size(); ++i) rgba[i * 4 + 3] = depth[i] < 1.0f ? 255 : 0;
+    return rgba;
+}
+
+// Shrinks a big x big bottom-up RGBA square to size x size (top row first),
+// averaging each output pixel's share of input pixels, colours weighted by
+// their cover.
+Picture shrinkIcon(const std::vector<unsigned char>& rgba, int big, int size) {
+    Picture icon(size, size, 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            double sum[4] = {0, 0, 0, 0};
+            int count = 0;
+            for (int by = y * big / size; by < (y + 1) * big / size; ++by)
+                for (int bx = x * big / size; bx < (x + 1) * big / size; ++bx, ++count) {
+                    const unsigned char* p = &rgba[(size_t(big - 1 - by) * big + bx) * 4];
+                    for (int c = 0; c < 3; ++c) sum[c] += p[c] * (p[3] / 255.0);
+                    sum[3] += p[3];
+                }
+            unsigned char* out = icon.at(x, y);
+            out[3] = static_cast<unsigned char>(sum[3] / count + 0.5);
+            const double cover = sum[3] / 255.0;
+            for (int c = 0; c < 3; ++c) out[c] = cover > 0 ? static_cast<unsigned char>(sum[c] / cover + 0.5) : 0;
+        }
+    return icon;
+}
+
+void loadGame() {
+    readDefaultSettings();
+    loadPieceSet();
+    setupLighting();
+}
+
+int icon(int argc, char** argv) {
+    const int size = std::atoi(argv[2]);
+    if (size < 16 || size > MAX_ICON_SIZE) {
+        std::fprintf(stderr, "icon size from 16 to %d pixels, not %s\n", MAX_ICON_SIZE, argv[2]);
+        return 2;
+    }
+    const std::string out = absolute(argv[3]);
+    const int big = size * ICON_OVERSAMPLE;
+    openWindow(&argc, argv, big, big);
+    loadGame();
+    drawIcon(big, loadGpuPrograms());
+    printErr("after drawing the icon\n");
+    if (!writePng(out, shrinkIcon(readIcon(big), big, size))) return 1;
+    std::printf("wrote %s\n", out.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--icon") == 0) return icon(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT.png\n       %s --icon SIZE OUT.png\n", argv[0], argv[0]);
         return 2;
     }
     const std::string out = absolute(argv[1]);
-    if (!enterRunDirectory()) {
-        std::fprintf(stderr, "cannot enter the run directory\n");
-        return 1;
-    }
-    openWindow(&argc, argv);
-    readSettings();
-    loadPieceSet();
-    setupLighting();
+    openWindow(&argc, argv, WIDTH, HEIGHT);
+    loadGame();
     const bool perPixel = loadGpuPrograms();
     drawLineup(perPixel);
     printErr("after drawing the lineup\n");

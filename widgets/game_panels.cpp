@@ -17,9 +17,11 @@
 #include "widgets/options_widget.h"
 #include "widgets/question_widget.h"
 #include "widgets/result_banner.h"
+#include "widgets/view_options.h"
 
 TextWidget* textWidget = nullptr;
 OptionsWidget* optionsWidget = nullptr;
+ViewOptions* viewOptions = nullptr;
 GameButtons* gameButtons = nullptr;
 LevelChooser* levelChooser = nullptr;
 MoveList* moveList = nullptr;
@@ -55,6 +57,7 @@ void buildPanels(const char* userName) {
     optionsWidget->nameLabel->setText(line.c_str());
     gameButtons = new GameButtons();
     levelChooser = new LevelChooser();
+    viewOptions = new ViewOptions();
     moveList = new MoveList();
     resultBanner = new ResultBanner();
     questionWidget = new QuestionWidget();
@@ -65,6 +68,7 @@ void deletePanels() {
     delete optionsWidget;
     delete gameButtons;
     delete levelChooser;
+    delete viewOptions;
     delete moveList;
     delete resultBanner;
     delete questionWidget;
@@ -72,6 +76,7 @@ void deletePanels() {
     optionsWidget = nullptr;
     gameButtons = nullptr;
     levelChooser = nullptr;
+    viewOptions = nullptr;
     moveList = nullptr;
     resultBanner = nullptr;
     questionWidget = nullptr;
@@ -101,6 +106,7 @@ void drawPanels(int drawOptions, int drawMoves) {
     if (drawOptions && optionsWidget) optionsWidget->draw();
     if (drawOptions && gameButtons) gameButtons->draw();
     if (drawOptions && levelChooser) levelChooser->draw();
+    if (drawOptions && viewOptions) viewOptions->draw();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glDepthFunc(GL_LESS);
@@ -110,6 +116,7 @@ void drawPanels(int drawOptions, int drawMoves) {
 int gamePanelsMouse(int drawOptions, int drawMoves, int button, int pressed, float x, float y) {
     if (drawOptions && gameButtons && gameButtons->mouse(button, pressed, x, y)) return 1;
     if (drawOptions && levelChooser && levelChooser->mouse(button, pressed, x, y)) return 1;
+    if (drawOptions && viewOptions && viewOptions->mouse(button, pressed, x, y)) return 1;
     if (questionWidget && questionWidget->mouse(button, pressed, x, y)) return 1;
     if (resultBanner && resultBanner->mouse(button, pressed, x, y)) return 1;
     return drawMoves && moveList && moveList->mouse(button, pressed, x, y);

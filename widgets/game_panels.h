@@ -1,8 +1,8 @@
 #pragma once
 // The panels of the game window: the chat box along the bottom, which shows
 // each received chat text for a few seconds; the options panel, shown while
-// drawOptions is set, with the row of game buttons under it and the computer
-// player's level over it; the move list,
+// drawOptions is set, with the row of game buttons under it, the computer
+// player's level over it and the view options beside it; the move list,
 // shown while drawMoves is set; the result banner and the question to
 // answer, each shown while the game has one. All draw in the head-up frame
 // (-1 to 1 on both axes, y up).
@@ -13,12 +13,14 @@ class OptionsWidget;
 class QuestionWidget;
 class ResultBanner;
 class TextWidget;
+class ViewOptions;
 
 // Null until buildPanels.
 extern TextWidget* textWidget;
 extern OptionsWidget* optionsWidget;
 extern GameButtons* gameButtons;
 extern LevelChooser* levelChooser;
+extern ViewOptions* viewOptions;
 extern MoveList* moveList;
 extern ResultBanner* resultBanner;
 extern QuestionWidget* questionWidget;
@@ -40,12 +42,12 @@ void showChatText(const char* text);
 
 // Draws the chat box, the move list when drawMoves is nonzero, the result
 // banner and the question while shown, and the options panel, the game
-// buttons and the level when drawOptions is nonzero, over whatever is drawn, with the
+// buttons, the level and the view options when drawOptions is nonzero, over whatever is drawn, with the
 // head-up projection current. Keeps the GL state.
 void drawPanels(int drawOptions, int drawMoves = 0);
 
 // A pointer event for the game's panels, in head-up coordinates: the game
-// buttons and the level (while the options panel is shown), the question, the banner and the
+// buttons, the level and the view options (while the options panel is shown), the question, the banner and the
 // move list (while shown), in that order. Nonzero when one took it.
 int gamePanelsMouse(int drawOptions, int drawMoves, int button, int pressed, float x, float y);
 int gamePanelsMotion(int drawOptions, int button, int held, float x, float y);

@@ -21,7 +21,9 @@ bool writePng(const std::string& path, const Picture& picture) {
     png_init_io(png, f);
     png_set_compression_level(png, 6);
     png_set_IHDR(png, info, picture.width, picture.height, 8,
-                 picture.channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 picture.channels == 1   ? PNG_COLOR_TYPE_GRAY
+                 : picture.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA
+                                         : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     const size_t stride = size_t(picture.width) * picture.channels;

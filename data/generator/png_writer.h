@@ -1,11 +1,11 @@
 #pragma once
-// Minimal PNG output for the generated textures: 8-bit grey or RGB, no time or
+// Minimal PNG output for the generated textures: 8-bit grey, RGB or RGBA, no time or
 // text chunks, so the same pixels always give the same file.
 #include <string>
 #include <vector>
 
 struct Picture {
-    int width = 0, height = 0, channels = 0;   // channels: 1 grey, 3 RGB
+    int width = 0, height = 0, channels = 0;   // channels: 1 grey, 3 RGB, 4 RGBA
     std::vector<unsigned char> pixels;         // row-major, first row on top
 
     Picture(int w, int h, int ch) : width(w), height(h), channels(ch), pixels(size_t(w) * h * ch, 0) {}

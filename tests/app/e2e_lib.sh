@@ -5,8 +5,9 @@
 set -u
 work=$(mktemp -d)
 pids=()
-# The games the players record go to the scratch folder, not the user's.
-export XDG_DATA_HOME="$work/data"
+# The games the players record, their settings and logs go to the scratch
+# folder, not the user's.
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done

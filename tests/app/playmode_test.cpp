@@ -97,4 +97,18 @@ TEST(PlayMode, LevelOptionNamesAKnownLevel) {
     }
 }
 
+TEST(CommandLine, DataDirAndLogOptions) {
+    char prog[] = "chess", dataDir[] = "--data-dir", dir[] = "/opt/chess", log[] = "--log", serve[] = "serve";
+    char* withMode[] = {prog, log, serve, dataDir, dir};
+    const CommandLine line = readCommandLine(5, withMode);
+    EXPECT_EQ(line.dataDir, "/opt/chess");
+    EXPECT_TRUE(line.logToFile);
+    ASSERT_EQ(line.args.size(), 2u);
+    EXPECT_STREQ(line.args[1], "serve");
+    EXPECT_TRUE(line.error.empty()) << line.error;
+
+    char* noFolder[] = {prog, dataDir};
+    EXPECT_EQ(readCommandLine(2, noFolder).error, "--data-dir needs the folder of the game's files");
+}
+
 }  // namespace

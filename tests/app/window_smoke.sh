@@ -6,9 +6,11 @@ binary=$1
 rundir=$2
 cd "$rundir" || exit 1
 log=$(mktemp)
-"$binary" nogame >"$log" 2>&1 &
+home=$(mktemp -d)
+# The settings the game makes on its first start go to a scratch folder.
+XDG_CONFIG_HOME="$home" "$binary" nogame >"$log" 2>&1 &
 pid=$!
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -f "$log"' EXIT
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -rf "$log" "$home"' EXIT
 found=0
 for _ in $(seq 1 50); do
     if ! kill -0 $pid 2>/dev/null; then

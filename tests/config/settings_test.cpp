@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -160,6 +163,87 @@ TEST_F(SettingsFile, MissingFileKeepsDefaults) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "no settings file\n");
     EXPECT_STREQ(userName, "Player 1");
     EXPECT_STREQ(fpDir, "p/");
+}
+
+
+// The file as it is on disk.
+std::string contents(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[512];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+TEST_F(SettingsFile, WritingKeepsUnknownLinesAndSetsEveryKey) {
+    read("# my settings\nname Guest\nmodelDir models/\nlevel 3\nnames Twice\nfpDir programs");
+    std::strcpy(userName, "Anna");
+    settings.drawShadows = false;
+    std::string error;
+    ASSERT_TRUE(writeSettingsFile(path.c_str(), settings, error)) << error;
+    // Each line of a known key gets its value, the last line its line end,
+    // and the keys the file lacked come at its end.
+    EXPECT_EQ(contents(path),
+              "# my settings\nname Anna\nmodelDir models/\nlevel 3\nname Anna\nfpDir programs\n"
+              "fontFile f.ttf\ndrawRules on\nshadows off\nperPixelLighting on\n");
+    EXPECT_EQ(contents(path + ".new"), "") << "no temporary file is left";
+}
+
+TEST_F(SettingsFile, WrittenValuesReadBackTheSame) {
+    const char* names[] = {"Anna", "", "\"x\"", "\"", "100%"};
+    for (const char* name : names) {
+        std::remove(path.c_str());
+        Settings written{};
+        std::strcpy(written.userName, name);
+        std::strcpy(written.modelDir, "/m/");
+        written.perPixelLighting = false;
+        std::string error;
+        ASSERT_TRUE(writeSettingsFile(path.c_str(), written, error)) << error;
+        ::testing::internal::CaptureStdout();
+        readSettingsFile(path.c_str(), settings);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_STREQ(userName, name) << contents(path);
+        EXPECT_STREQ(modelDir, "/m/");
+        EXPECT_FALSE(settings.perPixelLighting);
+        EXPECT_TRUE(settings.drawShadows);
+    }
+}
+
+TEST_F(SettingsFile, UnwritableFolderIsReportedAndTouchesNothing) {
+    const std::string inMissingFolder = scratchDir() + "no-such-folder/settings";
+    std::string error;
+    EXPECT_FALSE(writeSettingsFile(inMissingFolder.c_str(), settings, error));
+    EXPECT_NE(error.find(inMissingFolder + ": cannot save the settings: No such file or directory"), std::string::npos)
+        << error;
+}
+
+TEST_F(SettingsFile, UsableUnlessUnreadableOrNotText) {
+    const std::string folder = scratchDir() + "settings-folder";
+    mkdir(folder.c_str(), 0700);
+    using namespace std::string_literals;
+    struct Case {
+        std::string path;
+        std::string text;    // written to path when not empty
+        const char* reason;  // empty when usable
+    } cases[] = {
+        {path, "name Anna\n", ""},
+        {path + "-missing", "", ""},  // reported by the reader as "no settings file"
+        {path, "name \0Anna\n"s, "not a settings file (it is not text)"},
+        {folder, "", "cannot read the settings"},
+    };
+    for (const Case& c : cases) {
+        if (!c.text.empty()) {
+            FILE* f = std::fopen(c.path.c_str(), "wb");
+            std::fwrite(c.text.data(), 1, c.text.size(), f);
+            std::fclose(f);
+        }
+        std::string error;
+        EXPECT_EQ(settingsFileUsable(c.path.c_str(), error), c.reason[0] == '\0') << c.path;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    rmdir(folder.c_str());
 }
 
 TEST(RemoveQuotes, StripsOnePairOnly) {

@@ -1,0 +1,24 @@
+#pragma once
+// What the options panel's controls do: the check boxes "shadows" and
+// "per-pixel lighting" switch those, and a click on the name line edits the
+// player's name. The "labels" box keeps only its own mark, as before. The name, shadows and per-pixel lighting are saved in
+// the player's settings as soon as they change, and a new name is used from
+// the next game this window joins.
+
+// Gives the check boxes their actions and their marks. Called once the panels
+// are built.
+void connectOptionsPanel();
+
+// Sets the check boxes' marks from the drawing flags (after a key switched one).
+void showOptionFlags();
+
+// A left press at head-up (x, y): starts editing the name when it hits the
+// name line of the shown panel. True when it did.
+bool nameLineClicked(float x, float y);
+
+bool editingName();
+
+// A key while the name is edited: a printable character other than a blank is
+// added (up to the name's size), Backspace takes the last one away, Enter
+// keeps a name that is not empty and saves it, Escape keeps the old name.
+void nameEditKey(unsigned char key);

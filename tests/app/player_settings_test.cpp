@@ -1,0 +1,230 @@
+// The player's settings as the game keeps them: made from the shipped default
+// in a fresh config folder, changed through the options panel (real pointer
+// events and keys) and read back at the next start; a broken file; and where
+// the game's own files are looked up.
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/callbacks.h"
+#include "app/game_data_dir.h"
+#include "app/gl_resources.h"
+#include "app/options_actions.h"
+#include "app/settings.h"
+#include "app/view_state.h"
+#include "font/ffont.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/scratch_dir.h"
+#include "widgets/game_panels.h"
+#include "widgets/nbutton.h"
+#include "widgets/nstatic.h"
+#include "widgets/options_widget.h"
+#include "widgets/view_options.h"
+
+namespace {
+
+const char* const SHIPPED =
+    "# shipped with the game\n"
+    "modelDir models/\n"
+    "fontFile /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n"
+    "name Guest\n"
+    "fpDir programs\n";
+
+std::string contents(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[512];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+// The data folder is looked up once per process, so every test shares one.
+const std::string& dataDir() {
+    static const std::string dir = [] {
+        const std::string d = scratchDir() + "data";
+        mkdir(d.c_str(), 0700);
+        writeFile(d + "/settings", SHIPPED);
+        return d;
+    }();
+    return dir;
+}
+
+class PlayerSettings : public GlTest {
+protected:
+    std::string configHome;
+
+    void SetUp() override {
+        GlTest::SetUp();
+        setenv(DATA_DIR_VARIABLE, dataDir().c_str(), 1);
+        configHome = scratchDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        mkdir(configHome.c_str(), 0700);
+        setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+        startDefaults();
+        static FFont panelFont;
+        if (!panelFont.data.object) {
+            ::testing::internal::CaptureStdout();
+            panelFont = loadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 24, 20.0f / 480);
+            ::testing::internal::GetCapturedStdout();
+        }
+        font = panelFont;
+        ww = 640;
+        wh = 480;
+    }
+    void TearDown() override {
+        deletePanels();
+        font = FFont();
+    }
+
+    // The globals as a new process has them.
+    static void startDefaults() {
+        std::strcpy(userName, "Player 1");
+        drawShadows = 1;
+        perPixelLighting = true;
+        drawOptions = drawLabels = typing = 0;
+        haveFP = 1;
+        drawSpec = 1;
+    }
+
+    std::string playerFile() const { return configHome + "/chess3d/settings"; }
+
+    // A left click at the middle of a control, in window pixels, as GLUT gives it.
+    static void click(const NWidget* panel, const NWidget* control) {
+        const float x = panel->x + control->x + control->width / 2;
+        const float y = panel->y + control->y + control->height / 2;
+        const int px = int((x + 1) / 2 * float(ww)), py = int((1 - y) / 2 * float(wh));
+        mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, px, py, 0);
+        mouseButton(GLUT_LEFT_BUTTON, GLUT_UP, px, py, 0);
+    }
+
+    static void type(const std::string& text) {
+        for (char c : text) keys(static_cast<unsigned char>(c), 0, 0);
+    }
+};
+
+TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
+    ::testing::internal::CaptureStdout();
+    readSettings();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(contents(playerFile()), SHIPPED);
+    EXPECT_NE(out.find("made " + playerFile() + " from " + dataDir() + "/settings\n"), std::string::npos) << out;
+    EXPECT_EQ(playerSettingsFile(), playerFile());
+    // Relative folders are the data folder's, whatever the working directory.
+    EXPECT_EQ(std::string(modelDir), dataDir() + "/models/");
+    EXPECT_EQ(std::string(fpDir), dataDir() + "/programs");
+    EXPECT_EQ(std::string(boardImage), dataDir() + "/board.png");
+    EXPECT_STREQ(fontFile, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    EXPECT_STREQ(userName, "Guest");
+
+    ::testing::internal::CaptureStdout();
+    buildPanels(userName);
+    connectOptionsPanel();
+    drawOptions = 1;
+    // Each change is saved as it is made.
+    click(optionsWidget, optionsWidget->shadows);
+    EXPECT_NE(contents(playerFile()).find("\nshadows off\n"), std::string::npos);
+    click(viewOptions, viewOptions->perPixel);
+    EXPECT_NE(contents(playerFile()).find("\nperPixelLighting off\n"), std::string::npos);
+    click(optionsWidget, optionsWidget->nameLabel);
+    type("\b\b\b\b\bAn na\r");  // a blank is no part of a one-word name
+    click(optionsWidget, optionsWidget->nameLabel);
+    type("Zed\x1b");  // Escape keeps the name
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(drawShadows, 0);
+    EXPECT_EQ(drawSpec, 0);
+    EXPECT_STREQ(userName, "Anna");
+    EXPECT_STREQ(optionsWidget->nameLabel->text, "Name:Anna");
+    EXPECT_FALSE(editingName());
+    EXPECT_EQ(contents(playerFile()),
+              "# shipped with the game\n"
+              "modelDir models/\n"
+              "fontFile /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n"
+              "name Anna\n"
+              "fpDir programs\n"
+              "drawRules on\n"
+              "shadows off\n"
+              "perPixelLighting off\n");
+
+    // The next start.
+    deletePanels();
+    startDefaults();
+    ::testing::internal::CaptureStdout();
+    readSettings();
+    out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("made "), std::string::npos) << "the player's file is there";
+    EXPECT_STREQ(userName, "Anna");
+    EXPECT_EQ(drawShadows, 0);
+    EXPECT_FALSE(perPixelLighting);
+    EXPECT_EQ(std::string(modelDir), dataDir() + "/models/");
+    buildPanels(userName);
+    connectOptionsPanel();
+    EXPECT_EQ(optionsWidget->shadows->value, 0);
+    EXPECT_EQ(viewOptions->perPixel->value, 1) << "drawSpec is set once the programs load";
+}
+
+TEST_F(PlayerSettings, BrokenFileGivesAMessageAndTheDefaults) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string text;  // the player's file; empty: a folder in its place
+        const char* reason;
+    } cases[] = {
+        {"not text", "name \0Anna\nshadows off\n"s, "not a settings file (it is not text)"},
+        {"a folder", "", "cannot read the settings"},
+    };
+    for (const Case& c : cases) {
+        const std::string home = configHome + "/" + c.what;
+        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        const std::string file = home + "/chess3d/settings";
+        mkdir(home.c_str(), 0700);
+        mkdir((home + "/chess3d").c_str(), 0700);
+        if (c.text.empty())
+            mkdir(file.c_str(), 0700);
+        else
+            writeFile(file, c.text);
+        startDefaults();
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        readSettings();
+        ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, file + ": " + c.reason + "; using the default settings " + dataDir() + "/settings\n")
+            << c.what;
+        EXPECT_STREQ(userName, "Guest") << c.what;
+        EXPECT_EQ(drawShadows, 1) << c.what;
+        EXPECT_EQ(std::string(modelDir), dataDir() + "/models/") << c.what;
+    }
+}
+
+TEST(GameDataDir, OptionThenVariableThenBuildTreeThenInstalled) {
+    const std::string buildBin = scratchDir() + "build-run", installedBin = scratchDir() + "bin";
+    mkdir(buildBin.c_str(), 0700);
+    mkdir(installedBin.c_str(), 0700);
+    writeFile(buildBin + "/settings", SHIPPED);
+    struct Case {
+        std::string option, variable, exeFolder, found;
+    } cases[] = {
+        {"/opt/d", "/env/d", buildBin, "/opt/d"},
+        {"", "/env/d", buildBin, "/env/d"},
+        {"", "", buildBin, buildBin},
+        {"", "", installedBin, installedBin + "/../share/chess3d"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(findDataDir(c.option, c.variable, c.exeFolder, "../share/chess3d"), c.found) << c.exeFolder;
+}
+
+}  // namespace
