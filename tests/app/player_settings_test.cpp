@@ -13,15 +13,18 @@
 #include <string>
 
 #include "app/callbacks.h"
+#include "app/game_actions.h"
 #include "app/game_data_dir.h"
 #include "app/gl_resources.h"
 #include "app/options_actions.h"
+#include "app/session.h"
 #include "app/settings.h"
 #include "app/view_state.h"
 #include "font/ffont.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
 #include "widgets/game_panels.h"
+#include "widgets/level_chooser.h"
 #include "widgets/nbutton.h"
 #include "widgets/nstatic.h"
 #include "widgets/options_widget.h"
@@ -95,6 +98,7 @@ protected:
         std::strcpy(userName, "Player 1");
         drawShadows = 1;
         perPixelLighting = true;
+        computerLevel = DEFAULT_LEVEL;
         drawOptions = drawLabels = typing = 0;
         haveFP = 1;
         drawSpec = 1;
@@ -133,12 +137,15 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
     ::testing::internal::CaptureStdout();
     buildPanels(userName);
     connectOptionsPanel();
+    connectGameButtons();
     drawOptions = 1;
     // Each change is saved as it is made.
     click(optionsWidget, optionsWidget->shadows);
     EXPECT_NE(contents(playerFile()).find("\nshadows off\n"), std::string::npos);
     click(viewOptions, viewOptions->perPixel);
     EXPECT_NE(contents(playerFile()).find("\nperPixelLighting off\n"), std::string::npos);
+    click(levelChooser, levelChooser->higher);
+    click(levelChooser, levelChooser->higher);
     click(optionsWidget, optionsWidget->nameLabel);
     type("\b\b\b\b\bAn na\r");  // a blank is no part of a one-word name
     click(optionsWidget, optionsWidget->nameLabel);
@@ -157,7 +164,8 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
               "fpDir programs\n"
               "drawRules on\n"
               "shadows off\n"
-              "perPixelLighting off\n");
+              "perPixelLighting off\n"
+              "level 2\n");
 
     // The next start.
     deletePanels();
@@ -169,6 +177,7 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
     EXPECT_STREQ(userName, "Anna");
     EXPECT_EQ(drawShadows, 0);
     EXPECT_FALSE(perPixelLighting);
+    EXPECT_STREQ(computerLevel.name, "2");
     EXPECT_EQ(std::string(modelDir), dataDir() + "/models/");
     buildPanels(userName);
     connectOptionsPanel();
