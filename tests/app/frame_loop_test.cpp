@@ -261,7 +261,9 @@ TEST_F(Connected, ComputerPlayerDropsTheMoveOfAPositionThatIsGone) {
     auto frames = sent();
     ASSERT_EQ(countOfType(frames, CH_MOVE), 1) << "the new board is searched";
     for (const Frame& f : frames) {
-        if (f.type == CH_MOVE) EXPECT_FALSE(f.payload[0] == 6 && f.payload[1] == 4) << "a pawn that is gone";
+        if (f.type == CH_MOVE) {
+            EXPECT_FALSE(f.payload[0] == 6 && f.payload[1] == 4) << "a pawn that is gone";
+        }
     }
 
     serverSends({frame(CH_MOVE, {0})});  // refused: white searches again
