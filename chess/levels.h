@@ -24,9 +24,13 @@ struct LevelSettings {
 // like beginners, they play on rather than steer for a draw (their contempt
 // outweighs any material); the strong ones by five to seven times the clock of
 // the level below, since four times gained less than 100 Elo in short matches.
+// Level 1 counts material and nothing else, as a beginner does: it does not
+// guard its king or place its pieces, and is mated more often by the classic
+// search, which with material alone seldom mates a bare king (it lost 73% of
+// 400 games to classic, against 67% with level 2's knowledge).
 inline constexpr LevelSettings levels[] = {
     {"classic", true, 0, 0, 0, 0, 0, 0, 0, false},
-    {"1", false, 1, 0, 0, 600, 300, 5000, -1, false},
+    {"1", false, 1, 0, 0, 200, 100, 5000, -1, true},
     {"2", false, 1, 0, 0, 150, 60, 5000, -1, false},
     {"3", false, 2, 0, 0, 100, 40, 5000, -1, false},
     {"4", false, 3, 0, 0, 0, 0, 0, -1, false},

@@ -284,6 +284,8 @@ TEST(Engine, WeakLevelsDrawRepeatablyAmongNearBestMoves) {
             const LevelSettings& l = levels[level];
             engine::SearchLimits limits;
             limits.maxDepth = l.maxDepth;
+            limits.capturePlies = l.capturePlies;
+            limits.materialOnly = l.materialOnly;
             limits.scoreEveryRootMove = true;
             const engine::SearchResult scored =
                 engine::search(compactOf(*board), WHITE, limits, engine::GameHistory{});
