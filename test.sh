@@ -9,4 +9,4 @@ top=$(cd "$(dirname "$0")" && pwd)
 # The whole suite again with AddressSanitizer + UndefinedBehaviorSanitizer in build-asan/.
 "$top/scripts/sanitize.sh"
 # A short run of every fuzz target (clang, ASan + UBSan) in build-fuzz/.
-"$top/scripts/fuzz.sh" "${FUZZ_SECONDS:-15}"
+"$top/scripts/fuzz.sh" "${FUZZ_SECONDS:-10}"

@@ -17,7 +17,10 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # own: the leak checker stops every thread at exit, and it has crashed on the
 # pool's threads shutting down at the same moment.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
-# One test at a time: the server's stall tests time their peers, and the
-# sanitizers slow everything down enough that running beside other tests
-# can push them past their limits.
-"$top/scripts/xvfb.sh" ctest --output-on-failure --timeout 300
+# Two at a time, except the tests labelled "timed" (servers and clients over
+# loopback): their stall and window tests time their peers, and the sanitizers
+# slow everything down enough that running beside other tests can push them
+# past their limits, so they run one at a time after the rest. The install
+# tests package the build; a sanitized build is not one to install.
+"$top/scripts/xvfb.sh" ctest -j2 -LE "timed|install" --output-on-failure --timeout 300
+"$top/scripts/xvfb.sh" ctest -L timed --output-on-failure --timeout 300
