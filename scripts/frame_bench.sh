@@ -44,12 +44,14 @@ results=$(mktemp)
 export XDG_CONFIG_HOME=$(mktemp -d)
 trap 'rm -rf "$results" "$XDG_CONFIG_HOME"' EXIT
 
-# Runs one build's frame_bench in its run directory; every output line is
+# Runs one build's frame_bench in its run directory, which is also its data
+# folder (the benchmark's program is not next to it); every output line is
 # prefixed with the build's column number.
 run() {
     local column=$1 build=$2
     shift 2
-    (cd "$build/run" && "$top/scripts/xvfb.sh" "$build/bench/frame_bench" "$@") | sed "s/^/$column /" >>"$results"
+    (cd "$build/run" && CHESS3D_DATA_DIR="$build/run" "$top/scripts/xvfb.sh" "$build/bench/frame_bench" "$@") |
+        sed "s/^/$column /" >>"$results"
 }
 
 for round in $(seq 1 "$rounds"); do
