@@ -13,16 +13,6 @@
 
 namespace {
 
-std::string contents(const std::string& path) {
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[256];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
 // A child process that logs to the file and prints one line on each stream.
 void runLoggedProcess(const std::string& stateHome, const char* line) {
     const pid_t pid = fork();
@@ -43,8 +33,8 @@ TEST(LogFile, TakesBothStreamsAndKeepsTheStartBefore) {
     const std::string home = scratchDir() + "state";  // made by the logger, parents included
     runLoggedProcess(home, "first");
     runLoggedProcess(home, "second");
-    EXPECT_EQ(contents(home + "/chess3d/chess.log"), "second\nerror second\n");
-    EXPECT_EQ(contents(home + "/chess3d/chess.log.old"), "first\nerror first\n");
+    EXPECT_EQ(fileContents(home + "/chess3d/chess.log"), "second\nerror second\n");
+    EXPECT_EQ(fileContents(home + "/chess3d/chess.log.old"), "first\nerror first\n");
 }
 
 }  // namespace

@@ -39,16 +39,6 @@ const char* const SHIPPED =
     "name Guest\n"
     "fpDir programs\n";
 
-std::string contents(const std::string& path) {
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[512];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
 void writeFile(const std::string& path, const std::string& text) {
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
@@ -124,7 +114,7 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
     ::testing::internal::CaptureStdout();
     readSettings();
     std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(contents(playerFile()), SHIPPED);
+    EXPECT_EQ(fileContents(playerFile()), SHIPPED);
     EXPECT_NE(out.find("made " + playerFile() + " from " + dataDir() + "/settings\n"), std::string::npos) << out;
     EXPECT_EQ(playerSettingsFile(), playerFile());
     // Relative folders are the data folder's, whatever the working directory.
@@ -141,9 +131,9 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
     drawOptions = 1;
     // Each change is saved as it is made.
     click(optionsWidget, optionsWidget->shadows);
-    EXPECT_NE(contents(playerFile()).find("\nshadows off\n"), std::string::npos);
+    EXPECT_NE(fileContents(playerFile()).find("\nshadows off\n"), std::string::npos);
     click(viewOptions, viewOptions->perPixel);
-    EXPECT_NE(contents(playerFile()).find("\nperPixelLighting off\n"), std::string::npos);
+    EXPECT_NE(fileContents(playerFile()).find("\nperPixelLighting off\n"), std::string::npos);
     click(levelChooser, levelChooser->higher);
     click(levelChooser, levelChooser->higher);
     click(optionsWidget, optionsWidget->nameLabel);
@@ -156,7 +146,7 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
     EXPECT_STREQ(userName, "Anna");
     EXPECT_STREQ(optionsWidget->nameLabel->text, "Name:Anna");
     EXPECT_FALSE(editingName());
-    EXPECT_EQ(contents(playerFile()),
+    EXPECT_EQ(fileContents(playerFile()),
               "# shipped with the game\n"
               "modelDir models/\n"
               "fontFile /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n"

@@ -166,17 +166,6 @@ TEST_F(SettingsFile, MissingFileKeepsDefaults) {
 }
 
 
-// The file as it is on disk.
-std::string contents(const std::string& path) {
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[512];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
 TEST_F(SettingsFile, WritingKeepsUnknownLinesAndSetsEveryKey) {
     read("# my settings\nname Guest\nmodelDir models/\nlevel 3\nnames Twice\nfpDir programs");
     std::strcpy(userName, "Anna");
@@ -185,10 +174,10 @@ TEST_F(SettingsFile, WritingKeepsUnknownLinesAndSetsEveryKey) {
     ASSERT_TRUE(writeSettingsFile(path.c_str(), settings, error)) << error;
     // Each line of a known key gets its value, the last line its line end,
     // and the keys the file lacked come at its end.
-    EXPECT_EQ(contents(path),
+    EXPECT_EQ(fileContents(path),
               "# my settings\nname Anna\nmodelDir models/\nlevel 3\nname Anna\nfpDir programs\n"
               "fontFile f.ttf\ndrawRules on\nshadows off\nperPixelLighting on\n");
-    EXPECT_EQ(contents(path + ".new"), "") << "no temporary file is left";
+    EXPECT_EQ(fileContents(path + ".new"), "") << "no temporary file is left";
 }
 
 TEST_F(SettingsFile, WrittenValuesReadBackTheSame) {
@@ -204,7 +193,7 @@ TEST_F(SettingsFile, WrittenValuesReadBackTheSame) {
         ::testing::internal::CaptureStdout();
         readSettingsFile(path.c_str(), settings);
         ::testing::internal::GetCapturedStdout();
-        EXPECT_STREQ(userName, name) << contents(path);
+        EXPECT_STREQ(userName, name) << fileContents(path);
         EXPECT_STREQ(modelDir, "/m/");
         EXPECT_FALSE(settings.perPixelLighting);
         EXPECT_TRUE(settings.drawShadows);

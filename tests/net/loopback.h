@@ -32,6 +32,16 @@ inline Bytes frameWithLength(int type, int len, const Bytes& payload = {}) {
 
 inline Bytes frame(int type, const Bytes& payload = {}) { return frameWithLength(type, int(payload.size()), payload); }
 
+// A CH_JOIN and, with `hello`, CH_HELLO after it, to send in one write.
+inline Bytes joinRequest(const std::string& name, bool hello) {
+    Bytes request = frame(CH_JOIN, bytesOf(name));
+    if (hello) {
+        const Bytes announce = frame(CH_HELLO);
+        request.insert(request.end(), announce.begin(), announce.end());
+    }
+    return request;
+}
+
 inline Bytes doubleBytes(double d) {
     Bytes out(8);
     encodeDouble(d, out.data());

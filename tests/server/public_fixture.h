@@ -36,12 +36,7 @@ public:
     // A CH_JOIN and, with `hello`, CH_HELLO in the same write.
     Peer join(const std::string& name, bool hello = true) {
         Peer p = connectPeer();
-        Bytes request = frame(CH_JOIN, bytesOf(name));
-        if (hello) {
-            const Bytes announce = frame(CH_HELLO);
-            request.insert(request.end(), announce.begin(), announce.end());
-        }
-        EXPECT_TRUE(p.send(request));
+        EXPECT_TRUE(p.send(joinRequest(name, hello)));
         return p;
     }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 inline std::string scratchDir() {
@@ -15,4 +16,15 @@ inline std::string scratchDir() {
         return d;
     }();
     return dir;
+}
+
+// The whole file as it is on disk; empty when it cannot be read.
+inline std::string fileContents(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[512];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
 }
