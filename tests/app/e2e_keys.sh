@@ -44,7 +44,8 @@ while [ "$(applied)" -lt "$moves" ]; do
     presses=$((presses + 1))
     [ $presses -le $((moves * 2 + 2)) ] || fail "too many key presses for $moves moves"
     # The side on turn moves; the other's request is refused and nothing changes.
-    wait_for '[ "$(applied)" -gt "$before" ] || [ "$(refused)" -gt "$refusals" ]' 50 || fail "no answer to a key press"
+    # The six-ply search may take several seconds in the sanitizer build.
+    wait_for '[ "$(applied)" -gt "$before" ] || [ "$(refused)" -gt "$refusals" ]' 300 || fail "no answer to a key press"
     turn=$((1 - turn))
 done
 echo "$(applied) moves made with $presses key presses"
