@@ -16,17 +16,19 @@ void append(std::vector<unsigned char>& key, const Vec3<float>& v) {
     append(key, v.z);
 }
 
+void append(std::vector<unsigned char>& key, const ChessPiece& piece) {
+    append(key, piece.kind);
+    append(key, piece.team);
+    append(key, piece.index);
+}
+
 }  // namespace
 
 std::vector<unsigned char> sceneKey(const FrameView& frame) {
     std::vector<unsigned char> key;
     key.reserve(1024);
     // Field by field, so that padding never takes part.
-    for (int i = 0; frame.board && i < BOARD_SQUARES; ++i) {
-        append(key, frame.board[i].kind);
-        append(key, frame.board[i].team);
-        append(key, frame.board[i].index);
-    }
+    for (int i = 0; frame.board && i < BOARD_SQUARES; ++i) append(key, frame.board[i]);
     const SceneResources& r = frame.resources;
     append(key, r.lists);
     append(key, r.coarseLists);
@@ -58,9 +60,7 @@ std::vector<unsigned char> sceneKey(const FrameView& frame) {
         append(key, m.toRow);
         append(key, m.toCol);
         append(key, m.pos);
-        append(key, m.captured.kind);
-        append(key, m.captured.team);
-        append(key, m.captured.index);
+        append(key, m.captured);
     }
     const SquareMarks& s = frame.marks;
     append(key, s.lastMove);

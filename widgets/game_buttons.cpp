@@ -1,13 +1,11 @@
 #include "widgets/game_buttons.h"
 
 #include "widgets/layout.h"
-#include "widgets/nborder.h"
 #include "widgets/nbutton.h"
+#include "widgets/panel_style.h"
 
 namespace {
 
-constexpr float MARGIN = 1.0f / 240;
-constexpr float COLOR[4] = {0.3f, 0.3f, 0.5f, 0.4f};
 // Under the options panel (y -0.25 to 0.25), above the chat box (up to -0.5)
 // and below the move list; wide enough for each caption.
 constexpr float X = -0.65f, Y = -0.44f, W = 1.3f, H = 0.16f;
@@ -15,8 +13,7 @@ constexpr float X = -0.65f, Y = -0.44f, W = 1.3f, H = 0.16f;
 }  // namespace
 
 GameButtons::GameButtons() : NWidget(nullptr, "Game", 0, 0, 0, 0) {
-    for (int i = 0; i < 4; ++i) color[i] = COLOR[i];
-    new NBorder("Game", this, MARGIN, ALIGN_CENTER);
+    stylePanel(this, "Game");
     resign = new NButton(this, "resign");
     drawOffer = new NButton(this, "draw");
     rematch = new NButton(this, "rematch");

@@ -11,10 +11,10 @@
 #include "widgets/layout.h"
 #include "widgets/level_chooser.h"
 #include "widgets/move_list.h"
-#include "widgets/nborder.h"
 #include "widgets/nstatic.h"
 #include "widgets/ntextbox.h"
 #include "widgets/options_widget.h"
+#include "widgets/panel_style.h"
 #include "widgets/question_widget.h"
 #include "widgets/result_banner.h"
 #include "widgets/view_options.h"
@@ -30,8 +30,6 @@ QuestionWidget* questionWidget = nullptr;
 
 namespace {
 
-constexpr float CHAT_MARGIN = 1.0f / 240;
-constexpr float CHAT_COLOR[4] = {0.3f, 0.3f, 0.5f, 0.4f};
 constexpr double MIN_SHOW_SECONDS = 2.0;
 constexpr double SECONDS_PER_CHAR = 0.05;
 
@@ -39,8 +37,7 @@ constexpr double SECONDS_PER_CHAR = 0.05;
 
 TextWidget* makeChatBox() {
     TextWidget* chat = new TextWidget(nullptr);
-    for (int i = 0; i < 4; ++i) chat->color[i] = CHAT_COLOR[i];
-    new NBorder("chat", chat, CHAT_MARGIN, ALIGN_CENTER);
+    stylePanel(chat, "chat");
     VBoxLayoutManager* box = new VBoxLayoutManager();
     chat->textBox = new NTextBox(chat);
     box->add(static_cast<Layoutable*>(chat->textBox), 0, 1);

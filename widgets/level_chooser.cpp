@@ -4,11 +4,10 @@
 #include "widgets/nborder.h"
 #include "widgets/nbutton.h"
 #include "widgets/nstatic.h"
+#include "widgets/panel_style.h"
 
 namespace {
 
-constexpr float MARGIN = 1.0f / 240;
-constexpr float COLOR[4] = {0.3f, 0.3f, 0.5f, 0.4f};
 // Over the options panel (y -0.25 to 0.25), as wide, and under the result
 // banner (from 0.4).
 constexpr float X = -0.3f, Y = 0.27f, W = 0.6f, H = 0.12f;
@@ -16,8 +15,7 @@ constexpr float X = -0.3f, Y = 0.27f, W = 0.6f, H = 0.12f;
 }  // namespace
 
 LevelChooser::LevelChooser() : NWidget(nullptr, "Level", 0, 0, 0, 0) {
-    for (int i = 0; i < 4; ++i) color[i] = COLOR[i];
-    new NBorder("Computer level", this, MARGIN, ALIGN_CENTER);
+    stylePanel(this, "Computer level");
     lower = new NButton(this, "-");
     name = new NStatic(this, "", ALIGN_CENTER);
     higher = new NButton(this, "+");

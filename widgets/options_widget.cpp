@@ -1,22 +1,19 @@
 #include "widgets/options_widget.h"
 
 #include "widgets/layout.h"
-#include "widgets/nborder.h"
 #include "widgets/nbutton.h"
 #include "widgets/nstatic.h"
+#include "widgets/panel_style.h"
 
 namespace {
 
-constexpr float PANEL_MARGIN = 1.0f / 240;
-constexpr float PANEL_COLOR[4] = {0.3f, 0.3f, 0.5f, 0.4f};
 // Centred in the head-up frame.
 constexpr float PANEL_X = -0.3f, PANEL_Y = -0.25f, PANEL_W = 0.6f, PANEL_H = 0.5f;
 
 }  // namespace
 
 OptionsWidget::OptionsWidget() : NWidget(nullptr, "No Name", 0, 0, 0, 0) {
-    for (int i = 0; i < 4; ++i) color[i] = PANEL_COLOR[i];
-    new NBorder("Options", this, PANEL_MARGIN, ALIGN_CENTER);
+    stylePanel(this, "Options");
     VBoxLayoutManager* rows = new VBoxLayoutManager();
     HBoxLayoutManager* buttons = new HBoxLayoutManager();
 

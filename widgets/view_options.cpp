@@ -1,13 +1,11 @@
 #include "widgets/view_options.h"
 
 #include "widgets/layout.h"
-#include "widgets/nborder.h"
 #include "widgets/nbutton.h"
+#include "widgets/panel_style.h"
 
 namespace {
 
-constexpr float MARGIN = 1.0f / 240;
-constexpr float COLOR[4] = {0.3f, 0.3f, 0.5f, 0.4f};
 // Left of the options panel (x -0.3 to 0.3), level with its top, clear of
 // the chat box and the game buttons below; wide enough for the caption.
 constexpr float X = -0.98f, Y = 0.11f, W = 0.58f, H = 0.14f;
@@ -15,8 +13,7 @@ constexpr float X = -0.98f, Y = 0.11f, W = 0.58f, H = 0.14f;
 }  // namespace
 
 ViewOptions::ViewOptions() : NWidget(nullptr, "View", 0, 0, 0, 0) {
-    for (int i = 0; i < 4; ++i) color[i] = COLOR[i];
-    new NBorder("View", this, MARGIN, ALIGN_CENTER);
+    stylePanel(this, "View");
     perPixel = new NCheckButton(this, "per-pixel lighting");
     VBoxLayoutManager* rows = new VBoxLayoutManager();
     rows->add(static_cast<Layoutable*>(perPixel), 0, 1);
