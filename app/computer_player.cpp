@@ -86,11 +86,23 @@ bool searchStillWanted() {
     return !awaitingAnswer && computerSideOnTurn(side) && side == search.side();
 }
 
-// The held search's share of a tick: drops it when it is no longer wanted,
-// else sends its move once it has one.
+// A key's move whose board changed while it was being found (the opponent's
+// move came in) is found again on the new board: the key press was for a
+// move, and dropping it would leave the player waiting for nothing.
+bool searchAgainForKey() {
+    const ChessClient& me = clients[0];
+    return searchIsOneShot && me.board && me.joined && !me.gameOver && me.resultOutcome < 0 &&
+           me.team == search.side();
+}
+
+// The held search's share of a tick: drops it when it is no longer wanted
+// (or starts the key's search again on the new board), else sends its move
+// once it has one.
 void collectSearch() {
     if (!searchStillWanted()) {
+        const bool again = searchAgainForKey();
         search.cancel();
+        if (again) startSearch(clients[0].team, true);
         return;
     }
     const Team side = search.side();

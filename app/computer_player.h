@@ -5,8 +5,10 @@
 // the timer's tick sends the move it found.
 
 // One computer move for client 0's side (the key for a computer move): a
-// search starts now and a later tick sends its move, unless the board has
-// changed by then. Does nothing while a search is running.
+// search starts now and a later tick sends its move. If the board changes
+// first (the opponent's move arrives), the search starts again on the new
+// board; once the game is over, the move is dropped. Does nothing while a
+// search is running.
 void computerMoveNow();
 
 // The computer player's share of a timer tick: while it is switched on and a

@@ -477,6 +477,41 @@ TEST_F(GameFlow, ComputerPlaysBothSidesUntilTheGameEnds) {
     EXPECT_STREQ(resultBanner->headline->text, "Draw by threefold repetition");
 }
 
+// The key's move is for the board as it stands when the move goes out: if the
+// opponent's move comes in while it is being found, it is found again on the
+// new board; once the game is over, it is dropped.
+TEST_F(GameFlow, TheKeysMoveIsFoundAgainWhenTheOpponentsMoveComesFirst) {
+    playNetworked();
+    serverSends(0, newGame("black", "Eve"));
+    computerLevel = levels[1];  // quick, and any legal answer will do
+    press("a");
+    ASSERT_TRUE(computerPlayerThinking());
+    serverSends(0, moveThenTurn(F3, BLACK));
+    ::testing::internal::CaptureStdout();
+    computerPlayerTick();  // the board changed: the search starts again
+    waitForComputerPlayer();
+    computerPlayerTick();
+    ::testing::internal::GetCapturedStdout();
+    Bytes move;
+    for (const Frame& f : sent(0))
+        if (f.type == CH_MOVE) move = f.payload;
+    ASSERT_EQ(move.size(), 4u) << "one move went out";
+    Board now;
+    initBoard(now);
+    movePiece(now, F3[0], F3[1], F3[2], F3[3]);
+    EXPECT_EQ(now[move[0] * 8 + move[1]].team, BLACK);
+    EXPECT_TRUE(isLegalMove(now, move[0], move[1], move[2], move[3]));
+
+    press("a");
+    serverSends(0, {frame(CH_BOARD_CHANGED, E5), frame(CH_GAME_OVER, {CH_WITHDRAW}),
+                    frame(CH_RESULT, {OUTCOME_BLACK_WON, ENDING_RESIGNATION})});
+    ::testing::internal::CaptureStdout();
+    computerPlayerTick();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(computerPlayerThinking()) << "the game is over";
+    computerLevel = DEFAULT_LEVEL;
+}
+
 // The last move's squares are tinted amber and a king in check red, in the
 // frame the display callback draws.
 TEST_F(GameFlow, FrameMarksTheLastMoveAndTheKingInCheck) {
