@@ -108,12 +108,12 @@ void collectSearch() {
     const Team side = search.side();
     Board searched;
     std::memcpy(searched, search.board(), sizeof(Board));
-    Move m;
-    bool found = false;
-    if (!search.collect(m, found)) return;
+    BackgroundSearch::Answer answer;
+    if (!search.collect(answer)) return;
+    const Move& m = answer.move;
     // A side without a move (the game is over) sends nothing, not even the
     // chat lines, so that it does not flood the line.
-    if (!found) {
+    if (!answer.found) {
         noMoveKnown = true;
         noMoveSide = side;
         std::memcpy(noMoveBoard, searched, sizeof(Board));
@@ -131,6 +131,13 @@ void collectSearch() {
     turnChangesAtSend = me.turnChanges;
     refusalsAtSend = sender.moveRefusals;
     awaitingAnswer = true;
+    if (answer.resigns) {
+        // The move follows the resignation: a server that knows resignations
+        // ends the game and refuses it, one that does not plays it.
+        std::printf("the computer resigns\n");
+        sendTextLine(sender, "I resign");
+        sendResign(sender);
+    }
     sendTextLine(sender, "Making my move");
     sendMove(sender, m.fromRow, m.fromCol, m.toRow, m.toCol);
     sendTextLine(sender, "Made my move");

@@ -20,16 +20,18 @@ void BackgroundSearch::start(const Board& board, Team side, const LevelSettings&
     thread_ = std::thread([&job] {
         Board copy;
         std::memcpy(copy, job.board, sizeof(Board));
-        job.found = chooseMove(copy, job.side, job.level, job.context, job.move);
+        SearchReport report;
+        Answer& answer = job.answer;
+        answer.found = chooseMove(copy, job.side, job.level, job.context, answer.move, &report);
+        answer.resigns = answer.found && resigns(job.board, job.side, job.level, report);
         job.done.store(true, std::memory_order_release);
     });
 }
 
-bool BackgroundSearch::collect(Move& move, bool& found) {
+bool BackgroundSearch::collect(Answer& answer) {
     if (!job_ || !job_->done.load(std::memory_order_acquire)) return false;
     if (thread_.joinable()) thread_.join();
-    move = job_->move;
-    found = job_->found;
+    answer = job_->answer;
     job_.reset();
     return true;
 }

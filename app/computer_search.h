@@ -28,10 +28,16 @@ public:
     const Board& board() const { return job_->board; }
     Team side() const { return job_->side; }
 
+    // What a finished search found: its move, unless the side had none; and
+    // whether the level gives the game up instead (chess/engine.h: resigns).
+    struct Answer {
+        Move move{-1, -1, -1, -1};
+        bool found = false;
+        bool resigns = false;
+    };
     // False while the search runs (or none is held). Once it has finished:
-    // true, with found false when the side had no move, and the search is no
-    // longer held.
-    bool collect(Move& move, bool& found);
+    // true with its answer, and the search is no longer held.
+    bool collect(Answer& answer);
 
     // Asks a running search to stop, waits for it and drops its move. The
     // engine's levels stop at once; the classic search runs to its end.
@@ -48,8 +54,7 @@ private:
         SearchContext context;
         std::atomic<bool> stop{false};
         std::atomic<bool> done{false};
-        Move move{-1, -1, -1, -1};
-        bool found = false;
+        Answer answer;
     };
     std::unique_ptr<Job> job_;
     std::thread thread_;

@@ -7,10 +7,11 @@
 // loses when it has no legal move and is in check or has lost its king, draws
 // when it has none otherwise, and, with the draw rules on (as the server by
 // default), draws by chess/draws.h. A game still going after the ply limit is
-// adjudicated drawn. A player whose move is not legal loses the game; one that
-// answers no move although it has one (the outside engine, whose king rule
-// differs, when only moves next to the other king are left) voids it: the game
-// is counted apart and left out of the score.
+// adjudicated drawn. A player who resigns (a level with a resignDeficit) or
+// whose move is not legal loses the game; one that answers no move although it
+// has one (the outside engine, whose king rule differs, when only moves next
+// to the other king are left) voids it: the game is counted apart and left out
+// of the score.
 //
 // The Elo difference follows from the first player's score fraction p as
 // -400 log10(1/p - 1); its margin from the standard error of the mean game
@@ -176,6 +177,11 @@ GameResult playGame(Player& white, Player& black, const Opening& opening, const 
         BoardMove m;
         if (!mover.move(pos, played, context, m))
             return GameResult{Outcome::Void, mover.name + " saw no move", ply, toFen(pos)};
+        if (mover.resigned()) {
+            result.outcome = pos.toMove == WHITE ? Outcome::BlackWins : Outcome::WhiteWins;
+            result.reason = mover.name + " resigned";
+            return result;
+        }
         if (!isLegal(pos.board, pos.toMove, m)) {
             result.outcome = pos.toMove == WHITE ? Outcome::BlackWins : Outcome::WhiteWins;
             result.reason = mover.name + " played no legal move";

@@ -56,11 +56,15 @@ public:
         if (!chooseMove(board, pos.toMove, level_, context, m, &report)) return false;
         count(secondsSince(start), report.depth, report.nodes);
         out = BoardMove{m.fromRow, m.fromCol, m.toRow, m.toCol};
+        resigned_ = resigns(pos.board, pos.toMove, level_, report);
         return true;
     }
 
+    bool resigned() const override { return resigned_; }
+
 private:
     LevelSettings level_;
+    bool resigned_ = false;
 };
 
 constexpr const char* FAIRY_PROGRAM = "/usr/games/fairy-stockfish";

@@ -16,6 +16,8 @@ public:
     // The move for the side to move in pos, reached from the initial position by played.
     virtual bool move(const GamePosition& pos, const std::vector<BoardMove>& played, const SearchContext& context,
                       BoardMove& out) = 0;
+    // Whether the player gave the game up instead of playing the last move it answered.
+    virtual bool resigned() const { return false; }
     // "412 moves, 0.183 s mean, 0.951 s longest, depth 9.4 mean, 1210 nodes/ms"
     std::string statistics() const;
 

@@ -12,6 +12,7 @@
 
 #include "chess/ai.h"
 #include "chess/compact_board.h"
+#include "chess/evaluation.h"
 #include "chess/search.h"
 #include "chess/transposition.h"
 
@@ -106,4 +107,11 @@ bool chooseMove(Board& board, Team team, const LevelSettings& level, const Searc
         report->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     return true;
+}
+
+bool resigns(const Board& board, Team team, const LevelSettings& level, const SearchReport& report) {
+    if (level.resignDeficit <= 0 || (team != BLACK && team != WHITE)) return false;
+    compact::Position p;
+    compact::load(p, board, team);
+    return engine::materialBalance(p, team) <= -level.resignDeficit && report.score <= -level.resignDeficit;
 }

@@ -44,3 +44,8 @@ struct SearchReport {
 // printed lines; the other levels print nothing.
 bool chooseMove(Board& board, Team team, const LevelSettings& level, const SearchContext& context, Move& out,
                 SearchReport* report = nullptr);
+
+// Whether `team` at `level` gives the game up instead of playing on, after a
+// search of `board` that valued it `report.score`: it is at least the level's
+// resignDeficit behind in material and its search sees nothing better.
+bool resigns(const Board& board, Team team, const LevelSettings& level, const SearchReport& report);

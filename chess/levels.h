@@ -16,6 +16,7 @@ struct LevelSettings {
     int drawContempt;       // centipawns a draw is worth less than an even game to this level
     int capturePlies;       // plies of captures searched past maxDepth; -1: until none is left
     bool materialOnly;      // values positions by material alone (chess/evaluation.h)
+    int resignDeficit;      // centipawns of material behind, with no better in sight, at which it resigns; 0: never
 };
 
 // The search stops at whichever of maxDepth, moveTimeMs and nodes comes first.
@@ -27,17 +28,19 @@ struct LevelSettings {
 // Level 1 counts material and nothing else, as a beginner does: it does not
 // guard its king or place its pieces, and is mated more often by the classic
 // search, which with material alone seldom mates a bare king (it lost 73% of
-// 400 games to classic, against 67% with level 2's knowledge).
+// 400 games to classic, against 67% with level 2's knowledge). Level 1 also
+// resigns once it is a queen and a rook behind with nothing better in sight,
+// as people do: a beginner facing it need not know how to mate a bare king.
 inline constexpr LevelSettings levels[] = {
-    {"classic", true, 0, 0, 0, 0, 0, 0, 0, false},
-    {"1", false, 1, 0, 0, 200, 100, 5000, -1, true},
-    {"2", false, 1, 0, 0, 150, 60, 5000, -1, false},
-    {"3", false, 2, 0, 0, 100, 40, 5000, -1, false},
-    {"4", false, 3, 0, 0, 0, 0, 0, -1, false},
-    {"5", false, 64, 5, 0, 0, 0, 0, -1, false},
-    {"6", false, 64, 30, 0, 0, 0, 0, -1, false},
-    {"7", false, 64, 150, 0, 0, 0, 0, -1, false},
-    {"8", false, 64, 1000, 0, 0, 0, 0, -1, false},
+    {"classic", true, 0, 0, 0, 0, 0, 0, 0, false, 0},
+    {"1", false, 1, 0, 0, 200, 100, 5000, -1, true, 1400},
+    {"2", false, 1, 0, 0, 150, 60, 5000, -1, false, 0},
+    {"3", false, 2, 0, 0, 100, 40, 5000, -1, false, 0},
+    {"4", false, 3, 0, 0, 0, 0, 0, -1, false, 0},
+    {"5", false, 64, 5, 0, 0, 0, 0, -1, false, 0},
+    {"6", false, 64, 30, 0, 0, 0, 0, -1, false, 0},
+    {"7", false, 64, 150, 0, 0, 0, 0, -1, false, 0},
+    {"8", false, 64, 1000, 0, 0, 0, 0, -1, false, 0},
 };
 
 inline constexpr const LevelSettings& DEFAULT_LEVEL = levels[0];

@@ -30,18 +30,18 @@ TEST(BackgroundSearch, CollectsTheEnginesMoveOnceItHasFinished) {
         ASSERT_TRUE(chooseMove(copy, WHITE, level(name), context, expected));
 
         BackgroundSearch search;
-        Move move;
-        bool found = false;
-        EXPECT_FALSE(search.collect(move, found)) << "nothing started";
+        BackgroundSearch::Answer answer;
+        EXPECT_FALSE(search.collect(answer)) << "nothing started";
         search.start(board, WHITE, level(name), context);
         ASSERT_TRUE(search.busy());
         EXPECT_EQ(search.side(), WHITE);
         search.wait();
-        ASSERT_TRUE(search.collect(move, found)) << name;
-        EXPECT_TRUE(found);
-        EXPECT_EQ(std::memcmp(&move, &expected, sizeof(Move)), 0) << "level " << name;
+        ASSERT_TRUE(search.collect(answer)) << name;
+        EXPECT_TRUE(answer.found);
+        EXPECT_FALSE(answer.resigns);
+        EXPECT_EQ(std::memcmp(&answer.move, &expected, sizeof(Move)), 0) << "level " << name;
         EXPECT_FALSE(search.busy()) << "collected once";
-        EXPECT_FALSE(search.collect(move, found));
+        EXPECT_FALSE(search.collect(answer));
     }
 }
 
@@ -55,12 +55,12 @@ TEST(BackgroundSearch, ASideWithoutAMoveIsFoundToHaveNone) {
         BackgroundSearch search;
         search.start(board, BLACK, level(name), SearchContext());
         search.wait();
-        Move move;
-        bool found = true;
+        BackgroundSearch::Answer answer;
         testing::internal::CaptureStdout();  // the classic level's lines
-        ASSERT_TRUE(search.collect(move, found));
+        ASSERT_TRUE(search.collect(answer));
         testing::internal::GetCapturedStdout();
-        EXPECT_FALSE(found) << name;
+        EXPECT_FALSE(answer.found) << name;
+        EXPECT_FALSE(answer.resigns) << name;
     }
 }
 
@@ -75,17 +75,16 @@ TEST(BackgroundSearch, CancelStopsARunningSearchAndDropsItsMove) {
         search.start(board, WHITE, level("8"), SearchContext());
         search.cancel();
         EXPECT_FALSE(search.busy());
-        Move move;
-        bool found = false;
-        EXPECT_FALSE(search.collect(move, found));
+        BackgroundSearch::Answer answer;
+        EXPECT_FALSE(search.collect(answer));
 
         search.start(board, WHITE, level("8"), SearchContext());
         search.start(board, BLACK, level("2"), SearchContext());  // the first is stopped
         EXPECT_EQ(search.side(), BLACK);
         search.wait();
-        ASSERT_TRUE(search.collect(move, found));
-        EXPECT_TRUE(found);
-        EXPECT_LT(move.fromRow, 2) << "a black piece moves";
+        ASSERT_TRUE(search.collect(answer));
+        EXPECT_TRUE(answer.found);
+        EXPECT_LT(answer.move.fromRow, 2) << "a black piece moves";
         search.start(board, WHITE, level("8"), SearchContext());
     }  // the destructor stops the last one
     SUCCEED();

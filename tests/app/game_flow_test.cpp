@@ -512,6 +512,34 @@ TEST_F(GameFlow, TheKeysMoveIsFoundAgainWhenTheOpponentsMoveComesFirst) {
     computerLevel = DEFAULT_LEVEL;
 }
 
+// A computer player at the beginner's level resigns a hopeless game, then
+// sends its move: our server ends the game and refuses the move, a server that
+// knows no resignations plays it.
+TEST_F(GameFlow, TheBeginnersLevelResignsAHopelessGameBeforeItsMove) {
+    playNetworked();
+    serverSends(0, newGame("black", "Eve"));
+    Board lost;
+    std::memset(lost, 0, sizeof lost);
+    lost[4] = ChessPiece{KING, BLACK, 0};
+    lost[6 * 8] = ChessPiece{QUEEN, WHITE, 0};
+    lost[7 * 8] = ChessPiece{ROOK, WHITE, 0};
+    lost[7 * 8 + 4] = ChessPiece{KING, WHITE, 0};
+    serverSends(0, {frame(CH_BOARD, boardBytes(lost)), frame(CH_CHANGE_TURN, {BLACK})});
+    computerLevel = levels[1];
+    ai = 1;
+    ::testing::internal::CaptureStdout();
+    computerPlayerTick();
+    waitForComputerPlayer();
+    computerPlayerTick();
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("the computer resigns"), std::string::npos);
+    std::vector<int> types;
+    for (const Frame& f : sent(0))
+        if (f.type == CH_RESIGN || f.type == CH_MOVE) types.push_back(f.type);
+    EXPECT_EQ(types, (std::vector<int>{CH_RESIGN, CH_MOVE}));
+    ai = 0;
+    computerLevel = DEFAULT_LEVEL;
+}
+
 // The last move's squares are tinted amber and a king in check red, in the
 // frame the display callback draws.
 TEST_F(GameFlow, FrameMarksTheLastMoveAndTheKingInCheck) {

@@ -337,6 +337,34 @@ TEST(Engine, NodeBudgetsRepeatTheirSearches) {
     }
 }
 
+// Level 1 gives up a game it is a queen and a rook behind in, unless its
+// search sees the material coming back; the other levels play on.
+TEST(Engine, OnlyTheBeginnersLevelResignsAndOnlyAHopelessGame) {
+    struct Case {
+        const char* name;
+        const char* position;  // black to move
+        int level;
+        bool resigns;
+    };
+    const Case cases[] = {
+        {"a bare king against queen and rook", "....k... ........ ........ ........ ........ ........ Q....... R...K...",
+         1, true},
+        {"the same at level 2", "....k... ........ ........ ........ ........ ........ Q....... R...K...", 2, false},
+        {"the same at level 8", "....k... ........ ........ ........ ........ ........ Q....... R...K...", 8, false},
+        {"behind, but the queen hangs", "r...k... ........ ........ ........ Q....... ........ R....... R...K...", 1,
+         false},
+        {"a rook behind", "....k... ........ ........ ........ ........ ........ ........ R...K...", 1, false},
+    };
+    for (const Case& c : cases) {
+        Board board;
+        boardFromText(board, c.position);
+        Move m;
+        SearchReport report;
+        ASSERT_TRUE(chooseMove(board, BLACK, byNodes(levels[c.level]), SearchContext{}, m, &report)) << c.name;
+        EXPECT_EQ(resigns(board, BLACK, levels[c.level], report), c.resigns) << c.name;
+    }
+}
+
 // The worker thread of the game runs chooseMove beside the window's thread;
 // here two searches run at once must choose as one alone does.
 TEST(Engine, SearchesOnTwoThreadsAtOnceChooseAsAlone) {
