@@ -30,7 +30,8 @@ struct LevelSettings {
 // search, which with material alone seldom mates a bare king (it lost 73% of
 // 400 games to classic, against 67% with level 2's knowledge). Level 1 also
 // resigns once it is a queen and a rook behind with nothing better in sight,
-// as people do: a beginner facing it need not know how to mate a bare king.
+// as people do (it then loses 88.5% to classic): a beginner who beats it
+// need not also know how to mate a bare king.
 inline constexpr LevelSettings levels[] = {
     {"classic", true, 0, 0, 0, 0, 0, 0, 0, false, 0},
     {"1", false, 1, 0, 0, 200, 100, 5000, -1, true, 1400},
