@@ -19,8 +19,8 @@ namespace {
 
 constexpr int MIN_PLIES = 4, MAX_PLIES = 9;
 constexpr int LEVEL_WITHIN = 60;  // centipawns either way
-constexpr LevelSettings varied{"varied", false, 4, 0, 0, 40, 25, 0, -1, false};
-constexpr LevelSettings judge{"judge", false, 7, 0, 0, 0, 0, 0, -1, false};
+constexpr LevelSettings varied{"varied", false, 4, 0, 0, 40, 25, 0, -1, false, 0};
+constexpr LevelSettings judge{"judge", false, 7, 0, 0, 0, 0, 0, -1, false, 0};
 
 uint64_t next(uint64_t& state) {
     state = state * 6364136223846793005ull + 1442695040888963407ull;
