@@ -54,6 +54,12 @@ void answerNo(NButton*, int) {
         declineDraw();
 }
 
+// A level chosen in the panel is kept for the next start, as the view options are.
+void chooseLevelInPanel(int step) {
+    stepComputerLevel(step);
+    saveSettings();
+}
+
 }  // namespace
 
 bool gameIsOver() { return clients[0].gameOver || clients[0].resultOutcome >= 0; }
@@ -162,15 +168,8 @@ void connectGameButtons() {
     }
     if (levelChooser) {
         levelChooser->showLevel(computerLevel.name);
-        // A level chosen in the panel is kept for the next start, as the view options are.
-        levelChooser->lower->callback = [](NButton*, int) {
-            stepComputerLevel(-1);
-            saveSettings();
-        };
-        levelChooser->higher->callback = [](NButton*, int) {
-            stepComputerLevel(1);
-            saveSettings();
-        };
+        levelChooser->lower->callback = [](NButton*, int) { chooseLevelInPanel(-1); };
+        levelChooser->higher->callback = [](NButton*, int) { chooseLevelInPanel(1); };
     }
     if (resultBanner) resultBanner->rematch->callback = [](NButton*, int) { rematchKey(); };
     if (questionWidget) {

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "app/data_dirs.h"
+
 #ifndef CHESS_DATA_FROM_BIN
 #define CHESS_DATA_FROM_BIN "../share/chess3d"
 #endif
@@ -27,9 +29,7 @@ std::string executableFolder() {
     char exe[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0) return "";
-    const std::string path(exe, size_t(n));
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+    return folderOf(std::string(exe, size_t(n)));
 }
 
 void setDataDirOption(const std::string& folder) { dataDirOption = folder; }

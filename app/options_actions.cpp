@@ -44,9 +44,7 @@ void switchPerPixel(NButton*, int value) {
 }  // namespace
 
 void connectOptionsPanel() {
-    if (optionsWidget) {
-        optionsWidget->shadows->callback = switchShadows;
-    }
+    if (optionsWidget) optionsWidget->shadows->callback = switchShadows;
     if (viewOptions) viewOptions->perPixel->callback = switchPerPixel;
     showOptionFlags();
 }

@@ -44,32 +44,29 @@ void printVersion() { std::printf("chess %s\n", CHESS_VERSION); }
 
 CommandLine readCommandLine(int argc, char** argv) {
     CommandLine line;
+    // The word after option i, or null with line.error set when there is none.
+    auto valueOf = [&](int& i, const std::string& missing) -> const char* {
+        if (i + 1 == argc) {
+            line.error = missing;
+            return nullptr;
+        }
+        return argv[++i];
+    };
     for (int i = 0; i < argc; ++i) {
         if (i > 0 && std::strcmp(argv[i], "--computer-both") == 0) {
             line.computerBoth = true;
         } else if (i > 0 && std::strcmp(argv[i], "--replay") == 0) {
-            if (i + 1 == argc) {
-                line.error = "--replay needs the PGN file to show";
-                return line;
-            }
-            line.replayFile = argv[++i];
+            const char* file = valueOf(i, "--replay needs the PGN file to show");
+            if (!file) return line;
+            line.replayFile = file;
         } else if (i > 0 && std::strcmp(argv[i], "--level") == 0) {
-            std::string error;
-            if (i + 1 == argc) {
-                line.error = "--level needs a level: " + levelNames();
-                return line;
-            }
-            if (!parseLevel(argv[++i], line.level, error)) {
-                line.error = error;
-                return line;
-            }
+            const char* name = valueOf(i, "--level needs a level: " + levelNames());
+            if (!name || !parseLevel(name, line.level, line.error)) return line;
             line.levelGiven = true;
         } else if (i > 0 && std::strcmp(argv[i], "--data-dir") == 0) {
-            if (i + 1 == argc) {
-                line.error = "--data-dir needs the folder of the game's files";
-                return line;
-            }
-            line.dataDir = argv[++i];
+            const char* folder = valueOf(i, "--data-dir needs the folder of the game's files");
+            if (!folder) return line;
+            line.dataDir = folder;
         } else if (i > 0 && std::strcmp(argv[i], "--log") == 0) {
             line.logToFile = true;
         } else {

@@ -1,7 +1,6 @@
 #include "widgets/level_chooser.h"
 
 #include "widgets/layout.h"
-#include "widgets/nborder.h"
 #include "widgets/nbutton.h"
 #include "widgets/nstatic.h"
 #include "widgets/panel_style.h"
