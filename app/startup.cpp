@@ -5,14 +5,14 @@
 
 #include <cstdio>
 
-#include "app/computer_player.h"
-#include "app/connect.h"
-#include "app/gl_resources.h"
-#include "app/rejoin.h"
-#include "app/session.h"
-#include "app/settings.h"
+#include "game/computer_player.h"
+#include "game/connect.h"
+#include "window/gl_resources.h"
+#include "game/rejoin.h"
+#include "game/session.h"
+#include "game/settings.h"
 #include "net/chessserver.h"
-#include "app/handlers.h"
+#include "game/handlers.h"
 
 namespace {
 

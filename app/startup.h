@@ -1,6 +1,6 @@
 #pragma once
 // Start-up steps that set up the game for the chosen play mode.
-#include "app/playmode.h"
+#include "game/playmode.h"
 
 // Starts the server and connects the clients the mode asks for; the local and
 // serve modes host their game on choice.port.

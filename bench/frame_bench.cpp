@@ -31,13 +31,13 @@
 #include <string>
 #include <vector>
 
-#include "app/callbacks.h"
-#include "app/playmode.h"
-#include "app/session.h"
-#include "app/settings.h"
+#include "window/callbacks.h"
+#include "game/playmode.h"
+#include "game/session.h"
+#include "game/settings.h"
 #include "app/startup.h"
-#include "app/view_state.h"
-#include "app/window.h"
+#include "game/view_state.h"
+#include "window/window.h"
 #include "chess/rules.h"
 #include "data/generator/png_writer.h"
 #include "tests/support/board_text.h"

@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "app/game_data_dir.h"
-#include "app/gl_resources.h"
-#include "app/session.h"
-#include "app/settings.h"
-#include "app/view_state.h"
-#include "app/visual_message.h"
-#include "app/pieceset.h"
+#include "game/game_data_dir.h"
+#include "window/gl_resources.h"
+#include "game/session.h"
+#include "game/settings.h"
+#include "game/view_state.h"
+#include "game/visual_message.h"
+#include "window/pieceset.h"
 #include "data/generator/png_writer.h"
 #include "gl/glhelpers.h"
 #include "render/lighting.h"

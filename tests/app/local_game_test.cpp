@@ -10,13 +10,13 @@
 #include <string>
 #include <thread>
 
-#include "app/computer_player.h"
-#include "app/connect.h"
-#include "app/game_actions.h"
-#include "app/game_record.h"
-#include "app/handlers.h"
-#include "app/session.h"
-#include "app/visual_message.h"
+#include "game/computer_player.h"
+#include "game/connect.h"
+#include "game/game_actions.h"
+#include "game/game_record.h"
+#include "game/handlers.h"
+#include "game/session.h"
+#include "game/visual_message.h"
 #include "chess/rules.h"
 #include "tests/net/server_fixture.h"
 #include "tests/support/scratch_dir.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/gl_resources.h"
-#include "app/session.h"
-#include "app/settings.h"
-#include "app/view_state.h"
-#include "app/visual_message.h"
-#include "app/pieceset.h"
+#include "window/gl_resources.h"
+#include "game/session.h"
+#include "game/settings.h"
+#include "game/view_state.h"
+#include "game/visual_message.h"
+#include "window/pieceset.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
 

@@ -12,14 +12,14 @@
 #include <cstring>
 #include <string>
 
-#include "app/callbacks.h"
-#include "app/game_actions.h"
-#include "app/game_data_dir.h"
-#include "app/gl_resources.h"
-#include "app/options_actions.h"
-#include "app/session.h"
-#include "app/settings.h"
-#include "app/view_state.h"
+#include "window/callbacks.h"
+#include "game/game_actions.h"
+#include "game/game_data_dir.h"
+#include "window/gl_resources.h"
+#include "window/options_actions.h"
+#include "game/session.h"
+#include "game/settings.h"
+#include "game/view_state.h"
 #include "font/ffont.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/player_camera.h"
-#include "app/pieceset.h"
-#include "app/session.h"
-#include "app/settings.h"
-#include "app/view_state.h"
+#include "window/player_camera.h"
+#include "window/pieceset.h"
+#include "game/session.h"
+#include "game/settings.h"
+#include "game/view_state.h"
 #include "chess/rules.h"
 #include "font/ffont.h"
 #include "tests/support/gl_context.h"

@@ -1,0 +1,172 @@
+#include "game/computer_player.h"
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "game/computer_search.h"
+#include "game/game_record.h"
+#include "game/outgoing.h"
+#include "game/session.h"
+#include "game/settings.h"
+#include "math/timestamp.h"
+
+namespace {
+
+// Playing both sides, the computer lets each move be seen before the next:
+// a short pause, or the whole slide of a capture.
+constexpr double BOTH_SIDES_PAUSE = 0.4;
+constexpr double LONGEST_ANIMATION = 2.0;
+
+// Set after a move went out; cleared when the turn changes or the server
+// refuses the move. An accepting reply is not enough: the board change that
+// follows it may arrive a tick later, and a search before then would find the
+// same move again.
+bool awaitingAnswer = false;
+int turnChangesAtSend = 0;
+int refusalsAtSend = 0;
+int senderAtSend = 0;
+
+BackgroundSearch search;
+bool searchIsOneShot = false;  // the key's move: client 0's side, on turn or not
+
+// A side that had no move on this board is not searched again until it changes.
+bool noMoveKnown = false;
+Board noMoveBoard;
+Team noMoveSide = BLACK;
+
+void sendTextLine(ChessClient& client, const char* text) { sendText(client, text, int(std::strlen(text))); }
+
+// The side the computer moves for now, if any: both sides of a local game
+// when it plays both, else client 0's side while it is on turn. Never once
+// the game is over: the server would refuse every move.
+bool computerSideOnTurn(Team& side) {
+    const ChessClient& me = clients[0];
+    if (!me.joined || !me.board || me.gameOver || me.resultOutcome >= 0) return false;
+    if (localGame && computerBoth) {
+        side = me.turn;
+        return true;
+    }
+    if (ai && me.team == me.turn) {
+        side = me.team;
+        return true;
+    }
+    return false;
+}
+
+bool stillShowingLastMove(const ChessClient& me) {
+    const double since = secondsSince(me.animStart);
+    return since < BOTH_SIDES_PAUSE || (me.animating && since < LONGEST_ANIMATION);
+}
+
+bool sameBoard(const Board& a, const Board& b) { return std::memcmp(a, b, sizeof(Board)) == 0; }
+
+uint64_t nextSeed() {
+    static std::mt19937_64 seeds{std::random_device{}()};
+    return seeds();
+}
+
+void startSearch(Team side, bool oneShot) {
+    const ChessClient& me = clients[0];
+    if (noMoveKnown && side == noMoveSide && sameBoard(*me.board, noMoveBoard)) return;
+    SearchContext context = searchContextOf(currentRecord(), automaticDraws);
+    context.seed = nextSeed();
+    searchIsOneShot = oneShot;
+    search.start(*me.board, side, computerLevel, context);
+}
+
+// Whether the held search is still wanted: its board is the one shown and
+// its side is still to be moved for. Otherwise the game moved on (a move, a
+// take-back, a new game, the end) and its move must not go out.
+bool searchStillWanted() {
+    const ChessClient& me = clients[0];
+    if (!me.board || !sameBoard(*me.board, search.board())) return false;
+    if (searchIsOneShot) return me.team == search.side();
+    Team side;
+    return !awaitingAnswer && computerSideOnTurn(side) && side == search.side();
+}
+
+// A key's move whose board changed while it was being found (the opponent's
+// move came in) is found again on the new board: the key press was for a
+// move, and dropping it would leave the player waiting for nothing.
+bool searchAgainForKey() {
+    const ChessClient& me = clients[0];
+    return searchIsOneShot && me.board && me.joined && !me.gameOver && me.resultOutcome < 0 &&
+           me.team == search.side();
+}
+
+// The held search's share of a tick: drops it when it is no longer wanted
+// (or starts the key's search again on the new board), else sends its move
+// once it has one.
+void collectSearch() {
+    if (!searchStillWanted()) {
+        const bool again = searchAgainForKey();
+        search.cancel();
+        if (again) startSearch(clients[0].team, true);
+        return;
+    }
+    const Team side = search.side();
+    Board searched;
+    std::memcpy(searched, search.board(), sizeof(Board));
+    BackgroundSearch::Answer answer;
+    if (!search.collect(answer)) return;
+    const Move& m = answer.move;
+    // A side without a move (the game is over) sends nothing, not even the
+    // chat lines, so that it does not flood the line.
+    if (!answer.found) {
+        noMoveKnown = true;
+        noMoveSide = side;
+        std::memcpy(noMoveBoard, searched, sizeof(Board));
+        return;
+    }
+    std::printf("%d %d %d %d\n", m.fromRow, m.fromCol, m.toRow, m.toCol);
+    ChessClient& me = clients[0];
+    if (searchIsOneShot) {
+        sendMove(me, m.fromRow, m.fromCol, m.toRow, m.toCol);
+        return;
+    }
+    // In a local game the move goes out through the client of the side to move.
+    senderAtSend = localGame && me.team != side ? 1 : 0;
+    ChessClient& sender = clients[senderAtSend];
+    turnChangesAtSend = me.turnChanges;
+    refusalsAtSend = sender.moveRefusals;
+    awaitingAnswer = true;
+    if (answer.resigns) {
+        // The move follows the resignation: a server that knows resignations
+        // ends the game and refuses it, one that does not plays it.
+        std::printf("the computer resigns\n");
+        sendTextLine(sender, "I resign");
+        sendResign(sender);
+    }
+    sendTextLine(sender, "Making my move");
+    sendMove(sender, m.fromRow, m.fromCol, m.toRow, m.toCol);
+    sendTextLine(sender, "Made my move");
+}
+
+}  // namespace
+
+void computerMoveNow() {
+    if (!clients[0].board || search.busy()) return;
+    startSearch(clients[0].team, true);
+}
+
+void computerPlayerTick() {
+    ChessClient& me = clients[0];
+    if (awaitingAnswer && (me.turnChanges != turnChangesAtSend ||
+                           clients[senderAtSend].moveRefusals != refusalsAtSend))
+        awaitingAnswer = false;
+    if (search.busy()) {
+        collectSearch();
+        return;
+    }
+    Team side;
+    if (awaitingAnswer || !computerSideOnTurn(side)) return;
+    if (localGame && computerBoth && stillShowingLastMove(me)) return;
+    startSearch(side, false);
+}
+
+bool computerPlayerThinking() { return search.busy(); }
+
+void waitForComputerPlayer() { search.wait(); }
+
+void stopComputerPlayer() { search.cancel(); }

@@ -1,0 +1,96 @@
+#include "game/handlers.h"
+
+#include <cstdio>
+
+#include "game/animation.h"
+#include "game/game_actions.h"
+#include "game/game_record.h"
+#include "game/result_text.h"
+#include "game/session.h"
+#include "game/view_state.h"
+#include "game/visual_message.h"
+#include "widgets/game_panels.h"
+
+namespace {
+
+int facing = WHITE;  // the side whose end of the board the view shows
+
+// Record, offers, selection and panels as a new game has them.
+void beginGame(const ChessClient& client) {
+    const bool white = client.team == WHITE;
+    beginRecord(white ? client.name : client.opponentName, white ? client.opponentName : client.name);
+    resetGameActions();
+    selPos[0] = selPos[1] = -1;
+    clients[0].numValidMoves = 0;
+}
+
+}  // namespace
+
+void faceSide(int team) {
+    if (team == facing) return;
+    facing = team;
+    animSwapTurns();
+}
+
+void onConnected(ChessClient* client) {
+    postMessage("Game on !!!!");
+    faceSide(client->team);
+    beginGame(*client);
+}
+
+void onLocalGameBegins(ChessClient* client) { beginGame(*client); }
+
+void onCapture(ChessClient*, ChessPiece captured, ChessPiece capturer) {
+    char text[256];
+    if (capturer.team == clients[0].team)
+        std::snprintf(text, sizeof text, "you got %s's %s", clients[0].opponentName, pieceName(captured.kind));
+    else
+        std::snprintf(text, sizeof text, "%s got your %s", clients[0].opponentName, pieceName(captured.kind));
+    postMessage(text);
+}
+
+void onText(ChessClient*, char* text) { showChatText(text); }
+
+void onGameOver(ChessClient*, CH_GAME_OVER_REASON reason) {
+    char text[64];
+    const int r = int(reason);
+    std::snprintf(text, sizeof text, "Game Over (%s)",
+                  r >= 0 && r < NUM_GAME_OVER_REASONS ? gameOverReasonNames[r] : "unknown");
+    postMessage(text);
+}
+
+void onMove(ChessClient*, const ChessPiece (&before)[64], WireMove move) {
+    recordMove(before, move);
+    noteMoveBy(before[move.from.row * 8 + move.from.col].team);
+}
+
+void onResult(ChessClient* client, GameOutcome outcome, GameEnding ending) {
+    std::printf("result: %s\n", resultHeadline(outcome, ending).c_str());
+    cancelResign();
+    if (client->board) recordResult(outcome, ending, *client->board, client->turn);
+}
+
+void onNotice(ChessClient* client, int type) {
+    if (type == CH_DRAW_OFFER) noteDrawOffered();
+    // The client itself withdraws a result and the offers on a take-back.
+    if (type != CH_TAKEBACK || client != &clients[0]) return;
+    takeBackRecordedMove();
+    resetGameActions();
+    ai = 0;
+    computerBoth = 0;
+    selPos[0] = selPos[1] = -1;
+    client->numValidMoves = 0;
+    // A capture cut short leaves light 1 where its swing had taken it.
+    if (client->animating && client->animCaptured.kind != EMPTY) lpos1 = Vec3<float>(0, 1, 0);
+    client->animating = 0;
+    postMessage("Move taken back");
+}
+
+void attachGameHandlers(int local) {
+    clients[0].onMove = onMove;
+    clients[0].onResult = onResult;
+    clients[0].onNotice = onNotice;
+    if (!local) return;
+    clients[0].onConnected = onLocalGameBegins;
+    clients[1].onNotice = onNotice;
+}

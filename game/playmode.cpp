@@ -1,0 +1,146 @@
+#include "game/playmode.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "game/game_data_dir.h"
+#include "chess3d_version.h"
+#include "net/port.h"
+
+PlayModeChoice choosePlayMode(int argc, char** argv) {
+    PlayModeChoice choice;
+    if (argc < 2) return choice;
+    if (std::strstr(argv[1], "serve")) {
+        choice.mode = PlayMode::Serve;
+        return choice;
+    }
+    if (std::strstr(argv[1], "connect")) {
+        choice.mode = PlayMode::Connect;
+    } else if (std::strcmp(argv[1], "watch") == 0) {
+        choice.mode = PlayMode::Watch;  // spelled out: "watch" inside another word still plays nothing
+    } else {
+        choice.mode = PlayMode::None;
+        return choice;
+    }
+    const int extra = argc - 2;  // words after the mode
+    if (extra > 2) return choice;
+    if (extra >= 1) choice.host = argv[2];
+    if (extra == 2 && !parsePort(argv[3], choice.port)) {
+        std::printf("invalid port: %s\n", argv[3]);
+        return choice;
+    }
+    choice.connect = true;
+    return choice;
+}
+
+bool wantsHelp(int argc, char** argv) {
+    return argc >= 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
+}
+
+bool wantsVersion(int argc, char** argv) { return argc >= 2 && std::strcmp(argv[1], "--version") == 0; }
+
+void printVersion() { std::printf("chess %s\n", CHESS_VERSION); }
+
+CommandLine readCommandLine(int argc, char** argv) {
+    CommandLine line;
+    // The word after option i, or null with line.error set when there is none.
+    auto valueOf = [&](int& i, const std::string& missing) -> const char* {
+        if (i + 1 == argc) {
+            line.error = missing;
+            return nullptr;
+        }
+        return argv[++i];
+    };
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "--computer-both") == 0) {
+            line.computerBoth = true;
+        } else if (i > 0 && std::strcmp(argv[i], "--replay") == 0) {
+            const char* file = valueOf(i, "--replay needs the PGN file to show");
+            if (!file) return line;
+            line.replayFile = file;
+        } else if (i > 0 && std::strcmp(argv[i], "--level") == 0) {
+            const char* name = valueOf(i, "--level needs a level: " + levelNames());
+            if (!name || !parseLevel(name, line.level, line.error)) return line;
+            line.levelGiven = true;
+        } else if (i > 0 && std::strcmp(argv[i], "--data-dir") == 0) {
+            const char* folder = valueOf(i, "--data-dir needs the folder of the game's files");
+            if (!folder) return line;
+            line.dataDir = folder;
+        } else if (i > 0 && std::strcmp(argv[i], "--log") == 0) {
+            line.logToFile = true;
+        } else {
+            line.args.push_back(argv[i]);
+        }
+    }
+    const bool modeWords = line.args.size() > 1;
+    if (!line.replayFile.empty() && line.computerBoth)
+        line.error = "--replay shows a recorded game: it plays none, with the computer or without";
+    else if (!line.replayFile.empty() && modeWords)
+        line.error = "--replay shows a recorded game: it takes no play mode";
+    else if (line.computerBoth && modeWords)
+        line.error = "--computer-both plays a local game: it takes no play mode";
+    return line;
+}
+
+void printUsage(const char* program) {
+    std::printf(
+        "usage: %s                      play a local game (both sides in this window)\n"
+        "       %s --computer-both      a local game that the computer plays for both sides\n"
+        "       %s serve                host a game on port %d and play it\n"
+        "       %s connect [HOST [PORT]] join a game (default 127.0.0.1 %d)\n"
+        "       %s watch [HOST [PORT]]  follow the latest game of a public chess-server\n"
+        "       %s --replay FILE.pgn    show a recorded game; Left and Right step through it\n"
+        "       %s anything-else        open the window without a game\n"
+        "--level L before or after the words above sets the computer player's level:\n"
+        "classic (the default, a six-ply search of material) or 1 (weakest) to 8 (strongest)\n"
+        "\n"
+        "every game is recorded as it is played, in PGN, in\n"
+        "  $XDG_DATA_HOME/chess3d/games/ (by default ~/.local/share/chess3d/games/)\n"
+        "\n"
+        "settings: $XDG_CONFIG_HOME/chess3d/settings (by default ~/.config/chess3d/settings),\n"
+        "made from the default in the data folder on the first start; the options panel\n"
+        "saves the name, shadows, per-pixel lighting and level there. One key and one word per\n"
+        "line; relative folders are taken from the data folder:\n"
+        "  modelDir DIR/   piece models, textures and the transformations file\n"
+        "  fontFile FILE   TrueType font of the text\n"
+        "  name NAME       your player name\n"
+        "  fpDir DIR       GPU program files phong.vp and phong.fp\n"
+        "  drawRules on|off  automatic draws in the games this window hosts (on)\n"
+        "  level L         the computer player's level: classic (the default) or 1 to 8\n"
+        "  shadows on|off    draw the shadows (on)\n"
+        "  perPixelLighting on|off  light the pieces per pixel where the driver can (on)\n"
+        "\n"
+        "keys: t type a chat line (Enter sends)  a computer move  A computer player on/off\n"
+        "      L next computer level (after 8: classic)\n"
+        "      S shadows  s per-pixel lighting  l labels  ` or ~ options panel\n"
+        "      c print check state  g print game-over state\n"
+        "      R resign (R again or y confirms, any other key cancels)\n"
+        "      D offer a draw, or accept the one offered (local game: once for each side)\n"
+        "      N after the game: ask for a rematch, or accept it (local game: a new game)\n"
+        "      m move list  Page Up/Page Down scroll it\n"
+        "      u take the last move back (local game; switches the computer player off)\n"
+        "      B computer plays both sides on/off (local game)\n"
+        "      Left/Right, Home/End step through a replay\n"
+        "the options panel: check boxes for shadows and per-pixel lighting, - and + for\n"
+        "the computer player's level; a click\n"
+        "on the name line edits the name (Enter keeps it, Escape cancels); buttons for\n"
+        "resign, draw, rematch and take back; the result banner has one for the rematch\n"
+        "mouse: left click selects a piece and then its destination\n"
+        "       Ctrl+left drag turns, Ctrl+middle drag zooms, Shift+middle drag pans,\n"
+        "       Ctrl+right drag moves the light\n",
+        program, program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program, program, program);
+    std::printf(
+        "\n"
+        "options, before or after the mode:\n"
+        "  --level L       the computer player's level (see above)\n"
+        "  --data-dir DIR  read the piece set, board image, GPU programs and default settings\n"
+        "                  from DIR (also $%s); by default the folder of the program when it\n"
+        "                  holds them (the build tree), else ../share/chess3d next to it\n"
+        "  --log           write the diagnostics to $XDG_STATE_HOME/chess3d/chess.log\n"
+        "                  (by default ~/.local/state/chess3d/chess.log; the one before is\n"
+        "                  kept as chess.log.old) instead of the terminal\n"
+        "  --help, -h      this text (first word only)\n"
+        "  --version       the version (first word only)\n",
+        DATA_DIR_VARIABLE);
+}

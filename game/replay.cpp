@@ -1,0 +1,140 @@
+#include "game/replay.h"
+
+#include <cstring>
+
+#include "game/hud.h"
+#include "game/result_text.h"
+#include "game/session.h"
+#include "chess/draws.h"
+#include "chess/rules.h"
+#include "math/timestamp.h"
+#include "record/notation.h"
+
+namespace {
+
+struct Replay {
+    bool active = false;
+    GameRecord game;
+    std::vector<std::string> san;
+    int ply = 0;
+    bool ended = false;  // the game has a result; outcome and ending are read from it
+    GameOutcome outcome = OUTCOME_DRAWN;
+    GameEnding ending = ENDING_AGREEMENT;
+};
+
+Replay replay;
+
+// The position after the first `ply` moves, and the side then to move.
+Team positionAfter(int ply, Board& b) {
+    std::memcpy(b, replay.game.start.board, sizeof(Board));
+    Team toMove = replay.game.start.toMove;
+    for (int i = 0; i < ply; ++i) {
+        const BoardMove& m = replay.game.moves[size_t(i)];
+        movePiece(b, m.fromRow, m.fromCol, m.toRow, m.toCol);
+        toMove = opponentOf(toMove);
+    }
+    return toMove;
+}
+
+// A drawn game ended by a rule when its last position shows one, else by
+// agreement; a won game by mate when the loser is mated, else the loser
+// resigned, or left when the record says the game was abandoned.
+GameEnding endingOf(const GameRecord& game, GameOutcome outcome) {
+    Board b;
+    std::memcpy(b, game.start.board, sizeof(Board));
+    Team toMove = game.start.toMove;
+    DrawTracker draws;
+    draws.reset(b, toMove, game.start.halfMoveClock);
+    for (const BoardMove& m : game.moves) {
+        const bool resets = isCaptureOrPawnMove(b, m.fromRow, m.fromCol, m.toRow, m.toCol);
+        movePiece(b, m.fromRow, m.fromCol, m.toRow, m.toCol);
+        toMove = opponentOf(toMove);
+        draws.recordMove(b, toMove, resets);
+    }
+    const int over = gameover(b, toMove);
+    if (outcome != OUTCOME_DRAWN) {
+        if (over == 1) return ENDING_CHECKMATE;
+        return game.termination == "abandoned" ? ENDING_ABANDONED : ENDING_RESIGNATION;
+    }
+    if (over == 2) return ENDING_STALEMATE;
+    switch (draws.automaticDraw(b)) {
+        case DrawRule::InsufficientMaterial: return ENDING_INSUFFICIENT_MATERIAL;
+        case DrawRule::Repetition: return ENDING_REPETITION;
+        case DrawRule::FiftyMoves: return ENDING_FIFTY_MOVES;
+        default: return ENDING_AGREEMENT;
+    }
+}
+
+std::vector<std::string> sanOf(const GameRecord& game) {
+    std::vector<std::string> san;
+    Board b;
+    std::memcpy(b, game.start.board, sizeof(Board));
+    for (const BoardMove& m : game.moves) {
+        san.push_back(toSan(b, m.fromRow, m.fromCol, m.toRow, m.toCol));
+        movePiece(b, m.fromRow, m.fromCol, m.toRow, m.toCol);
+    }
+    return san;
+}
+
+// Long names are cut so that the status line stays clear of the clock.
+constexpr size_t STATUS_NAME_LENGTH = 12;
+
+void showPly(int ply) {
+    const int last = int(replay.game.moves.size());
+    replay.ply = ply < 0 ? 0 : ply > last ? last : ply;
+    positionAfter(replay.ply, board);
+    clients[0].animating = 0;
+}
+
+}  // namespace
+
+void startReplay(const GameRecord& game) {
+    replay = Replay();
+    replay.active = true;
+    replay.game = game;
+    replay.san = sanOf(game);
+    replay.ended = outcomeOfPgnResult(game.result, replay.outcome);
+    if (replay.ended) replay.ending = endingOf(game, replay.outcome);
+    showPly(0);
+}
+
+bool replayActive() { return replay.active; }
+
+void replayGoTo(int ply) {
+    if (replay.active) showPly(ply);
+}
+
+void replayStep(int plies) {
+    if (!replay.active) return;
+    const int from = replay.ply;
+    Board before;
+    positionAfter(from, before);
+    showPly(from + plies);
+    if (replay.ply != from + 1) return;
+    const BoardMove& m = replay.game.moves[size_t(from)];
+    ChessClient& a = clients[0];
+    a.animFromRow = m.fromRow;
+    a.animFromCol = m.fromCol;
+    a.animToRow = m.toRow;
+    a.animToCol = m.toCol;
+    a.animPiece = before[m.fromRow * 8 + m.fromCol];
+    a.animCaptured = before[m.toRow * 8 + m.toCol];
+    a.animStart = getTimeStamp();
+    a.animating = 1;
+}
+
+int replayPly() { return replay.ply; }
+const GameRecord& replayGame() { return replay.game; }
+const std::vector<std::string>& replayMoves() { return replay.san; }
+
+bool replayEnding(GameOutcome& outcome, GameEnding& ending) {
+    if (!replay.ended) return false;
+    outcome = replay.outcome;
+    ending = replay.ending;
+    return true;
+}
+
+std::string replayStatusLine() {
+    return "Replay " + std::to_string(replay.ply) + "/" + std::to_string(replay.game.moves.size()) + ": " +
+           shownName(replay.game.white, STATUS_NAME_LENGTH) + " vs " + shownName(replay.game.black, STATUS_NAME_LENGTH);
+}

@@ -1,0 +1,21 @@
+#include "game/view_state.h"
+
+int selPos[2] = {-1, -1};
+Vec3<float> cpos(0, 0, -2.5f);
+Vec3<float> crot(40, 0, 0);
+double rotating = 0;
+double rotyorig = 0;
+int ww = 640, wh = 480;
+
+int drawShadows = 1;
+int drawLabels = 0;
+int drawSpec = 0;
+int drawOptions = 0;
+int drawMoves = 0;
+
+int typing = 0;
+int chatlen = 0;
+char chatBuffer[CHAT_BUFFER_SIZE] = "";
+
+Vec3<float> lpos1(0, 1, 0);
+Vec3<float> lpos0(0, 1, 0);

@@ -1,0 +1,66 @@
+#include "window/frame_gather.h"
+
+#include <cstdio>
+
+#include "game/game_view.h"
+#include "window/player_camera.h"
+#include "window/gl_resources.h"
+#include "game/hud.h"
+#include "game/replay.h"
+#include "game/session.h"
+#include "game/view_state.h"
+#include "game/visual_message.h"
+#include "math/timestamp.h"
+
+namespace {
+
+void gatherTexts(HeadUpTexts& texts) {
+    const ChessClient& me = clients[0];
+    if (replayActive())
+        std::snprintf(texts.status, sizeof texts.status, "%s", replayStatusLine().c_str());
+    else
+        formatStatusLine(me, texts.status, sizeof texts.status);
+    formatClock(me.turnDeadline, getTimeStamp(), texts.clock, sizeof texts.clock);
+    formatPing(me.ping, texts.ping, sizeof texts.ping);
+    if (typing) texts.chatLine = chatBuffer;
+    if (vm) {
+        texts.message = vm->text;
+        texts.messageX = float(vm->x);
+        texts.messageY = float(vm->y);
+    }
+}
+
+}  // namespace
+
+Destinations selectedDestinations() {
+    Destinations d;
+    const ChessClient& me = clients[0];
+    const bool answered = me.validMovesFor.row == selPos[0] && me.validMovesFor.col == selPos[1];
+    if (selPos[0] < 0 || selPos[1] < 0 || !answered) return d;
+    d.count = me.numValidMoves < MAX_VALID_MOVES ? me.numValidMoves : MAX_VALID_MOVES;
+    if (d.count < 0) d.count = 0;
+    for (int i = 0; i < d.count; ++i) {
+        d.rows[i] = me.validMoveRows[i];
+        d.cols[i] = me.validMoveCols[i];
+    }
+    d.mover = me.turn;
+    return d;
+}
+
+FrameView gatherFrame() {
+    FrameView frame;
+    frame.board = board;
+    frame.resources = sceneResources();
+    frame.camera = cameraView();
+    frame.light0 = lpos0;
+    frame.light1 = lpos1;
+    frame.selRow = selPos[0];
+    frame.selCol = selPos[1];
+    frame.destinations = selectedDestinations();
+    frame.marks = squareMarks();
+    frame.drawShadows = drawShadows;
+    frame.drawLabels = drawLabels;
+    frame.perPixel = haveFP && drawSpec;
+    gatherTexts(frame.texts);
+    return frame;
+}

@@ -1,0 +1,210 @@
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+
+#include <cstdio>
+
+#include "window/callbacks.h"
+#include "game/computer_player.h"
+#include "window/frame_gather.h"
+#include "game/game_actions.h"
+#include "window/options_actions.h"
+#include "game/replay.h"
+#include "game/session.h"
+#include "game/view_state.h"
+#include "game/outgoing.h"
+#include "window/picking.h"
+#include "chess/rules.h"
+#include "widgets/game_panels.h"
+#include "widgets/move_list.h"
+#include "widgets/options_widget.h"
+
+namespace {
+
+constexpr unsigned char KEY_BACKSPACE = 8;
+constexpr unsigned char KEY_ENTER = 13;
+constexpr float DRAG_STEP = 10;  // pixels of mouse travel per unit of dx, dy
+constexpr int PAGE_LINES = 8;    // move list lines per Page Up or Page Down
+
+// Mouse state.
+int mod = 0;         // GLUT modifier bits at the last button event
+int bdown = 0;       // button held: 0 none, 1 left, 2 middle, 3 right
+int mpos[2] = {0, 0};  // last mouse position in window pixels
+
+void toggle(int& flag) { flag = flag == 0 ? 1 : 0; }
+
+// Typing mode: every key but Enter edits the chat line. A full line takes no
+// more characters until Enter or Backspace.
+void editChatLine(unsigned char key) {
+    if (key == KEY_BACKSPACE) {
+        if (chatlen > 0) chatBuffer[--chatlen] = '\0';
+        return;
+    }
+    if (chatlen >= CHAT_BUFFER_SIZE - 1) return;
+    chatBuffer[chatlen++] = char(key);
+    chatBuffer[chatlen] = '\0';
+}
+
+void sendChatLine() {
+    if (typing && clients[0].joined) sendText(clients[0], chatBuffer, chatlen);
+    chatlen = 0;
+    typing = 0;
+}
+
+void printCheck() {
+    std::printf("Check, white:%d  black:%d\n", int(incheck(board, WHITE)), int(incheck(board, BLACK)));
+}
+
+void printGameOver() {
+    if (!clients[0].board) return;
+    ChessPiece(&b)[64] = *clients[0].board;
+    const int white = gameover(b, WHITE);
+    const int black = gameover(b, BLACK);
+    std::printf("Gameover: %d %d\n", white, black);
+}
+
+float normalizedX(int x) { return 2.0f * float(x) / float(ww) - 1.0f; }
+float normalizedY(int y) { return 1.0f - 2.0f * float(y) / float(wh); }
+
+// The side whose pieces this window may select.
+int32_t selectingSide() { return localGame ? clients[0].turn : clients[0].team; }
+
+// A left click while destinations are shown: sends the move to a square hit.
+bool clickDestination(int x, int y) {
+    int toRow = 0, toCol = 0;
+    if (!selectBoard(x, wh - 1 - y, toRow, toCol)) return false;
+    ChessClient& mover = localGame && clients[0].team != clients[0].turn ? clients[1] : clients[0];
+    sendMove(mover, selPos[0], selPos[1], toRow, toCol);
+    selPos[0] = selPos[1] = -1;
+    clients[0].numValidMoves = 0;
+    return true;
+}
+
+// A left click that selects a piece of the side allowed to select.
+void clickSelect(int x, int y) {
+    selPos[0] = selPos[1] = -1;
+    clients[0].numValidMoves = 0;
+    if (!selectBoard(x, wh - 1 - y, selPos[0], selPos[1])) return;
+    if (selPos[0] < 0 || selPos[1] < 0) return;
+    const ChessPiece& p = board[selPos[0] * 8 + selPos[1]];
+    if (p.kind == EMPTY || p.team != selectingSide()) {
+        selPos[0] = selPos[1] = -1;
+        return;
+    }
+    sendValidMovesRequest(clients[0], selPos[0], selPos[1]);
+}
+
+}  // namespace
+
+void keys(unsigned char key, int, int) {
+    if (editingName()) {
+        nameEditKey(key);
+        glutPostRedisplay();
+        return;
+    }
+    if (typing && key != KEY_ENTER) {
+        editChatLine(key);
+        return;
+    }
+    std::printf("key %d\n", key);
+    // A resignation waits for R or y; any other key calls it off.
+    if (key != 'R' && key != 'y') cancelResign();
+    switch (key) {
+        case KEY_ENTER: sendChatLine(); break;
+        case 't': typing = 1; break;
+        case 'A': toggle(ai); break;
+        case 'a': computerMoveNow(); break;
+        case 'c': printCheck(); break;
+        case 'g': printGameOver(); break;
+        case 'S': toggle(drawShadows); break;
+        case 's': toggle(drawSpec); break;
+        case 'l': toggle(drawLabels); break;
+        case '`':
+        case '~': toggle(drawOptions); break;
+        case 'R': resignKey(); break;
+        case 'y': confirmKey(); break;
+        case 'D': drawKey(); break;
+        case 'N': rematchKey(); break;
+        case 'u': takeBackKey(); break;
+        case 'B': computerBothKey(); break;
+        case 'L': stepComputerLevel(1); break;
+        case 'm': toggle(drawMoves); break;
+        default: break;
+    }
+    showOptionFlags();
+    glutPostRedisplay();
+}
+
+void specialKeys(int key, int, int) {
+    if (typing || editingName()) return;
+    std::printf("special key %d\n", key);
+    switch (key) {
+        case GLUT_KEY_LEFT: replayStep(-1); break;
+        case GLUT_KEY_RIGHT: replayStep(1); break;
+        case GLUT_KEY_HOME: replayGoTo(0); break;
+        case GLUT_KEY_END: replayGoTo(int(replayGame().moves.size())); break;
+        case GLUT_KEY_PAGE_UP:
+            if (moveList) moveList->scroll(-PAGE_LINES);
+            break;
+        case GLUT_KEY_PAGE_DOWN:
+            if (moveList) moveList->scroll(PAGE_LINES);
+            break;
+        default: break;
+    }
+    glutPostRedisplay();
+}
+
+void mouse(int button, int state, int x, int y) { mouseButton(button, state, x, y, glutGetModifiers()); }
+
+void mouseButton(int button, int state, int x, int y, int modifiers) {
+    mod = modifiers;
+    bdown = state == GLUT_DOWN ? button + 1 : 0;
+    mpos[0] = x;
+    mpos[1] = y;
+    const int pressed = state == GLUT_DOWN ? 1 : 0;
+    if (drawOptions && pressed && button == GLUT_LEFT_BUTTON && nameLineClicked(normalizedX(x), normalizedY(y))) {
+        glutPostRedisplay();
+        return;
+    }
+    if (drawOptions && optionsWidget && optionsWidget->mouse(button, pressed, normalizedX(x), normalizedY(y)))
+        return;
+    if (gamePanelsMouse(drawOptions, drawMoves, button, pressed, normalizedX(x), normalizedY(y))) return;
+    // A replay is watched, not played.
+    if (bdown == 1 && !replayActive()) {
+        if (!(selectedDestinations().count != 0 && clickDestination(x, y))) clickSelect(x, y);
+    }
+    glutPostRedisplay();
+}
+
+void motion(int x, int y) {
+    const float dx = float(x - mpos[0]) / DRAG_STEP;
+    const float dy = float(y - mpos[1]) / DRAG_STEP;
+    if (drawOptions && optionsWidget &&
+        optionsWidget->motion(bdown, bdown > 0 ? 1 : 0, normalizedX(x), normalizedY(y)))
+        return;
+    const bool ctrl = (mod & GLUT_ACTIVE_CTRL) != 0;
+    const bool shift = (mod & GLUT_ACTIVE_SHIFT) != 0;
+    // The banner and the question stay on screen: a camera drag passes over them.
+    if (!ctrl && !shift && gamePanelsMotion(drawOptions, bdown, bdown > 0 ? 1 : 0, normalizedX(x), normalizedY(y)))
+        return;
+    if (bdown == 1 && ctrl) {
+        crot.x += dy;
+        crot.y += dx;
+    } else if (bdown == 2 && ctrl) {
+        cpos.z -= 0.1f * dy;
+    } else if (bdown == 2 && shift) {
+        cpos.x += 0.1f * dx;
+        cpos.y += 0.1f * dy;
+    } else if (bdown == 3 && ctrl) {
+        lpos1 = Vec3<float>(4.0f * float(x - ww / 2) / float(ww), 1.2f, 4.0f * float(y - wh / 2) / float(wh));
+        std::printf("%f %f\n", lpos1.x, lpos1.z);
+    }
+    mpos[0] = x;
+    mpos[1] = y;
+    glutPostRedisplay();
+}
+
+void resize(int w, int h) {
+    ww = w;
+    wh = h;
+    glViewport(0, 0, w, h);
+}
