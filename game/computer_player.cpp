@@ -47,8 +47,9 @@ bool computerSideOnTurn(Team& side) {
         side = me.turn;
         return true;
     }
-    if (ai && me.team == me.turn) {
-        side = me.team;
+    const int aiSide = localGame ? aiTeam : me.team;
+    if (ai && aiSide == me.turn) {
+        side = me.turn;
         return true;
     }
     return false;
@@ -81,7 +82,7 @@ void startSearch(Team side, bool oneShot) {
 bool searchStillWanted() {
     const ChessClient& me = clients[0];
     if (!me.board || !sameBoard(*me.board, search.board())) return false;
-    if (searchIsOneShot) return me.team == search.side();
+    if (searchIsOneShot) return playingSide() == search.side();
     Team side;
     return !awaitingAnswer && computerSideOnTurn(side) && side == search.side();
 }
@@ -92,7 +93,7 @@ bool searchStillWanted() {
 bool searchAgainForKey() {
     const ChessClient& me = clients[0];
     return searchIsOneShot && me.board && me.joined && !me.gameOver && me.resultOutcome < 0 &&
-           me.team == search.side();
+           playingSide() == search.side();
 }
 
 // The held search's share of a tick: drops it when it is no longer wanted
@@ -102,7 +103,7 @@ void collectSearch() {
     if (!searchStillWanted()) {
         const bool again = searchAgainForKey();
         search.cancel();
-        if (again) startSearch(clients[0].team, true);
+        if (again) startSearch(playingSide(), true);
         return;
     }
     const Team side = search.side();
@@ -122,7 +123,7 @@ void collectSearch() {
     std::printf("%d %d %d %d\n", m.fromRow, m.fromCol, m.toRow, m.toCol);
     ChessClient& me = clients[0];
     if (searchIsOneShot) {
-        sendMove(me, m.fromRow, m.fromCol, m.toRow, m.toCol);
+        sendMove(clientFor(side), m.fromRow, m.fromCol, m.toRow, m.toCol);
         return;
     }
     // In a local game the move goes out through the client of the side to move.
@@ -147,7 +148,7 @@ void collectSearch() {
 
 void computerMoveNow() {
     if (!clients[0].board || search.busy()) return;
-    startSearch(clients[0].team, true);
+    startSearch(playingSide(), true);
 }
 
 void computerPlayerTick() {

@@ -1,10 +1,12 @@
 #pragma once
-// The computer player: for client 0's side while `ai` is set, and for both
+// The computer player: for client 0's side while `ai` is set (in a local
+// game for `aiTeam`, the side on turn when it was switched on), and for both
 // sides of a local game while `computerBoth` is set, at computerLevel
 // (app/session.h). It searches on a worker thread (app/computer_search.h);
 // the timer's tick sends the move it found.
 
-// One computer move for client 0's side (the key for a computer move): a
+// One computer move for the side this window plays (playingSide(): in a
+// local game the side on turn) - the key for a computer move: a
 // search starts now and a later tick sends its move. If the board changes
 // first (the opponent's move arrives), the search starts again on the new
 // board; once the game is over, the move is dropped. Does nothing while a

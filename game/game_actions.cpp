@@ -26,9 +26,6 @@ struct ActionState {
 
 ActionState actions;
 
-// The client that acts for `team` in this window.
-ChessClient& clientFor(int team) { return localGame && clients[0].team != team ? clients[1] : clients[0]; }
-
 bool gameInPlay() { return clients[0].joined && !gameIsOver(); }
 
 void post(const std::string& text) { postMessage(text.c_str()); }
@@ -36,7 +33,7 @@ void post(const std::string& text) { postMessage(text.c_str()); }
 void resign() {
     actions.resignAsked = false;
     if (!gameInPlay()) return;
-    sendResign(clientFor(localGame ? clients[0].turn : clients[0].team));
+    sendResign(clientFor(playingSide()));
 }
 
 // The question's buttons answer what it asks: a resignation, else a draw offer.
@@ -128,6 +125,13 @@ void takeBackKey() {
     selPos[0] = selPos[1] = -1;
     clients[0].numValidMoves = 0;
     sendTakeBack(clients[0]);
+}
+
+void computerPlayerKey() {
+    ai = ai ? 0 : 1;
+    if (!localGame) return;
+    aiTeam = clients[0].turn;
+    post(ai ? std::string("The computer plays ") + sideName(aiTeam) : "The computer player is off");
 }
 
 void computerBothKey() {

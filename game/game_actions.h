@@ -32,6 +32,9 @@ void rematchKey();
 // u: takes the last move back in a local game, and switches the computer
 // player off.
 void takeBackKey();
+// A: switches the computer player on or off; in a local game it then plays
+// the side on turn when it was switched on.
+void computerPlayerKey();
 // B: in a local game, switches the computer player on for both sides, or off.
 void computerBothKey();
 

@@ -112,6 +112,7 @@ void printUsage(const char* program) {
         "  perPixelLighting on|off  light the pieces per pixel where the driver can (on)\n"
         "\n"
         "keys: t type a chat line (Enter sends)  a computer move  A computer player on/off\n"
+        "      (local game: a and A act for the side on turn)\n"
         "      L next computer level (after 8: classic)\n"
         "      S shadows  s per-pixel lighting  l labels  ` or ~ options panel\n"
         "      c print check state  g print game-over state\n"

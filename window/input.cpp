@@ -65,15 +65,11 @@ void printGameOver() {
 float normalizedX(int x) { return 2.0f * float(x) / float(ww) - 1.0f; }
 float normalizedY(int y) { return 1.0f - 2.0f * float(y) / float(wh); }
 
-// The side whose pieces this window may select.
-int32_t selectingSide() { return localGame ? clients[0].turn : clients[0].team; }
-
 // A left click while destinations are shown: sends the move to a square hit.
 bool clickDestination(int x, int y) {
     int toRow = 0, toCol = 0;
     if (!selectBoard(x, wh - 1 - y, toRow, toCol)) return false;
-    ChessClient& mover = localGame && clients[0].team != clients[0].turn ? clients[1] : clients[0];
-    sendMove(mover, selPos[0], selPos[1], toRow, toCol);
+    sendMove(clientFor(clients[0].turn), selPos[0], selPos[1], toRow, toCol);
     selPos[0] = selPos[1] = -1;
     clients[0].numValidMoves = 0;
     return true;
@@ -86,7 +82,7 @@ void clickSelect(int x, int y) {
     if (!selectBoard(x, wh - 1 - y, selPos[0], selPos[1])) return;
     if (selPos[0] < 0 || selPos[1] < 0) return;
     const ChessPiece& p = board[selPos[0] * 8 + selPos[1]];
-    if (p.kind == EMPTY || p.team != selectingSide()) {
+    if (p.kind == EMPTY || p.team != playingSide()) {
         selPos[0] = selPos[1] = -1;
         return;
     }
@@ -111,7 +107,7 @@ void keys(unsigned char key, int, int) {
     switch (key) {
         case KEY_ENTER: sendChatLine(); break;
         case 't': typing = 1; break;
-        case 'A': toggle(ai); break;
+        case 'A': computerPlayerKey(); break;
         case 'a': computerMoveNow(); break;
         case 'c': printCheck(); break;
         case 'g': printGameOver(); break;

@@ -363,6 +363,41 @@ TEST_F(GameFlow, LocalGameActsForTheSideConcerned) {
     EXPECT_EQ(countOfType(sent(1), CH_REMATCH), 1);
 }
 
+// In a local game the computer's keys act for the side on turn: `a` makes
+// one move for it and `A` has the computer play that side from then on.
+TEST_F(GameFlow, LocalGameComputerKeysActForTheSideOnTurn) {
+    playLocal();
+    serverSends(0, newGame("white", "Player 2"));
+    serverSends(1, newGame("black", "Player 1"));
+    computerLevel = levels[1];
+    auto movesSent = [this](int i) {
+        ::testing::internal::CaptureStdout();
+        computerPlayerTick();
+        waitForComputerPlayer();
+        computerPlayerTick();
+        ::testing::internal::GetCapturedStdout();
+        return countOfType(sent(i), CH_MOVE);
+    };
+    serverSends(0, moveThenTurn(F3, BLACK));
+    serverSends(1, {frame(CH_CHANGE_TURN, {BLACK})});
+    press("a");
+    EXPECT_EQ(movesSent(1), 1) << "black's move through black's client";
+    EXPECT_EQ(countOfType(sent(0), CH_MOVE), 0);
+
+    press("A");
+    EXPECT_STREQ(vm->text, "The computer plays Black");
+    EXPECT_EQ(movesSent(1), 1);
+    serverSends(0, moveThenTurn(E5, WHITE));
+    serverSends(1, {frame(CH_CHANGE_TURN, {WHITE})});
+    EXPECT_EQ(movesSent(0), 0) << "white stays with the player";
+    serverSends(0, moveThenTurn(G4, BLACK));
+    serverSends(1, {frame(CH_CHANGE_TURN, {BLACK})});
+    EXPECT_EQ(movesSent(1), 1);
+    press("A");
+    EXPECT_EQ(ai, 0);
+    computerLevel = DEFAULT_LEVEL;
+}
+
 TEST_F(GameFlow, TakeBackUndoesTheMoveAndStopsTheComputer) {
     playLocal();
     serverSends(0, newGame("white", "Player 2"));
