@@ -3,7 +3,9 @@
 #include <GL/glew.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "game/computer_player.h"
 #include "game/connect.h"
@@ -13,6 +15,7 @@
 #include "game/settings.h"
 #include "net/chessserver.h"
 #include "game/handlers.h"
+#include "game/visual_message.h"
 
 namespace {
 
@@ -20,15 +23,32 @@ constexpr const char* LOCAL_HOST = "127.0.0.1";
 
 // The server this window hosts in the local and serve modes.
 ChessServer chessServer;
+int hostedPort = 0;
 
-// Starts the server thread on port and gives it a second to reach its
-// listening state.
-void startServer(int port) {
+constexpr int LISTEN_WAIT_MS = 5000;  // a thread that has not listened by then never will
+
+// Starts the server thread on port (a local game's on the loopback address,
+// and on a port of its own when port is taken) and waits until it listens.
+// The port it listens on, or the negated errno of its failure.
+int startServer(int port, bool localOnly) {
     chessServer.automaticDraws = automaticDraws;
     chessServer.port = port;
-    chessServer.start();
+    chessServer.localOnly = localOnly;
+    if (!chessServer.start()) return -1;
     std::printf("started server\n");
-    sleep(1);
+    for (int waited = 0; chessServer.listeningPort == 0 && waited < LISTEN_WAIT_MS; waited += 10) usleep(10 * 1000);
+    return chessServer.listeningPort != 0 ? chessServer.listeningPort.load() : -ETIMEDOUT;
+}
+
+// Why serve mode hosts no game, on standard error and in the window.
+void reportNoServer(int port, int error) {
+    char text[160];
+    if (error == EADDRINUSE)
+        std::snprintf(text, sizeof text, "Port %d is taken (another game or chess-server?): no game hosted", port);
+    else
+        std::snprintf(text, sizeof text, "Cannot host a game on port %d: %s", port, std::strerror(error));
+    std::fprintf(stderr, "%s\n", text);
+    postMessage(text);
 }
 
 // Client 0 as this player: on the shown board, named by the settings, with the
@@ -42,21 +62,27 @@ void makePlayerClient() {
 
 void setupPlayMode(const PlayModeChoice& choice) {
     switch (choice.mode) {
-        case PlayMode::Local:
+        case PlayMode::Local: {
             chessServer.allowTakeBack = true;  // one person plays both sides
-            startServer(choice.port);
+            const int port = startServer(choice.port, true);
+            if (port < 0) return reportNoServer(choice.port, -port);
+            hostedPort = port;
             clients[0].sock.close();
             clients[1].sock.close();
             clients[0] = ChessClient(&board, "Player 1", nullptr, nullptr, nullptr, nullptr);
             clients[1] = ChessClient(nullptr, "Player 2", nullptr, nullptr, nullptr, nullptr);
-            connectClient(clients[0], LOCAL_HOST, choice.port);
-            connectClient(clients[1], LOCAL_HOST, choice.port);
+            connectClient(clients[0], LOCAL_HOST, port);
+            connectClient(clients[1], LOCAL_HOST, port);
             break;
-        case PlayMode::Serve:
-            startServer(choice.port);
+        }
+        case PlayMode::Serve: {
+            const int port = startServer(choice.port, false);
             makePlayerClient();
-            connectClient(clients[0], LOCAL_HOST, choice.port);
+            if (port < 0) return reportNoServer(choice.port, -port);
+            hostedPort = port;
+            connectClient(clients[0], LOCAL_HOST, port);
             break;
+        }
         case PlayMode::Connect:
             makePlayerClient();
             if (!choice.connect) break;
@@ -73,6 +99,8 @@ void setupPlayMode(const PlayModeChoice& choice) {
 }
 
 void stopHostedServer() { chessServer.stop(); }
+
+int hostedServerPort() { return hostedPort; }
 
 void exit_handler() {
     stopComputerPlayer();

@@ -2,8 +2,10 @@
 // Start-up steps that set up the game for the chosen play mode.
 #include "game/playmode.h"
 
-// Starts the server and connects the clients the mode asks for; the local and
-// serve modes host their game on choice.port.
+// Starts the server and connects the clients the mode asks for. Serve mode
+// hosts its game on choice.port on every address, and plays none when that
+// port is taken; a local game hosts it on the loopback address, on
+// choice.port or, when that is taken, on a free port of its own.
 void setupPlayMode(const PlayModeChoice& choice);
 
 // Releases the GPU objects at exit.
@@ -11,3 +13,6 @@ void exit_handler();
 
 // Asks the server this window hosts, if any, to end at its next pass.
 void stopHostedServer();
+
+// The port of the server this window hosts; 0 when it hosts none.
+int hostedServerPort();

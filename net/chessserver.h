@@ -27,6 +27,12 @@ public:
     // Set when the listening socket could not be set up; the thread then ends
     // without a game.
     bool listenFailed = false;
+    // A game on this machine: listens on the loopback address only, and on a
+    // free port of its own when `port` is taken.
+    bool localOnly = false;
+    // 0 until the thread listens, then the port it listens on; the negated
+    // errno of the failure when it could not listen.
+    std::atomic<int> listeningPort{0};
     // Set when a write to a seat failed; the game then ends as if that player
     // had left, whatever it still has buffered for the server to read.
     bool writeFailed[NUM_SEATS] = {false, false};

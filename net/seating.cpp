@@ -242,6 +242,7 @@ ChessServer::ChessServer() : port(DEFAULT_SERVER_PORT), numClients(0), thread() 
 
 bool ChessServer::start() {
     numClients = 0;
+    listeningPort = 0;
     std::printf("before pthread_create\n");
     if (pthread_create(&thread, nullptr, accept_func, this) != 0) {
         std::printf("thread not created\n");
@@ -252,12 +253,16 @@ bool ChessServer::start() {
 
 void* ChessServer::accept_func(void* arg) {
     ChessServer& server = *static_cast<ChessServer*>(arg);
-    const int listener = openListener(server.port, LISTEN_BACKLOG);
+    int port = server.port;
+    const int listener =
+        server.localOnly ? openLocalListener(port, LISTEN_BACKLOG) : openListener(port, LISTEN_BACKLOG);
     if (listener < 0) {
+        server.listeningPort = errno > 0 ? -errno : -1;
         server.listenFailed = true;
         std::printf("server not listening, no game\n");
         return nullptr;
     }
+    server.listeningPort = port;
     server.numClients = 0;
     {
         Seating seating(server, listener);
