@@ -2,6 +2,7 @@
 #include <GL/freeglut.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "window/callbacks.h"
 #include "game/computer_player.h"
@@ -29,6 +30,11 @@ constexpr int PAGE_LINES = 8;    // move list lines per Page Up or Page Down
 int mod = 0;         // GLUT modifier bits at the last button event
 int bdown = 0;       // button held: 0 none, 1 left, 2 middle, 3 right
 int mpos[2] = {0, 0};  // last mouse position in window pixels
+// A plain left press on the board becomes a click on its release, unless it
+// turned into a drag on the way: a drag turns the camera, never plays.
+bool clickPending = false;
+int pressAt[2] = {0, 0};
+constexpr int CLICK_SLOP = 4;  // pixels a hand may shake during a click
 
 void toggle(int& flag) { flag = flag == 0 ? 1 : 0; }
 
@@ -65,28 +71,29 @@ void printGameOver() {
 float normalizedX(int x) { return 2.0f * float(x) / float(ww) - 1.0f; }
 float normalizedY(int y) { return 1.0f - 2.0f * float(y) / float(wh); }
 
-// A left click while destinations are shown: sends the move to a square hit.
-bool clickDestination(int x, int y) {
-    int toRow = 0, toCol = 0;
-    if (!selectBoard(x, wh - 1 - y, toRow, toCol)) return false;
-    sendMove(clientFor(clients[0].turn), selPos[0], selPos[1], toRow, toCol);
+void dropSelection() {
     selPos[0] = selPos[1] = -1;
     clients[0].numValidMoves = 0;
-    return true;
 }
 
-// A left click that selects a piece of the side allowed to select.
-void clickSelect(int x, int y) {
-    selPos[0] = selPos[1] = -1;
-    clients[0].numValidMoves = 0;
-    if (!selectBoard(x, wh - 1 - y, selPos[0], selPos[1])) return;
-    if (selPos[0] < 0 || selPos[1] < 0) return;
-    const ChessPiece& p = board[selPos[0] * 8 + selPos[1]];
-    if (p.kind == EMPTY || p.team != playingSide()) {
-        selPos[0] = selPos[1] = -1;
-        return;
+// A left click on the board: a piece of the side this window plays is
+// selected (another one switches to it, the selected one again drops it);
+// with destinations shown, any other square is where the selected piece goes.
+void clickBoard(int x, int y) {
+    int row = -1, col = -1;
+    const bool hit = selectBoard(x, wh - 1 - y, row, col) && row >= 0 && col >= 0;
+    const ChessPiece* p = hit ? &board[row * 8 + col] : nullptr;
+    const bool own = p && p->kind != EMPTY && p->team == playingSide();
+    const bool reselected = own && row == selPos[0] && col == selPos[1];
+    if (hit && !own && selectedDestinations().count != 0) {
+        sendMove(clientFor(clients[0].turn), selPos[0], selPos[1], row, col);
+        return dropSelection();
     }
-    sendValidMovesRequest(clients[0], selPos[0], selPos[1]);
+    dropSelection();
+    if (!own || reselected) return;
+    selPos[0] = row;
+    selPos[1] = col;
+    sendValidMovesRequest(clients[0], row, col);
 }
 
 }  // namespace
@@ -157,6 +164,13 @@ void mouseButton(int button, int state, int x, int y, int modifiers) {
     mpos[0] = x;
     mpos[1] = y;
     const int pressed = state == GLUT_DOWN ? 1 : 0;
+    if (button == GLUT_LEFT_BUTTON && !pressed && clickPending) {
+        clickPending = false;
+        if (!replayActive()) clickBoard(x, y);
+        glutPostRedisplay();
+        return;
+    }
+    clickPending = false;
     if (drawOptions && pressed && button == GLUT_LEFT_BUTTON && nameLineClicked(normalizedX(x), normalizedY(y))) {
         glutPostRedisplay();
         return;
@@ -164,9 +178,11 @@ void mouseButton(int button, int state, int x, int y, int modifiers) {
     if (drawOptions && optionsWidget && optionsWidget->mouse(button, pressed, normalizedX(x), normalizedY(y)))
         return;
     if (gamePanelsMouse(drawOptions, drawMoves, button, pressed, normalizedX(x), normalizedY(y))) return;
-    // A replay is watched, not played.
-    if (bdown == 1 && !replayActive()) {
-        if (!(selectedDestinations().count != 0 && clickDestination(x, y))) clickSelect(x, y);
+    // A replay is watched, not played; a press with a modifier is for the camera.
+    if (bdown == 1 && modifiers == 0 && !replayActive()) {
+        clickPending = true;
+        pressAt[0] = x;
+        pressAt[1] = y;
     }
     glutPostRedisplay();
 }
@@ -174,6 +190,7 @@ void mouseButton(int button, int state, int x, int y, int modifiers) {
 void motion(int x, int y) {
     const float dx = float(x - mpos[0]) / DRAG_STEP;
     const float dy = float(y - mpos[1]) / DRAG_STEP;
+    if (std::abs(x - pressAt[0]) > CLICK_SLOP || std::abs(y - pressAt[1]) > CLICK_SLOP) clickPending = false;
     if (drawOptions && optionsWidget &&
         optionsWidget->motion(bdown, bdown > 0 ? 1 : 0, normalizedX(x), normalizedY(y)))
         return;

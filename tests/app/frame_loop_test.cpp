@@ -5,6 +5,8 @@
 // that was about to be shown and count the redraws and timers asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -194,6 +196,20 @@ protected:
     }
     static float squareCentreX(int i) { return (float(i) + 0.5f) * 0.25f - 1; }
 
+    // A left press on square (row, col) with modifiers, moved by (dx, dy)
+    // pixels in steps of at most 2, then released.
+    void drag(int row, int col, int modifiers, int dx, int dy) {
+        double wx, wy;
+        project(squareCentreX(col), 0, squareCentreX(row), wx, wy);
+        const int x = int(wx), y = SIZE - 1 - int(wy);
+        ::testing::internal::CaptureStdout();
+        mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y, modifiers);
+        const int steps = std::max(std::abs(dx), std::abs(dy)) / 2;
+        for (int i = 1; i <= steps; ++i) motion(x + dx * i / steps, y + dy * i / steps);
+        mouseButton(GLUT_LEFT_BUTTON, GLUT_UP, x + dx, y + dy, modifiers);
+        ::testing::internal::GetCapturedStdout();
+    }
+
     Listener server;
     Peer peer;
 };
@@ -317,6 +333,52 @@ TEST_F(Connected, StaleDestinationRepliesAreIgnored) {
             EXPECT_EQ(f.payload, (Bytes{7, 6, 5, 7}));
         }
     }
+}
+
+// Turning the camera never plays: a press with a modifier, or one that
+// turns into a drag, selects nothing and sends no move, even when it starts
+// on a piece or on a destination; a shaking hand's click still counts.
+TEST_F(Connected, CameraDragsNeitherSelectNorMove) {
+    struct Case {
+        int row, col, modifiers, dx, dy;
+        const char* what;
+    } drags[] = {
+        {6, 4, GLUT_ACTIVE_CTRL, 0, 0, "Ctrl + click on a pawn"},
+        {6, 4, GLUT_ACTIVE_CTRL, 40, 0, "Ctrl + drag from a pawn"},
+        {6, 4, GLUT_ACTIVE_SHIFT, 0, 0, "Shift + click on a pawn"},
+        {6, 4, 0, 0, 30, "plain drag from a pawn"},
+    };
+    for (const Case& c : drags) {
+        drag(c.row, c.col, c.modifiers, c.dx, c.dy);
+        EXPECT_EQ(selPos[0], -1) << c.what;
+        EXPECT_EQ(countOfType(sent(), CH_VALID_MOVES), 0) << c.what;
+    }
+    drag(6, 4, 0, 2, 1);
+    EXPECT_EQ(selPos[0], 6) << "a click that shook by a pixel or two";
+    ASSERT_EQ(countOfType(sent(), CH_VALID_MOVES), 1);
+    serverSends({frame(CH_VALID_MOVES, {5, 4, 4, 4})});
+    drag(4, 4, GLUT_ACTIVE_CTRL, -40, 0);
+    drag(5, 4, 0, 30, 0);
+    EXPECT_EQ(countOfType(sent(), CH_MOVE), 0) << "a drag that starts on a destination";
+    EXPECT_EQ(selPos[0], 6) << "the selection stays";
+}
+
+// Another piece of one's own side switches the selection; the selected piece
+// clicked again drops it.
+TEST_F(Connected, ClickingAnotherOwnPieceSwitchesTheSelection) {
+    click(6, 4);
+    serverSends({frame(CH_VALID_MOVES, {5, 4, 4, 4})});
+    ASSERT_EQ(countOfType(sent(), CH_VALID_MOVES), 1);
+    click(7, 6);  // the knight
+    EXPECT_EQ(selPos[0], 7);
+    EXPECT_EQ(selPos[1], 6);
+    auto frames = sent();
+    EXPECT_EQ(countOfType(frames, CH_MOVE), 0);
+    EXPECT_EQ(countOfType(frames, CH_VALID_MOVES), 1);
+    serverSends({frame(CH_VALID_MOVES, {5, 5, 5, 7})});
+    click(7, 6);
+    EXPECT_EQ(selPos[0], -1);
+    EXPECT_EQ(countOfType(sent(), CH_MOVE), 0);
 }
 
 // A tick polls, asks for its next tick, and redraws every third time; a
