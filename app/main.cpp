@@ -68,6 +68,11 @@ int main(int argc, char** argv) {
 
     // The options and a game to replay are checked before any window opens.
     CommandLine line = readCommandLine(argc, argv);
+    if (line.unknownOption) {
+        std::fprintf(stderr, "%s\n", line.error.c_str());
+        printUsage(argv[0], stderr);
+        return 2;
+    }
     if (!line.error.empty()) {
         std::fprintf(stderr, "%s (see %s --help)\n", line.error.c_str(), argv[0]);
         return 2;

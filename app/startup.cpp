@@ -51,13 +51,6 @@ void reportNoServer(int port, int error) {
     postMessage(text);
 }
 
-// Client 0 as this player: on the shown board, named by the settings, with the
-// event handlers.
-void makePlayerClient() {
-    clients[0].sock.close();
-    clients[0] = ChessClient(&board, userName, onConnected, onCapture, onText, onGameOver);
-}
-
 }  // namespace
 
 void setupPlayMode(const PlayModeChoice& choice) {
@@ -90,6 +83,7 @@ void setupPlayMode(const PlayModeChoice& choice) {
             startRejoining(choice.host.c_str(), choice.port);
             break;
         case PlayMode::Watch:
+            watching = 1;
             makePlayerClient();
             if (choice.connect) watchGame(clients[0], choice.host.c_str(), choice.port);
             break;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game/connect.h"
+#include "game/handlers.h"
 #include "game/outgoing.h"
 #include "game/result_text.h"
 #include "game/session.h"
@@ -22,13 +24,27 @@ struct ActionState {
     bool drawOffered = false;    // this player's offer stands (networked game)
     bool drawDeclined = false;   // the standing offer to this window was declined
     bool rematchAsked = false;
+    bool seekingOpponent = false;  // a join went out for a new opponent
 };
 
 ActionState actions;
 
-bool gameInPlay() { return clients[0].joined && !gameIsOver(); }
-
 void post(const std::string& text) { postMessage(text.c_str()); }
+
+// A game this window plays (a spectator plays none) that has not ended.
+bool gameInPlay() { return clients[0].joined && !watching && !gameIsOver(); }
+
+// After a game the public server seats a player who joins again with a new
+// opponent; a server whose connection is gone is connected to afresh.
+void findNewOpponent() {
+    ChessClient& me = clients[0];
+    if (me.joined) {
+        sendJoin(me);
+        actions.seekingOpponent = true;
+        return post("Looking for a new opponent...");
+    }
+    reconnect();
+}
 
 void resign() {
     actions.resignAsked = false;
@@ -105,17 +121,42 @@ void drawKey() {
 void declineDraw() { actions.drawDeclined = true; }
 
 void rematchKey() {
+    if (!clients[0].joined && !clients[0].awaitingJoin && !localGame) return reconnect();
     if (!clients[0].joined) return post("Not connected");
+    if (watching) return post("Spectators ask for no rematch");
     if (!gameIsOver()) return post("A rematch can be asked for once the game is over");
     if (localGame) {
         sendRematch(clients[0]);
         sendRematch(clients[1]);
         return post("New game");
     }
+    if (!rematchPossible()) return findNewOpponent();
     if (actions.rematchAsked) return;
     actions.rematchAsked = true;
     sendRematch(clients[0]);
     if (clients[0].rematchOffered) post("Rematch accepted");
+}
+
+bool rematchPossible() {
+    const ChessClient& me = clients[0];
+    return localGame || (me.joined && !watching && me.resultEnding != ENDING_ABANDONED);
+}
+
+bool seekingOpponent() { return actions.seekingOpponent; }
+
+void reconnect() {
+    std::string host;
+    int port = 0;
+    if (localGame || !lastServer(host, port)) return;
+    makePlayerClient();
+    attachGameHandlers(0);
+    resetGameActions();
+    post("Connecting to " + host + ":" + std::to_string(port) + "...");
+    if (watching)
+        watchGame(clients[0], host.c_str(), port);
+    else
+        connectClient(clients[0], host.c_str(), port);
+    if (!connectProblem().empty()) post(connectProblem());
 }
 
 void takeBackKey() {

@@ -27,8 +27,16 @@ void drawKey();
 // the game goes on.
 void declineDraw();
 
-// N: after a game, asks for a rematch or accepts the one asked for.
+// N: after a game, asks for a rematch or accepts the one asked for; when no
+// rematch can happen (the opponent left, the connection is gone) looks for a
+// new opponent; without a connection, connects again.
 void rematchKey();
+// Whether the opponent of the game just ended can still play a rematch.
+bool rematchPossible();
+// A new opponent was asked for and has not come yet.
+bool seekingOpponent();
+// Connects client 0 again to the server last tried (not in a local game).
+void reconnect();
 // u: takes the last move back in a local game, and switches the computer
 // player off.
 void takeBackKey();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/connect.h"
 #include "game/game_actions.h"
 #include "game/game_record.h"
 #include "game/hud.h"
@@ -28,15 +29,30 @@ void showResult(GameOutcome outcome, GameEnding ending) {
     const ChessClient& me = clients[0];
     const std::string headline = resultHeadline(outcome, ending);
     if (localGame) return resultBanner->show(headline, "", "Press N for a new game", me.joined != 0);
+    if (watching) return resultBanner->show(headline, "", "", false);
     const std::string opponent = opponentShown(me);
+    const std::string personal = personalResult(outcome, me.team);
+    if (seekingOpponent()) return resultBanner->show(headline, personal, "Looking for a new opponent...", false);
+    if (!rematchPossible()) {
+        const std::string why = me.joined ? opponent + " has left" : "The connection is closed";
+        return resultBanner->show(headline, personal, why + ": press N to find a new opponent", true,
+                                  "new opponent (N)");
+    }
     std::string hint = "Press N for a rematch";
-    if (!me.joined)
-        hint = "The connection is closed";
-    else if (ownRematchAsked())
+    if (ownRematchAsked())
         hint = "Rematch asked: waiting for " + opponent;
     else if (me.rematchOffered)
         hint = opponent + " asks for a rematch (N)";
-    resultBanner->show(headline, personalResult(outcome, me.team), hint, me.joined != 0);
+    resultBanner->show(headline, personal, hint, true);
+}
+
+// Without a connection and without a game: why, and the way to try again.
+void showConnectionProblem() {
+    const ChessClient& me = clients[0];
+    if (localGame || me.joined || me.awaitingJoin || connectProblem().empty())
+        return resultBanner->hide();
+    resultBanner->show("Not connected", connectProblem(), "Press N to try again", true, "try again (N)",
+                       "Connection");
 }
 
 void updateBanner() {
@@ -51,7 +67,7 @@ void updateBanner() {
         return;
     }
     const ChessClient& me = clients[0];
-    if (me.resultOutcome < 0) return resultBanner->hide();
+    if (me.resultOutcome < 0) return showConnectionProblem();
     showResult(GameOutcome(me.resultOutcome), GameEnding(me.resultEnding));
 }
 

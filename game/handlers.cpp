@@ -1,12 +1,15 @@
 #include "game/handlers.h"
 
 #include <cstdio>
+#include <string>
 
 #include "game/animation.h"
 #include "game/game_actions.h"
 #include "game/game_record.h"
+#include "game/hud.h"
 #include "game/result_text.h"
 #include "game/session.h"
+#include "game/settings.h"
 #include "game/view_state.h"
 #include "game/visual_message.h"
 #include "widgets/game_panels.h"
@@ -18,7 +21,10 @@ int facing = WHITE;  // the side whose end of the board the view shows
 // Record, offers, selection and panels as a new game has them.
 void beginGame(const ChessClient& client) {
     const bool white = client.team == WHITE;
-    beginRecord(white ? client.name : client.opponentName, white ? client.opponentName : client.name);
+    std::string whiteName = white ? client.name : client.opponentName;
+    std::string blackName = white ? client.opponentName : client.name;
+    if (watching) watchedPlayers(client, whiteName, blackName);
+    beginRecord(whiteName, blackName);
     resetGameActions();
     selPos[0] = selPos[1] = -1;
     clients[0].numValidMoves = 0;
@@ -42,14 +48,21 @@ void onLocalGameBegins(ChessClient* client) { beginGame(*client); }
 
 void onCapture(ChessClient*, ChessPiece captured, ChessPiece capturer) {
     char text[256];
-    if (capturer.team == clients[0].team)
+    if (watching)
+        std::snprintf(text, sizeof text, "%s takes %s's %s", sideName(capturer.team), sideName(captured.team),
+                      pieceName(captured.kind));
+    else if (capturer.team == clients[0].team)
         std::snprintf(text, sizeof text, "you got %s's %s", clients[0].opponentName, pieceName(captured.kind));
     else
         std::snprintf(text, sizeof text, "%s got your %s", clients[0].opponentName, pieceName(captured.kind));
     postMessage(text);
 }
 
-void onText(ChessClient*, char* text) { showChatText(text); }
+void onText(ChessClient* client, char* text) {
+    // A spectator's server tells who speaks; a player's opponent is the one who does.
+    if (watching || !client->opponentName[0]) return showChatText(text);
+    showChatText((std::string(client->opponentName) + ": " + text).c_str());
+}
 
 void onGameOver(ChessClient*, CH_GAME_OVER_REASON reason) {
     char text[64];
@@ -84,6 +97,11 @@ void onNotice(ChessClient* client, int type) {
     if (client->animating && client->animCaptured.kind != EMPTY) lpos1 = Vec3<float>(0, 1, 0);
     client->animating = 0;
     postMessage("Move taken back");
+}
+
+void makePlayerClient() {
+    clients[0].sock.close();
+    clients[0] = ChessClient(&board, userName, onConnected, onCapture, onText, onGameOver);
 }
 
 void attachGameHandlers(int local) {

@@ -23,6 +23,10 @@ void onNotice(ChessClient* client, int type);
 // the start of each game.
 void attachGameHandlers(int localGame);
 
+// Client 0 as this player: a fresh connection on the shown board, named by
+// the settings, with the event handlers of a networked game.
+void makePlayerClient();
+
 // The side the view faces: turned half round when a game is played as the
 // black side, and back for a game as the white side.
 void faceSide(int team);

@@ -4,12 +4,44 @@
 
 #include "math/timestamp.h"
 
-void formatStatusLine(const ChessClient& client, char* text, size_t size) {
-    if (client.joined)
-        std::snprintf(text, size, "%s (%s's) turn", client.turn == client.team ? client.name : client.opponentName,
-                      teamName(client.turn));
+namespace {
+
+const char* const AGAINST = " against ";
+
+std::string capitalised(const char* word) {
+    std::string text = word;
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+    return text;
+}
+
+}  // namespace
+
+bool watchedPlayers(const ChessClient& client, std::string& white, std::string& black) {
+    const std::string names = client.opponentName;
+    const size_t at = names.find(AGAINST);
+    if (at == std::string::npos) return false;
+    white = names.substr(0, at);
+    black = names.substr(at + std::string(AGAINST).size());
+    return true;
+}
+
+void formatStatusLine(const ChessClient& client, char* text, size_t size, const StatusFacts& facts) {
+    std::string white, black;
+    if (client.joined && facts.watching && watchedPlayers(client, white, black))
+        std::snprintf(text, size, "Watching %s (white) against %s (black)%s", white.c_str(), black.c_str(),
+                      facts.gameOver ? ": game over" : "");
+    else if (client.joined && facts.gameOver)
+        std::snprintf(text, size, "Game over");
+    else if (client.joined)
+        std::snprintf(text, size, "%s (%s's) turn%s%s%s",
+                      client.turn == client.team ? client.name : client.opponentName, teamName(client.turn),
+                      facts.networkGame ? "   You play " : "",
+                      facts.networkGame ? capitalised(teamName(client.team)).c_str() : "",
+                      facts.thinking ? "   thinking..." : "");
     else if (client.awaitingJoin)
         std::snprintf(text, size, "Awaiting connection...");
+    else if (facts.connectionLost)
+        std::snprintf(text, size, "Disconnected");
     else
         std::snprintf(text, size, "Not connected");
 }

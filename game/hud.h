@@ -6,8 +6,24 @@
 
 #include "net/chessclient.h"
 
-// "<name> (<team>'s) turn" while joined, else the connection state.
-void formatStatusLine(const ChessClient& client, char* text, size_t size);
+// What the status line tells besides the client's own state.
+struct StatusFacts {
+    bool networkGame = false;     // the player plays one side over the network
+    bool watching = false;        // a spectator's window
+    bool gameOver = false;        // the game has a result
+    bool connectionLost = false;  // joined once, then the connection ended
+    bool thinking = false;        // the computer player is searching
+};
+
+// "<name> (<team>'s) turn" while joined, with "You play White" in a network
+// game and "thinking..." while the computer searches; "Watching A (white)
+// against B (black)" in a spectator's window; "Game over" once the game has
+// ended; else the connection state ("Disconnected" after a lost connection).
+void formatStatusLine(const ChessClient& client, char* text, size_t size, const StatusFacts& facts = {});
+
+// The two players of the game a spectator follows, from the server's reply
+// "white A against B"; false when the reply names no two players.
+bool watchedPlayers(const ChessClient& client, std::string& white, std::string& black);
 
 // "Time: %3.1f" with the seconds left until the deadline, never below 0.
 void formatClock(const timeval& deadline, const timeval& now, char* text, size_t size);

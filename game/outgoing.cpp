@@ -42,3 +42,5 @@ void sendDrawOffer(ChessClient& client) { sendIfJoined(client, CH_DRAW_OFFER, nu
 void sendRematch(ChessClient& client) { sendIfJoined(client, CH_REMATCH, nullptr, 0); }
 
 void sendTakeBack(ChessClient& client) { sendIfJoined(client, CH_TAKEBACK, nullptr, 0); }
+
+void sendJoin(ChessClient& client) { sendIfJoined(client, CH_JOIN, client.name, int(std::strlen(client.name))); }

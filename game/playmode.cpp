@@ -8,21 +8,30 @@
 #include "chess3d_version.h"
 #include "net/port.h"
 
+namespace {
+
+// The mode a first word selects: by containment, "serve" before "connect".
+PlayMode modeOf(const char* word) {
+    if (std::strstr(word, "serve")) return PlayMode::Serve;
+    if (std::strstr(word, "connect")) return PlayMode::Connect;
+    // Spelled out: "watch" inside another word still plays nothing.
+    if (std::strcmp(word, "watch") == 0) return PlayMode::Watch;
+    return PlayMode::None;
+}
+
+bool portRefusedIn(const std::vector<char*>& args) {
+    const PlayMode mode = modeOf(args[1]);
+    int port = 0;
+    return (mode == PlayMode::Connect || mode == PlayMode::Watch) && args.size() == 4 && !parsePort(args[3], port);
+}
+
+}  // namespace
+
 PlayModeChoice choosePlayMode(int argc, char** argv) {
     PlayModeChoice choice;
     if (argc < 2) return choice;
-    if (std::strstr(argv[1], "serve")) {
-        choice.mode = PlayMode::Serve;
-        return choice;
-    }
-    if (std::strstr(argv[1], "connect")) {
-        choice.mode = PlayMode::Connect;
-    } else if (std::strcmp(argv[1], "watch") == 0) {
-        choice.mode = PlayMode::Watch;  // spelled out: "watch" inside another word still plays nothing
-    } else {
-        choice.mode = PlayMode::None;
-        return choice;
-    }
+    choice.mode = modeOf(argv[1]);
+    if (choice.mode == PlayMode::Serve || choice.mode == PlayMode::None) return choice;
     const int extra = argc - 2;  // words after the mode
     if (extra > 2) return choice;
     if (extra >= 1) choice.host = argv[2];
@@ -69,6 +78,10 @@ CommandLine readCommandLine(int argc, char** argv) {
             line.dataDir = folder;
         } else if (i > 0 && std::strcmp(argv[i], "--log") == 0) {
             line.logToFile = true;
+        } else if (i > 0 && std::strncmp(argv[i], "--", 2) == 0) {
+            line.error = std::string("unknown option: ") + argv[i];
+            line.unknownOption = true;
+            return line;
         } else {
             line.args.push_back(argv[i]);
         }
@@ -80,15 +93,17 @@ CommandLine readCommandLine(int argc, char** argv) {
         line.error = "--replay shows a recorded game: it takes no play mode";
     else if (line.computerBoth && modeWords)
         line.error = "--computer-both plays a local game: it takes no play mode";
+    else if (modeWords && portRefusedIn(line.args))
+        line.error = std::string("invalid port: ") + line.args[3] + " (a port is a number from 1 to 65535)";
     return line;
 }
 
-void printUsage(const char* program) {
-    std::printf(
+void printUsage(const char* program, FILE* out) {
+    std::fprintf(out,
         "usage: %s                      play a local game (both sides in this window)\n"
         "       %s --computer-both      a local game that the computer plays for both sides\n"
         "       %s serve                host a game on port %d and play it\n"
-        "       %s connect [HOST [PORT]] join a game (default 127.0.0.1 %d)\n"
+        "       %s connect [HOST [PORT]] join a game (default 127.0.0.1 %d; HOST may be a name)\n"
         "       %s watch [HOST [PORT]]  follow the latest game of a public chess-server\n"
         "       %s --replay FILE.pgn    show a recorded game; Left and Right step through it\n"
         "       %s anything-else        open the window without a game\n"
@@ -118,7 +133,8 @@ void printUsage(const char* program) {
         "      c print check state  g print game-over state\n"
         "      R resign (R again or y confirms, any other key cancels)\n"
         "      D offer a draw, or accept the one offered (local game: once for each side)\n"
-        "      N after the game: ask for a rematch, or accept it (local game: a new game)\n"
+        "      N after the game: ask for a rematch, or accept it (local game: a new game);\n"
+        "        a new opponent when no rematch can come; try again when not connected\n"
         "      m move list  Page Up/Page Down scroll it\n"
         "      u take the last move back (local game; switches the computer player off)\n"
         "      B computer plays both sides on/off (local game)\n"
@@ -131,7 +147,7 @@ void printUsage(const char* program) {
         "       Ctrl+left drag turns, Ctrl+middle drag zooms, Shift+middle drag pans,\n"
         "       Ctrl+right drag moves the light\n",
         program, program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program, program, program);
-    std::printf(
+    std::fprintf(out,
         "\n"
         "options, before or after the mode:\n"
         "  --level L       the computer player's level (see above)\n"

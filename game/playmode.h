@@ -2,6 +2,7 @@
 // The play mode chosen from the command line. The first argument selects the
 // mode by containment: "serve" first, then "connect"; the word "watch" follows
 // a public server's game; anything else plays nothing.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ PlayModeChoice choosePlayMode(int argc, char** argv);
 
 // True when argv[1] asks for the usage text.
 bool wantsHelp(int argc, char** argv);
-void printUsage(const char* program);
+void printUsage(const char* program, FILE* out = stdout);
 
 // True when argv[1] is --version; the first line printed is "chess <version>".
 bool wantsVersion(int argc, char** argv);
@@ -32,7 +33,10 @@ void printVersion();
 // a local game, --level N (or classic) sets the computer player's level,
 // --data-dir DIR reads the game's files from DIR, --log writes the
 // diagnostics to the log file. They are taken out; the other words are left for
-// choosePlayMode, so that an unknown word still plays no game.
+// choosePlayMode, so that an unknown word still plays no game. A word that
+// starts with "--" and is none of these is an unknown option (unknownOption),
+// and a connect or watch port that is not a port is refused, both before
+// any window opens.
 struct CommandLine {
     std::vector<char*> args;  // the command line without the options, the program first
     std::string replayFile;   // empty without --replay
@@ -42,6 +46,7 @@ struct CommandLine {
     std::string dataDir;      // empty without --data-dir
     bool logToFile = false;
     std::string error;        // why the options cannot be followed; empty when they can
+    bool unknownOption = false;  // the error is an unknown option: the usage follows it
 };
 
 CommandLine readCommandLine(int argc, char** argv);

@@ -5,6 +5,7 @@ ChessPiece board[BOARD_SQUARES];
 ChessClient clients[NUM_CLIENTS];
 
 int localGame = 0;
+int watching = 0;
 int ai = 0;
 Team aiTeam = WHITE;
 int computerBoth = 0;

@@ -12,6 +12,7 @@ constexpr int NUM_CLIENTS = 2;
 extern ChessClient clients[NUM_CLIENTS];
 
 extern int localGame;  // started without arguments: both sides play here
+extern int watching;   // a spectator's window: it follows a game and plays none
 
 // The client that acts for `team` in this window: in a local game the one
 // seated on that side, else client 0.

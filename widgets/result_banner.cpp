@@ -75,16 +75,20 @@ ResultBanner::ResultBanner() : NWidget(nullptr, "Result", 0, 0, 0, 0) {
 ResultBanner::~ResultBanner() { delete rematch; }
 
 void ResultBanner::show(const std::string& headlineText, const std::string& detailText, const std::string& hintText,
-                        bool withRematch) {
+                        bool withButtonShown, const std::string& caption, const std::string& title) {
     const bool changed = std::strcmp(headline->text, headlineText.c_str()) != 0 ||
                          std::strcmp(detail->text, detailText.c_str()) != 0 ||
-                         std::strcmp(hint->text, hintText.c_str()) != 0;
+                         std::strcmp(hint->text, hintText.c_str()) != 0 ||
+                         std::strcmp(rematch->label->text, caption.c_str()) != 0 || titleText != title;
     shownNow = true;
-    withButton = withRematch;
+    withButton = withButtonShown;
     if (!changed) return;
     headline->setText(headlineText.c_str());
     detail->setText(detailText.c_str());
     hint->setText(hintText.c_str());
+    rematch->label->setText(caption.c_str());
+    if (titleText != title && border && border->title) border->title->setText(title.c_str());
+    titleText = title;
     layout(x, y, width, height);  // the labels centre on their new widths
 }
 

@@ -20,8 +20,10 @@ public:
     ResultBanner();
     ~ResultBanner() override;
 
-    // Shows the banner with these lines; the rematch button only with withRematch.
-    void show(const std::string& headline, const std::string& detail, const std::string& hint, bool withRematch);
+    // Shows the banner with these lines, its border titled `title`; the
+    // button, with `caption`, only with withButton.
+    void show(const std::string& headline, const std::string& detail, const std::string& hint, bool withButton,
+              const std::string& caption = "rematch (N)", const std::string& title = "Game over");
     void hide();
     bool shown() const { return shownNow; }
     bool rematchShown() const { return shownNow && withButton; }
@@ -34,4 +36,5 @@ public:
 private:
     bool shownNow = false;
     bool withButton = false;
+    std::string titleText = "Game over";
 };

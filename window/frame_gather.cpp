@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "game/computer_player.h"
+#include "game/game_actions.h"
 #include "game/game_view.h"
 #include "window/player_camera.h"
 #include "window/gl_resources.h"
@@ -14,13 +16,34 @@
 
 namespace {
 
+// Joined once on the current connection: an end of it is a lost connection.
+bool joinedOnce = false;
+
+StatusFacts statusFacts() {
+    const ChessClient& me = clients[0];
+    if (me.joined) joinedOnce = true;
+    if (me.awaitingJoin && !me.joined) joinedOnce = false;
+    StatusFacts facts;
+    facts.networkGame = !localGame && !watching;
+    facts.watching = watching != 0;
+    facts.gameOver = gameIsOver();
+    facts.connectionLost = joinedOnce && !me.joined && !me.awaitingJoin;
+    facts.thinking = computerPlayerThinking();
+    return facts;
+}
+
 void gatherTexts(HeadUpTexts& texts) {
     const ChessClient& me = clients[0];
+    const StatusFacts facts = statusFacts();
     if (replayActive())
         std::snprintf(texts.status, sizeof texts.status, "%s", replayStatusLine().c_str());
     else
-        formatStatusLine(me, texts.status, sizeof texts.status);
-    formatClock(me.turnDeadline, getTimeStamp(), texts.clock, sizeof texts.clock);
+        formatStatusLine(me, texts.status, sizeof texts.status, facts);
+    // The clock stops where it stood once the game is over or the connection gone.
+    static char clock[sizeof texts.clock] = "";
+    if (!(me.joined && facts.gameOver) && !facts.connectionLost)
+        formatClock(me.turnDeadline, getTimeStamp(), clock, sizeof clock);
+    std::snprintf(texts.clock, sizeof texts.clock, "%s", clock);
     formatPing(me.ping, texts.ping, sizeof texts.ping);
     if (typing) texts.chatLine = chatBuffer;
     if (vm) {

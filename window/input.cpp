@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "window/callbacks.h"
 #include "game/computer_player.h"
@@ -11,6 +12,7 @@
 #include "window/options_actions.h"
 #include "game/replay.h"
 #include "game/session.h"
+#include "game/visual_message.h"
 #include "game/view_state.h"
 #include "game/outgoing.h"
 #include "window/picking.h"
@@ -51,7 +53,13 @@ void editChatLine(unsigned char key) {
 }
 
 void sendChatLine() {
-    if (typing && clients[0].joined) sendText(clients[0], chatBuffer, chatlen);
+    if (typing && watching) {
+        postMessage("Chat is for the players: a spectator's lines are not sent");
+    } else if (typing && clients[0].joined && chatlen > 0) {
+        sendText(clients[0], chatBuffer, chatlen);
+        // The sender sees its own line too, named as the other side sees it.
+        showChatText((std::string(clients[0].name) + ": " + std::string(chatBuffer, size_t(chatlen))).c_str());
+    }
     chatlen = 0;
     typing = 0;
 }
@@ -80,6 +88,7 @@ void dropSelection() {
 // selected (another one switches to it, the selected one again drops it);
 // with destinations shown, any other square is where the selected piece goes.
 void clickBoard(int x, int y) {
+    if (watching) return;  // a spectator plays no side
     int row = -1, col = -1;
     const bool hit = selectBoard(x, wh - 1 - y, row, col) && row >= 0 && col >= 0;
     const ChessPiece* p = hit ? &board[row * 8 + col] : nullptr;

@@ -10,6 +10,8 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "window/callbacks.h"
 #include "game/computer_player.h"
+#include "game/connect.h"
 #include "window/frame_gather.h"
 #include "game/game_actions.h"
 #include "game/game_record.h"
@@ -83,6 +86,22 @@ std::vector<Bytes> moveThenTurn(const Bytes& move, int nextTurn) {
     return {frame(CH_BOARD_CHANGED, move), frame(CH_CHANGE_TURN, {uint8_t(nextTurn)})};
 }
 
+// A loopback listener on the given port.
+int listenOn(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(uint16_t(port));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 4) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 int countOfType(const std::vector<Frame>& frames, int type) {
     int n = 0;
     for (const Frame& f : frames) n += f.type == type;
@@ -99,6 +118,7 @@ protected:
         const std::string data = scratchDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         setenv("XDG_DATA_HOME", data.c_str(), 1);
         ai = computerBoth = 0;
+        watching = 0;
         releaseMessage();
         ::testing::internal::CaptureStdout();
         buildPanels("me");
@@ -177,6 +197,18 @@ protected:
         ::testing::internal::GetCapturedStdout();
         updateGamePanels();
     }
+
+    // A left click on the centre of square (row, col) of the board.
+    void clickSquare(int row, int col) {
+        double wx, wy;
+        project((float(col) + 0.5f) * 0.25f - 1, 0, (float(row) + 0.5f) * 0.25f - 1, wx, wy);
+        ::testing::internal::CaptureStdout();
+        mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, int(wx), SIZE - 1 - int(wy), 0);
+        mouseButton(GLUT_LEFT_BUTTON, GLUT_UP, int(wx), SIZE - 1 - int(wy), 0);
+        ::testing::internal::GetCapturedStdout();
+    }
+
+    static std::string statusLine() { return gatherFrame().texts.status; }
 
     Listener server;
     Peer peers[NUM_CLIENTS];
@@ -290,7 +322,7 @@ TEST_F(GameFlow, ResultBannerStaysUntilTheRematchStartsTheNextGame) {
     EXPECT_FALSE(resultBanner->shown());
     EXPECT_EQ(moveList->lineCount(), 0);
     EXPECT_EQ(rotating, 1.0);
-    EXPECT_STREQ(textWidget->textBox->buffer, "good luck");
+    EXPECT_STREQ(textWidget->textBox->buffer, "Eve: good luck");
     EXPECT_EQ(board[6 * 8 + 5].kind, PAWN) << "f2 is back";
     serverSends(0, moveThenTurn({6, 4, 4, 4}, BLACK));
     EXPECT_NE(recordPath(), firstRecord);
@@ -308,6 +340,109 @@ TEST_F(GameFlow, ResultBannerStaysUntilTheRematchStartsTheNextGame) {
     rotating = 0;
     serverSends(0, newGame("white", "Eve"));
     EXPECT_EQ(rotating, 1.0);
+}
+
+// A spectator's window names the two players, plays no side, offers no
+// rematch, shows the result without a "you", and records the players' game.
+TEST_F(GameFlow, ASpectatorsWindowWatchesAndPlaysNothing) {
+    playNetworked();
+    watching = 1;
+    serverSends(0, newGame("white", "Ann against Bob"));
+    EXPECT_EQ(statusLine(), "Watching Ann (white) against Bob (black)");
+    clickSquare(6, 4);
+    press("NRyD");
+    const std::vector<Frame> frames = sent();
+    EXPECT_EQ(selPos[0], -1);
+    for (int type : {CH_VALID_MOVES, CH_REMATCH, CH_RESIGN, CH_DRAW_OFFER}) EXPECT_EQ(countOfType(frames, type), 0) << type;
+    press("thi\r");
+    EXPECT_EQ(countOfType(sent(), CH_TEXT), 0);
+    EXPECT_STREQ(vm->text, "Chat is for the players: a spectator's lines are not sent");
+
+    serverSends(0, moveThenTurn(F3, BLACK));
+    serverSends(0, {frame(CH_RESULT, {OUTCOME_WHITE_WON, ENDING_RESIGNATION})});
+    ASSERT_TRUE(resultBanner->shown());
+    EXPECT_STREQ(resultBanner->headline->text, "Black resigned");
+    EXPECT_STREQ(resultBanner->detail->text, "");
+    EXPECT_FALSE(resultBanner->rematchShown());
+    EXPECT_EQ(statusLine(), "Watching Ann (white) against Bob (black): game over");
+    GameRecord game;
+    std::string error;
+    ASSERT_TRUE(readPgnFile(recordPath(), game, error)) << error;
+    EXPECT_EQ(game.white, "Ann");
+    EXPECT_EQ(game.black, "Bob");
+}
+
+// A player's window says which side it plays; the chat names who speaks, the
+// sender's own line included.
+TEST_F(GameFlow, ThePlayersSideAndTheChatsSpeakers) {
+    playNetworked();
+    serverSends(0, newGame("black", "Eve"));
+    EXPECT_EQ(statusLine(), "Eve (white's) turn   You play Black");
+    serverSends(0, {frame(CH_TEXT, bytesOf("hi"))});
+    EXPECT_STREQ(textWidget->textBox->buffer, "Eve: hi");
+    press("thello\r");
+    const std::vector<Frame> frames = sent();
+    ASSERT_EQ(countOfType(frames, CH_TEXT), 1);
+    EXPECT_STREQ(textWidget->textBox->buffer, "me: hello");
+}
+
+// When the opponent has left for good no rematch can come: the banner offers
+// a new opponent, and N asks the server for one by joining again.
+TEST_F(GameFlow, AfterAnAbandonedGameNLooksForANewOpponent) {
+    playNetworked();
+    serverSends(0, newGame("white", "Eve"));
+    serverSends(0, {frame(CH_RESULT, {OUTCOME_WHITE_WON, ENDING_ABANDONED})});
+    ASSERT_TRUE(resultBanner->rematchShown());
+    EXPECT_STREQ(resultBanner->rematch->label->text, "new opponent (N)");
+    EXPECT_STREQ(resultBanner->hint->text, "Eve has left: press N to find a new opponent");
+    clickButton(resultBanner->rematch, resultBanner);
+    std::vector<Frame> frames = sent();
+    EXPECT_EQ(countOfType(frames, CH_REMATCH), 0);
+    ASSERT_EQ(countOfType(frames, CH_JOIN), 1);
+    EXPECT_EQ(frames[0].payload, bytesOf("me"));
+    EXPECT_STREQ(resultBanner->hint->text, "Looking for a new opponent...");
+    serverSends(0, newGame("black", "Zed"));
+    EXPECT_FALSE(resultBanner->shown());
+    EXPECT_EQ(statusLine(), "Zed (white's) turn   You play Black");
+}
+
+// A lost connection stops the clock and says so; the banner gives the reason
+// a connection failed and N tries again.
+TEST_F(GameFlow, ALostOrFailedConnectionSaysWhyAndOffersToTryAgain) {
+    playNetworked();
+    serverSends(0, newGame("white", "Eve"));
+    peers[0] = Peer();  // the server goes away
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < 20 && clients[0].joined; ++i) clients[0].recvMessage(0.05);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(statusLine(), "Disconnected");
+    const std::string clock = gatherFrame().texts.clock;
+    usleep(150 * 1000);
+    EXPECT_EQ(gatherFrame().texts.clock, clock) << "the clock stands still";
+
+    // Nothing listens on the port: refused, and the banner says so.
+    Listener later;
+    const int port = later.port;
+    close(later.fd);
+    ::testing::internal::CaptureStdout();
+    makePlayerClient();
+    connectClient(clients[0], "127.0.0.1", port);
+    ::testing::internal::GetCapturedStdout();
+    updateGamePanels();
+    ASSERT_TRUE(resultBanner->rematchShown());
+    EXPECT_STREQ(resultBanner->headline->text, "Not connected");
+    EXPECT_EQ(std::string(resultBanner->detail->text),
+              "Connection refused by 127.0.0.1:" + std::to_string(port) + " (no game server there?)");
+    EXPECT_STREQ(resultBanner->rematch->label->text, "try again (N)");
+
+    // The server is there now: the button connects again and joins.
+    later.fd = listenOn(port);
+    ASSERT_GE(later.fd, 0);
+    clickButton(resultBanner->rematch, resultBanner);
+    Peer joined(later.acceptOne());
+    ASSERT_TRUE(joined.connected());
+    EXPECT_EQ(joined.read().type, CH_JOIN);
+    EXPECT_EQ(clients[0].awaitingJoin, 1);
 }
 
 // The banner stays on screen; a Ctrl + left drag that crosses its button

@@ -97,6 +97,33 @@ TEST(PlayMode, LevelOptionNamesAKnownLevel) {
     }
 }
 
+// Refused before any window opens: an option nobody knows, and a connect or
+// watch port that is not a port; an unknown plain word still opens the window.
+TEST(CommandLine, UnknownOptionsAndBadPortsAreRefused) {
+    struct Case {
+        std::vector<std::string> words;  // after the program name
+        const char* error;               // "" when accepted
+        bool unknownOption;
+    } cases[] = {
+        {{"--computer-bot"}, "unknown option: --computer-bot", true},
+        {{"serve", "--levle", "3"}, "unknown option: --levle", true},
+        {{"connect", "h", "70000"}, "invalid port: 70000 (a port is a number from 1 to 65535)", false},
+        {{"watch", "h", "0"}, "invalid port: 0 (a port is a number from 1 to 65535)", false},
+        {{"connect", "server.example.org", "7000"}, "", false},
+        {{"nonsense"}, "", false},
+        {{"-display", ":1"}, "", false},  // the window system's own options
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"chess"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(&w[0]);
+        const CommandLine line = readCommandLine(int(argv.size()), argv.data());
+        EXPECT_EQ(line.error, c.error) << words[1];
+        EXPECT_EQ(line.unknownOption, c.unknownOption) << words[1];
+    }
+}
+
 TEST(CommandLine, DataDirAndLogOptions) {
     char prog[] = "chess", dataDir[] = "--data-dir", dir[] = "/opt/chess", log[] = "--log", serve[] = "serve";
     char* withMode[] = {prog, log, serve, dataDir, dir};
