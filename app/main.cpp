@@ -10,6 +10,7 @@
 #include <string>
 
 #include "window/callbacks.h"
+#include "game/data_check.h"
 #include "game/game_actions.h"
 #include "game/game_data_dir.h"
 #include "game/game_record.h"
@@ -20,6 +21,7 @@
 #include "game/replay.h"
 #include "game/session.h"
 #include "game/view_state.h"
+#include "game/visual_message.h"
 #include "game/settings.h"
 #include "app/startup.h"
 #include "window/window.h"
@@ -87,11 +89,16 @@ int main(int argc, char** argv) {
     }
 
     startLoading();
+    const std::string missing = pieceSetProblem();
+    if (!missing.empty()) {
+        std::fprintf(stderr, "%s\n", missing.c_str());
+        return 1;
+    }
     openWindow(&argc, argv);
     line = readCommandLine(argc, argv);  // without the options GLUT took (such as -display)
     initBoard(board);
     glutTimerFunc(FIRST_TICK_MS, redisplay_func, 0);
-    loadResources();
+    const std::string fontMissing = loadResources();
 
     std::atexit(exit_handler);
     const bool replay = !line.replayFile.empty();
@@ -104,6 +111,7 @@ int main(int argc, char** argv) {
     connectGameButtons();
     connectOptionsPanel();
     drawMoves = replay ? 1 : 0;
+    if (!fontMissing.empty()) postMessage(fontMissing.c_str(), PROBLEM_SECONDS);
 
     glutMainLoop();
     return 0;

@@ -13,14 +13,16 @@ void releaseMessage() {
     vm = nullptr;
 }
 
-void postMessage(const char* text) {
+void postMessage(const char* text) { postMessage(text, MESSAGE_SECONDS); }
+
+void postMessage(const char* text, double seconds) {
     releaseMessage();
     VisualMessage* m = new VisualMessage;
     const size_t len = std::strlen(text);
     m->text = new char[len + 1];
     std::memcpy(m->text, text, len + 1);
     m->start = getTimeStamp();
-    m->duration = MESSAGE_SECONDS;
+    m->duration = seconds;
     m->x = -0.8;
     m->y = 0.0;
     vm = m;

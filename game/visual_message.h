@@ -14,8 +14,13 @@ extern VisualMessage* vm;
 
 constexpr double MESSAGE_SECONDS = 2.0;
 
-// Replaces the current message with `text`, shown at (-0.8, 0) for two seconds.
+// Replaces the current message with `text`, shown at (-0.8, 0) for two
+// seconds, or for `seconds`.
 void postMessage(const char* text);
+void postMessage(const char* text, double seconds);
+
+// Long enough to read a message that names a file and what is wrong with it.
+constexpr double PROBLEM_SECONDS = 20.0;
 
 // Releases the current message once its time is up.
 void expireMessage();

@@ -9,6 +9,7 @@
 #include "window/callbacks.h"
 #include "window/gl_resources.h"
 #include "window/pieceset.h"
+#include "game/data_check.h"
 #include "game/settings.h"
 #include "game/view_state.h"
 #include "font/ffont.h"
@@ -61,14 +62,25 @@ void startLoading() {
     if (started) return;
     started = true;
     readSettings();
-    startReadingPieceSet();
+    // A piece set with files missing is reported by the caller, not read.
+    if (pieceSetProblem().empty()) startReadingPieceSet();
 }
 
-void loadResources() {
+std::string loadResources() {
     startLoading();
+    std::string problem = fontProblem();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        // Another font shows the message; without one the window has no text.
+        std::snprintf(fontFile, sizeof fontFile, "%s", FALLBACK_FONT);
+    }
     font = loadFont(fontFile, FONT_SIZE, 2 * TEXT_LINE_PIXELS / float(wh));
     loadPieceSet();
     markerList = compileMarkerList();
     setupLighting();
+    // An error left by the loading above is not the GPU programs' own.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     loadGpuPrograms();
+    return problem;
 }
