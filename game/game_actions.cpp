@@ -91,16 +91,24 @@ void cancelResign() { actions.resignAsked = false; }
 
 bool resignPending() { return actions.resignAsked; }
 
-int drawOfferedTo() {
-    if (actions.drawDeclined || !gameInPlay()) return -1;
+namespace {
+
+// The client whose opponent's offer stands, declined or not: a declined
+// offer still stands until the offering side moves, and D still accepts it.
+int standingOfferTo() {
+    if (!gameInPlay()) return -1;
     if (clients[0].drawOffered) return 0;
     if (localGame && clients[1].drawOffered) return 1;
     return -1;
 }
 
+}  // namespace
+
+int drawOfferedTo() { return actions.drawDeclined ? -1 : standingOfferTo(); }
+
 void drawKey() {
     if (!gameInPlay()) return post("No game to offer a draw in");
-    const int offeredTo = drawOfferedTo();
+    const int offeredTo = standingOfferTo();
     if (offeredTo >= 0) {
         sendDrawOffer(clients[offeredTo]);
         clients[offeredTo].drawOffered = 0;
@@ -118,7 +126,12 @@ void drawKey() {
     post("You offer a draw");
 }
 
-void declineDraw() { actions.drawDeclined = true; }
+void declineDraw() {
+    const int offeredTo = drawOfferedTo();
+    actions.drawDeclined = true;
+    // The offer's own hint ("press D to accept") must not outlive the answer.
+    if (offeredTo >= 0) post(localGame ? std::string(sideName(clients[offeredTo].team)) + " declines the draw" : "Draw declined");
+}
 
 void rematchKey() {
     if (!clients[0].joined && !clients[0].awaitingJoin && !localGame) return reconnect();

@@ -78,7 +78,11 @@ void onMove(ChessClient*, const ChessPiece (&before)[64], WireMove move) {
 }
 
 void onResult(ChessClient* client, GameOutcome outcome, GameEnding ending) {
-    std::printf("result: %s\n", resultHeadline(outcome, ending).c_str());
+    const std::string headline = resultHeadline(outcome, ending);
+    std::printf("result: %s\n", headline.c_str());
+    // In place of the game-over reason just posted: "WithDraw" would read as
+    // a withdrawal where a player resigned.
+    postMessage(headline.c_str());
     cancelResign();
     if (client->board) recordResult(outcome, ending, *client->board, client->turn);
 }

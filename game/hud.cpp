@@ -27,11 +27,12 @@ bool watchedPlayers(const ChessClient& client, std::string& white, std::string& 
 
 void formatStatusLine(const ChessClient& client, char* text, size_t size, const StatusFacts& facts) {
     std::string white, black;
+    const std::string over = facts.result.empty() ? "Game over" : "Game over: " + facts.result;
     if (client.joined && facts.watching && watchedPlayers(client, white, black))
-        std::snprintf(text, size, "Watching %s (white) against %s (black)%s", white.c_str(), black.c_str(),
-                      facts.gameOver ? ": game over" : "");
+        std::snprintf(text, size, "Watching %s (white) against %s (black)%s%s", white.c_str(), black.c_str(),
+                      facts.gameOver ? ". " : "", facts.gameOver ? over.c_str() : "");
     else if (client.joined && facts.gameOver)
-        std::snprintf(text, size, "Game over");
+        std::snprintf(text, size, "%s", over.c_str());
     else if (client.joined)
         std::snprintf(text, size, "%s (%s's) turn%s%s%s",
                       client.turn == client.team ? client.name : client.opponentName, teamName(client.turn),

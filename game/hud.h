@@ -10,7 +10,8 @@
 struct StatusFacts {
     bool networkGame = false;     // the player plays one side over the network
     bool watching = false;        // a spectator's window
-    bool gameOver = false;        // the game has a result
+    bool gameOver = false;        // the game has ended
+    std::string result;           // its result in words ("Black resigned"), when known
     bool connectionLost = false;  // joined once, then the connection ended
     bool thinking = false;        // the computer player is searching
 };
@@ -18,7 +19,7 @@ struct StatusFacts {
 // "<name> (<team>'s) turn" while joined, with "You play White" in a network
 // game and "thinking..." while the computer searches; "Watching A (white)
 // against B (black)" in a spectator's window; "Game over" once the game has
-// ended; else the connection state ("Disconnected" after a lost connection).
+// ended, with its result ("Game over: Black resigned") when known; else the connection state ("Disconnected" after a lost connection).
 void formatStatusLine(const ChessClient& client, char* text, size_t size, const StatusFacts& facts = {});
 
 // The two players of the game a spectator follows, from the server's reply

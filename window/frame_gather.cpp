@@ -9,6 +9,7 @@
 #include "window/gl_resources.h"
 #include "game/hud.h"
 #include "game/replay.h"
+#include "game/result_text.h"
 #include "game/session.h"
 #include "game/view_state.h"
 #include "game/visual_message.h"
@@ -27,6 +28,7 @@ StatusFacts statusFacts() {
     facts.networkGame = !localGame && !watching;
     facts.watching = watching != 0;
     facts.gameOver = gameIsOver();
+    if (me.resultOutcome >= 0) facts.result = resultHeadline(GameOutcome(me.resultOutcome), GameEnding(me.resultEnding));
     facts.connectionLost = joinedOnce && !me.joined && !me.awaitingJoin;
     facts.thinking = computerPlayerThinking();
     return facts;

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "window/gl_resources.h"
+#include "game/session.h"
 #include "game/settings.h"
+#include "game/visual_message.h"
 #include "game/view_state.h"
 #include "widgets/game_panels.h"
 #include "widgets/nbutton.h"
@@ -35,6 +37,9 @@ void switchShadows(NButton*, int value) {
     saveSettings();
 }
 
+// Labels are for this session only, like the l key they stay in step with.
+void switchLabels(NButton*, int value) { drawLabels = value; }
+
 void switchPerPixel(NButton*, int value) {
     perPixelLighting = value != 0;
     drawSpec = haveFP && value ? 1 : 0;
@@ -45,12 +50,14 @@ void switchPerPixel(NButton*, int value) {
 
 void connectOptionsPanel() {
     if (optionsWidget) optionsWidget->shadows->callback = switchShadows;
+    if (optionsWidget) optionsWidget->labels->callback = switchLabels;
     if (viewOptions) viewOptions->perPixel->callback = switchPerPixel;
     showOptionFlags();
 }
 
 void showOptionFlags() {
     if (optionsWidget) optionsWidget->shadows->value = drawShadows ? 1 : 0;
+    if (optionsWidget) optionsWidget->labels->value = drawLabels ? 1 : 0;
     if (viewOptions) viewOptions->perPixel->value = drawSpec ? 1 : 0;
 }
 
@@ -74,6 +81,9 @@ void nameEditKey(unsigned char key) {
         if (keep) std::snprintf(userName, USER_NAME_SIZE, "%s", typedName.c_str());
         showName();
         if (keep) saveSettings();
+        // The server took the old name when this window joined.
+        if (keep && clients[0].joined && !localGame)
+            postMessage("Name saved: it is used from the next game this window joins");
         return;
     }
     if (key == KEY_BACKSPACE || key == KEY_DELETE) {

@@ -1,9 +1,10 @@
 #pragma once
-// What the options panel's controls do: the check boxes "shadows" and
-// "per-pixel lighting" switch those, and a click on the name line edits the
-// player's name. The "labels" box keeps only its own mark, as before. The name, shadows and per-pixel lighting are saved in
-// the player's settings as soon as they change, and a new name is used from
-// the next game this window joins.
+// What the options panel's controls do: the check boxes "labels", "shadows"
+// and "per-pixel lighting" switch those (labels for this session, as the l
+// key does), and a click on the name line edits the player's name. The name,
+// shadows and per-pixel lighting are saved in the player's settings as soon
+// as they change, and a new name is used from the next game this window
+// joins, which the window says when it is in a networked game.
 
 // Gives the check boxes their actions and their marks. Called once the panels
 // are built.

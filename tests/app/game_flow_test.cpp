@@ -364,7 +364,7 @@ TEST_F(GameFlow, ASpectatorsWindowWatchesAndPlaysNothing) {
     EXPECT_STREQ(resultBanner->headline->text, "Black resigned");
     EXPECT_STREQ(resultBanner->detail->text, "");
     EXPECT_FALSE(resultBanner->rematchShown());
-    EXPECT_EQ(statusLine(), "Watching Ann (white) against Bob (black): game over");
+    EXPECT_EQ(statusLine(), "Watching Ann (white) against Bob (black). Game over: Black resigned");
     GameRecord game;
     std::string error;
     ASSERT_TRUE(readPgnFile(recordPath(), game, error)) << error;
@@ -483,6 +483,19 @@ TEST_F(GameFlow, LocalGameActsForTheSideConcerned) {
     EXPECT_EQ(countOfType(sent(1), CH_DRAW_OFFER), 1);
     EXPECT_EQ(countOfType(sent(0), CH_DRAW_OFFER), 0);
 
+    // A declined offer still stands until its side moves: the question and
+    // its hint go, and D still accepts it for the side it was made to.
+    press("D");
+    EXPECT_EQ(countOfType(sent(0), CH_DRAW_OFFER), 1);
+    serverSends(1, {frame(CH_DRAW_OFFER)});
+    ASSERT_TRUE(questionWidget->shown());
+    clickButton(questionWidget->no, questionWidget);
+    EXPECT_FALSE(questionWidget->shown());
+    EXPECT_STREQ(vm->text, "Black declines the draw");
+    press("D");
+    EXPECT_EQ(countOfType(sent(1), CH_DRAW_OFFER), 1) << "black accepts after all";
+    EXPECT_EQ(countOfType(sent(0), CH_DRAW_OFFER), 0) << "not a new offer by white";
+
     // Black on turn resigns through black's client.
     serverSends(0, moveThenTurn(F3, BLACK));
     serverSends(1, {frame(CH_CHANGE_TURN, {BLACK})});
@@ -490,8 +503,11 @@ TEST_F(GameFlow, LocalGameActsForTheSideConcerned) {
     EXPECT_EQ(countOfType(sent(1), CH_RESIGN), 1);
     EXPECT_EQ(countOfType(sent(0), CH_RESIGN), 0);
 
-    // The result: one key asks for the rematch of both sides.
-    serverSends(0, {frame(CH_RESULT, {OUTCOME_WHITE_WON, ENDING_RESIGNATION})});
+    // The result: said as a resignation, not as the protocol's "WithDraw";
+    // one key asks for the rematch of both sides.
+    serverSends(0, {frame(CH_GAME_OVER, {CH_WITHDRAW}), frame(CH_RESULT, {OUTCOME_WHITE_WON, ENDING_RESIGNATION})});
+    EXPECT_STREQ(vm->text, "Black resigned");
+    EXPECT_EQ(statusLine(), "Game over: Black resigned");
     EXPECT_STREQ(resultBanner->hint->text, "Press N for a new game");
     press("N");
     EXPECT_EQ(countOfType(sent(0), CH_REMATCH), 1);

@@ -19,6 +19,7 @@
 #include "window/options_actions.h"
 #include "game/session.h"
 #include "game/settings.h"
+#include "game/visual_message.h"
 #include "game/view_state.h"
 #include "font/ffont.h"
 #include "tests/support/gl_context.h"
@@ -144,6 +145,29 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
     EXPECT_EQ(drawShadows, 0);
     EXPECT_EQ(drawSpec, 0);
     EXPECT_STREQ(userName, "Anna");
+
+    // The labels box switches the labels and keeps in step with the l key;
+    // neither is saved.
+    ::testing::internal::CaptureStdout();
+    click(optionsWidget, optionsWidget->labels);
+    EXPECT_EQ(drawLabels, 1);
+    type("l");
+    EXPECT_EQ(drawLabels, 0);
+    EXPECT_EQ(optionsWidget->labels->value, 0);
+    type("l");
+    EXPECT_EQ(optionsWidget->labels->value, 1);
+    type("l");
+    // In a networked game a new name waits for the next game, and says so.
+    clients[0].joined = 1;
+    localGame = 0;
+    click(optionsWidget, optionsWidget->nameLabel);
+    type("\b\rX\r");
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(vm, nullptr);
+    EXPECT_STREQ(vm->text, "Name saved: it is used from the next game this window joins");
+    clients[0].joined = 0;
+    click(optionsWidget, optionsWidget->nameLabel);
+    type("\b\b\b\bAnna\r");
     EXPECT_STREQ(optionsWidget->nameLabel->text, "Name:Anna");
     EXPECT_FALSE(editingName());
     EXPECT_EQ(fileContents(playerFile()),
