@@ -11,8 +11,5 @@ void setupPlayMode(const PlayModeChoice& choice);
 // Releases the GPU objects at exit.
 void exit_handler();
 
-// Asks the server this window hosts, if any, to end at its next pass.
+// Leaves the game and stops the server this window hosts, if any.
 void stopHostedServer();
-
-// The port of the server this window hosts; 0 when it hosts none.
-int hostedServerPort();

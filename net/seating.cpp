@@ -243,6 +243,7 @@ ChessServer::ChessServer() : port(DEFAULT_SERVER_PORT), numClients(0), thread() 
 bool ChessServer::start() {
     numClients = 0;
     listeningPort = 0;
+    stopRequested = false;  // a server stopped before may serve again
     std::printf("before pthread_create\n");
     if (pthread_create(&thread, nullptr, accept_func, this) != 0) {
         std::printf("thread not created\n");

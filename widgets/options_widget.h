@@ -1,8 +1,8 @@
 #pragma once
 // The options panel: from top to bottom the check boxes "labels" and
 // "shadows", the player's name line, and the buttons "serve" and "connect",
-// in a titled frame in the middle of the head-up frame. Its controls keep
-// their own state only; nothing in the game reads them.
+// in a titled frame in the middle of the head-up frame. Their actions are
+// given by the window (window/options_actions.h).
 #include "widgets/nwidget.h"
 
 class NButton;

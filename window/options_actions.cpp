@@ -5,6 +5,8 @@
 #include <string>
 
 #include "window/gl_resources.h"
+#include "game/handlers.h"
+#include "game/hosting.h"
 #include "game/session.h"
 #include "game/settings.h"
 #include "game/visual_message.h"
@@ -14,6 +16,8 @@
 #include "widgets/nstatic.h"
 #include "widgets/options_widget.h"
 #include "widgets/view_options.h"
+#include "net/port.h"
+#include "net/protocol.h"
 
 namespace {
 
@@ -22,14 +26,57 @@ constexpr unsigned char KEY_ENTER = 13;
 constexpr unsigned char KEY_ESCAPE = 27;
 constexpr unsigned char KEY_DELETE = 127;
 
-bool editing = false;
-std::string typedName;
+// The name line edits the name, or after "connect" the address to join.
+enum class Editing { Nothing, Name, Address };
+Editing editing = Editing::Nothing;
+std::string typed;
+
+constexpr const char* ADDRESS_PROMPT = "Connect to (host port):";
 
 void showName() {
     if (!optionsWidget) return;
-    // The underscore stands for the cursor while the name is edited.
-    const std::string line = "Name:" + (editing ? typedName + "_" : std::string(userName));
+    // The underscore stands for the cursor while the line is edited.
+    std::string line = "Name:" + (editing == Editing::Name ? typed + "_" : std::string(userName));
+    if (editing == Editing::Address) line = ADDRESS_PROMPT + typed + "_";
     optionsWidget->nameLabel->setText(line.c_str());
+}
+
+// A game of this window's own, after the one shown: its player gets the
+// networked game's handlers.
+void startNetworkedGame() {
+    attachGameHandlers(0);
+    drawOptions = 0;
+}
+
+void serveFromPanel(NButton*, int) {
+    leaveGame();
+    hostGame(DEFAULT_SERVER_PORT);
+    startNetworkedGame();
+    if (hostedServerPort() > 0)
+        postMessage(("Hosting a game on port " + std::to_string(hostedServerPort()) + ": waiting for an opponent").c_str());
+}
+
+void connectFromPanel(NButton*, int) {
+    editing = Editing::Address;
+    typed.clear();
+    showName();
+}
+
+// "HOST", "HOST PORT" or "HOST:PORT"; the port is read by the one rule of net/port.h.
+void joinTypedAddress() {
+    std::string host = typed, portText;
+    const size_t split = typed.find_first_of(" :");
+    if (split != std::string::npos) {
+        host = typed.substr(0, split);
+        portText = typed.substr(split + 1);
+    }
+    int port = DEFAULT_SERVER_PORT;
+    if (host.empty()) return postMessage("No host to connect to");
+    if (!portText.empty() && !parsePort(portText.c_str(), port))
+        return postMessage(("Invalid port: " + portText + " (a number from 1 to 65535)").c_str());
+    leaveGame();
+    joinGame(host.c_str(), port);
+    startNetworkedGame();
 }
 
 void switchShadows(NButton*, int value) {
@@ -51,6 +98,8 @@ void switchPerPixel(NButton*, int value) {
 void connectOptionsPanel() {
     if (optionsWidget) optionsWidget->shadows->callback = switchShadows;
     if (optionsWidget) optionsWidget->labels->callback = switchLabels;
+    if (optionsWidget) optionsWidget->serve->callback = serveFromPanel;
+    if (optionsWidget) optionsWidget->connect->callback = connectFromPanel;
     if (viewOptions) viewOptions->perPixel->callback = switchPerPixel;
     showOptionFlags();
 }
@@ -62,35 +111,39 @@ void showOptionFlags() {
 }
 
 bool nameLineClicked(float x, float y) {
-    if (!optionsWidget || editing) return false;
+    if (!optionsWidget || editing != Editing::Nothing) return false;
     // The name line's rectangle is in the panel's frame.
     if (!optionsWidget->nameLabel->hit(x - optionsWidget->x, y - optionsWidget->y)) return false;
-    editing = true;
-    typedName = userName;
+    editing = Editing::Name;
+    typed = userName;
     showName();
     return true;
 }
 
-bool editingName() { return editing; }
+bool editingName() { return editing != Editing::Nothing; }
 
 void nameEditKey(unsigned char key) {
-    if (!editing) return;
+    if (editing == Editing::Nothing) return;
     if (key == KEY_ENTER || key == KEY_ESCAPE) {
-        editing = false;
-        const bool keep = key == KEY_ENTER && !typedName.empty() && typedName != userName;
-        if (keep) std::snprintf(userName, USER_NAME_SIZE, "%s", typedName.c_str());
+        const Editing edited = editing;
+        editing = Editing::Nothing;
         showName();
-        if (keep) saveSettings();
+        if (key == KEY_ENTER && edited == Editing::Address) return joinTypedAddress();
+        const bool keep = key == KEY_ENTER && edited == Editing::Name && !typed.empty() && typed != userName;
+        if (!keep) return;
+        std::snprintf(userName, USER_NAME_SIZE, "%s", typed.c_str());
+        showName();
+        saveSettings();
         // The server took the old name when this window joined.
-        if (keep && clients[0].joined && !localGame)
-            postMessage("Name saved: it is used from the next game this window joins");
+        if (clients[0].joined && !localGame) postMessage("Name saved: it is used from the next game this window joins");
         return;
     }
+    const bool address = editing == Editing::Address;
     if (key == KEY_BACKSPACE || key == KEY_DELETE) {
-        if (!typedName.empty()) typedName.pop_back();
-    } else if (key > ' ' && key < KEY_DELETE && typedName.size() < size_t(USER_NAME_SIZE - 1)) {
-        // One word, as the settings file keeps it.
-        typedName += char(key);
+        if (!typed.empty()) typed.pop_back();
+    } else if ((key > ' ' || (address && key == ' ')) && key < KEY_DELETE && typed.size() < size_t(USER_NAME_SIZE - 1)) {
+        // A name is one word, as the settings file keeps it; an address may hold a blank before its port.
+        typed += char(key);
     }
     showName();
 }

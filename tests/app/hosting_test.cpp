@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/startup.h"
+#include "game/hosting.h"
 #include "game/session.h"
 #include "game/visual_message.h"
 #include "tests/net/loopback.h"
@@ -87,6 +88,19 @@ TEST_F(Hosting, ServeModeSaysThePortIsTakenAndJoinsNothing) {
     EXPECT_NE(errors.find(said), std::string::npos) << errors;
     ASSERT_NE(vm, nullptr);
     EXPECT_NE(std::string(vm->text).find(said), std::string::npos) << vm->text;
+}
+
+// The options panel's "serve" hosts this way: on every address, joined by
+// this window's player.
+TEST_F(Hosting, HostGameListensEverywhereAndJoinsIt) {
+    const int port = freePort();
+    ::testing::internal::CaptureStdout();
+    hostGame(port);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(hostedServerPort(), port);
+    EXPECT_EQ(listeningAddress(port), "00000000");
+    EXPECT_EQ(clients[0].awaitingJoin, 1);
+    EXPECT_EQ(localGame, 0);
 }
 
 }  // namespace

@@ -17,11 +17,13 @@
 #include "game/game_data_dir.h"
 #include "window/gl_resources.h"
 #include "window/options_actions.h"
+#include "game/hosting.h"
 #include "game/session.h"
 #include "game/settings.h"
 #include "game/visual_message.h"
 #include "game/view_state.h"
 #include "font/ffont.h"
+#include "tests/net/loopback.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
 #include "widgets/game_panels.h"
@@ -197,6 +199,35 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
     connectOptionsPanel();
     EXPECT_EQ(optionsWidget->shadows->value, 0);
     EXPECT_EQ(viewOptions->perPixel->value, 1) << "drawSpec is set once the programs load";
+}
+
+// The panel's "connect" asks for an address on the name line and joins the
+// game there; "serve" has its action too.
+TEST_F(PlayerSettings, ConnectButtonAsksForAnAddressAndJoins) {
+    ::testing::internal::CaptureStdout();
+    readSettings();
+    buildPanels(userName);
+    connectOptionsPanel();
+    drawOptions = 1;
+    EXPECT_NE(optionsWidget->serve->callback, nullptr);
+    click(optionsWidget, optionsWidget->connect);
+    EXPECT_TRUE(editingName());
+    type("127.0.0.1 99999\r");
+    EXPECT_STREQ(vm->text, "Invalid port: 99999 (a number from 1 to 65535)");
+    Listener server;
+    click(optionsWidget, optionsWidget->connect);
+    type("127.0.0.1 ");
+    EXPECT_STREQ(optionsWidget->nameLabel->text, "Connect to (host port):127.0.0.1 _");
+    type(std::to_string(server.port) + "\r");
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(editingName());
+    Peer peer(server.acceptOne());
+    ASSERT_TRUE(peer.connected());
+    const Frame join = peer.read();
+    EXPECT_EQ(join.type, CH_JOIN);
+    EXPECT_EQ(std::string(join.payload.begin(), join.payload.end()), "Guest");
+    EXPECT_STREQ(optionsWidget->nameLabel->text, "Name:Guest");
+    leaveGame();
 }
 
 TEST_F(PlayerSettings, BrokenFileGivesAMessageAndTheDefaults) {
