@@ -9,6 +9,12 @@ extern Vec3<float> crot;      // camera angles about x, y, z in degrees
 extern double rotating;       // seconds left of the camera half-turn
 extern double rotyorig;       // crot.y when the half-turn started
 extern int ww, wh;            // window size in pixels
+// The head-up frame's half width and half height (render/frame.h): 1 at
+// 640 x 480; in a larger window in proportion to its pixels, so that text
+// keeps its pixel size and shape; in a smaller one the frame shrinks evenly,
+// at least 1 on each axis.
+float hudExtentX();
+float hudExtentY();
 
 // Drawing options.
 extern int drawShadows;

@@ -13,6 +13,17 @@ constexpr double FIELD_OF_VIEW = 50;
 constexpr double NEAR_PLANE = 0.1;
 constexpr double FAR_PLANE = 20;
 constexpr double PICK_SIZE = 3;
+constexpr double REFERENCE_ASPECT = 4.0 / 3.0;  // the window the view was made for
+
+// The vertical field of view: FIELD_OF_VIEW, widened in a window narrower
+// than 4:3 so that the board keeps the width it has at 4:3 instead of being
+// cut at the sides.
+double verticalFieldOfView(const CameraView& view) {
+    const double aspect = double(view.width) / double(view.height > 0 ? view.height : 1);
+    if (aspect >= REFERENCE_ASPECT) return FIELD_OF_VIEW;
+    const double halfTan = std::tan(FIELD_OF_VIEW * PI / 360) * REFERENCE_ASPECT / aspect;
+    return 360 * std::atan(halfTan) / PI;
+}
 
 }  // namespace
 
@@ -24,7 +35,7 @@ void loadCamera(const CameraView& view, int pick, int x, int y) {
         glGetIntegerv(GL_VIEWPORT, viewport);
         gluPickMatrix(x - 1, y - 1, PICK_SIZE, PICK_SIZE, viewport);
     }
-    gluPerspective(FIELD_OF_VIEW, double(view.width) / double(view.height), NEAR_PLANE, FAR_PLANE);
+    gluPerspective(verticalFieldOfView(view), double(view.width) / double(view.height), NEAR_PLANE, FAR_PLANE);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(view.pos.x, view.pos.y, view.pos.z);
@@ -34,5 +45,5 @@ void loadCamera(const CameraView& view, int pick, int x, int y) {
 }
 
 double pixelsPerUnit(const CameraView& view, double depth) {
-    return double(view.height) / (2 * std::tan(FIELD_OF_VIEW * PI / 360) * depth);
+    return double(view.height) / (2 * std::tan(verticalFieldOfView(view) * PI / 360) * depth);
 }

@@ -8,6 +8,11 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "font/ffont.h"
 #include "render/board.h"
 #include "render/camera.h"
@@ -35,24 +40,85 @@ void drawLightMarker(const Vec3<float>& pos, GLuint sphereList, const double (&b
     glPopMatrix();
 }
 
+// A text over the scene, legible on white pieces and on the dark board edge
+// alike: a dark outline one pixel wide, then the text in the font's colour.
+void drawFloatingText(const char* text, float x, float y) {
+    static const float OUTLINE[4] = {0, 0, 0, 1};
+    const float pixel = 1 / HUD_PIXELS_PER_UNIT;  // at the reference size and above
+    // The outline darkens the colours only: the frame's alpha is the text's alone.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (dx || dy) drawText(text, x + float(dx) * pixel, y + float(dy) * pixel, OUTLINE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    drawText(text, x, y);
+}
+
+// The words of text in lines no wider than width.
+std::vector<std::string> wrapped(const std::string& text, float width) {
+    std::vector<std::string> lines;
+    std::string line, word;
+    std::istringstream words(text);
+    while (words >> word) {
+        const std::string longer = line.empty() ? word : line + " " + word;
+        float w = 0, h = 0;
+        fontGetPreferredSize(longer.c_str(), w, h);
+        if (w > width && !line.empty()) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// The timed message on a dark band, which keeps it apart from the pieces and
+// panels under it; a line too long for the window goes on in the lines below,
+// and the whole stays inside the window.
+void drawMessage(const char* text, float x, float y, float extentX) {
+    const float margin = 8 / HUD_PIXELS_PER_UNIT;
+    const std::vector<std::string> lines = wrapped(text, 2 * extentX - 2 * margin);
+    float widest = 0, height = 0;
+    for (const std::string& line : lines) {
+        float w = 0;
+        fontGetPreferredSize(line.c_str(), w, height);
+        widest = std::max(widest, w);
+    }
+    x = std::max(-extentX + margin, std::min(x, extentX - margin - widest));
+    const float step = 1.2f * height, pad = 4 / HUD_PIXELS_PER_UNIT;
+    const float bottom = y - step * float(lines.size() - 1);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    glColor4f(0, 0, 0, 0.6f);
+    glRectf(x - pad, bottom - 0.3f * height, x + widest + pad, y + height);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_BLEND);
+    for (size_t i = 0; i < lines.size(); ++i) drawFloatingText(lines[i].c_str(), x, y - step * float(i));
+}
+
 void drawHeadUp(const HeadUpTexts& texts) {
+    const float ex = texts.extentX, ey = texts.extentY;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(-1, 1, -1, 1, -1, 1);
+    glOrtho(-ex, ex, -ey, ey, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    drawText(texts.status, -0.9f, 0.8f);
+    // Anchored to the window's corners, at the places they have at 640 x 480.
+    drawFloatingText(texts.status, -ex + 0.1f, ey - 0.2f);
     if (texts.chatLine) {
         const char* prompt = ">>";
-        drawText(prompt, -0.8f, -0.9f);
+        drawFloatingText(prompt, -ex + 0.2f, -ey + 0.1f);
         float width = 0, height = 0;
         fontGetPreferredSize(prompt, width, height);
-        drawText(texts.chatLine, -0.8f + width, -0.9f);
+        drawFloatingText(texts.chatLine, -ex + 0.2f + width, -ey + 0.1f);
     }
-    drawText(texts.clock, 0.6f, 0.8f);
-    drawText(texts.ping, 0.6f, 0.7f);
-    if (texts.message) drawText(texts.message, texts.messageX, texts.messageY);
+    drawFloatingText(texts.clock, ex - 0.4f, ey - 0.2f);
+    drawFloatingText(texts.ping, ex - 0.4f, ey - 0.3f);
+    if (texts.message) drawMessage(texts.message, texts.messageX, texts.messageY, ex);
 }
 
 }  // namespace
@@ -119,6 +185,7 @@ void drawHeadUpTexts(const HeadUpTexts& texts) {
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);  // an outline and its text lie at one depth
     drawHeadUp(texts);
     glPopAttrib();
 }

@@ -58,7 +58,14 @@ struct SquareMarks {
 
 // The texts of the head-up display. The two pointers name text the shell
 // keeps for the frame; null ones are not drawn.
+// The head-up frame keeps a unit at HUD_PIXELS_PER_UNIT pixels whatever the
+// window's size, so that text keeps its pixel size and shape: a 640 x 480
+// window spans -1 to 1 on both axes, a larger one more, a smaller one less.
+constexpr float HUD_PIXELS_PER_UNIT = 240;
+constexpr float HUD_REFERENCE_WIDTH = 640, HUD_REFERENCE_HEIGHT = 480;
+
 struct HeadUpTexts {
+    float extentX = 1, extentY = 1;  // the frame spans -extent to extent on each axis
     char status[256] = "";
     char clock[32] = "";
     char ping[32] = "";

@@ -33,6 +33,14 @@ namespace {
 constexpr double MIN_SHOW_SECONDS = 2.0;
 constexpr double SECONDS_PER_CHAR = 0.05;
 
+// The head-up frame's half sizes, set by placePanels.
+float extentX = 1, extentY = 1;
+
+// The chat box along the bottom, 0.1 in from the edges; taller while it shows a text.
+void placeChatBox(float height) {
+    textWidget->layout(-extentX + 0.1f, -extentY + 0.1f + (0.4f - height), 2 * extentX - 0.2f, height);
+}
+
 }  // namespace
 
 TextWidget* makeChatBox() {
@@ -60,6 +68,14 @@ void buildPanels(const char* userName) {
     questionWidget = new QuestionWidget();
 }
 
+void placePanels(float x, float y) {
+    extentX = x;
+    extentY = y;
+    if (textWidget) placeChatBox(textWidget->height < 0.35f ? 0.3f : 0.4f);
+    if (moveList) moveList->place(extentX, extentY);
+    if (resultBanner) resultBanner->place(extentX, extentY);
+}
+
 void deletePanels() {
     delete textWidget;
     delete optionsWidget;
@@ -84,7 +100,7 @@ void showChatText(const char* text) {
     textWidget->textBox->clear();
     textWidget->duration = std::max(MIN_SHOW_SECONDS, SECONDS_PER_CHAR * double(std::strlen(text)));
     textWidget->start = getTimeStamp();
-    textWidget->layout(-0.9f, -0.8f, 1.8f, 0.3f);
+    placeChatBox(0.3f);
     textWidget->textBox->append(text);
 }
 

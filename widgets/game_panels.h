@@ -30,6 +30,12 @@ extern QuestionWidget* questionWidget;
 // panels.
 void buildPanels(const char* userName);
 
+// Places the panels that keep to the window's edges (the chat box at the
+// bottom, the move list at the right, the result banner at the top) in a
+// head-up frame of -extentX to extentX by -extentY to extentY; the others
+// stay in the middle. Built panels are placed for 1 x 1.
+void placePanels(float extentX, float extentY);
+
 // Deletes every panel (for tests that build them again).
 void deletePanels();
 

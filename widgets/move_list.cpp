@@ -28,6 +28,10 @@ float lineStep() { return LINE_SPACING * TEXT_SCALE * lineHeight(); }
 // At the right edge, below the clock and the ping, clear of the banner and
 // above the game buttons.
 constexpr float X = 0.58f, Y = -0.26f, W = 0.4f, H = 0.89f;
+constexpr float CHAT_CLEARANCE = 0.5f;  // the chat box's band along the bottom
+
+// The number column: room for three digits and the dot.
+float numberWidth() { return TEXT_SCALE * textWidth("000.") + GAP; }
 
 }  // namespace
 
@@ -37,8 +41,28 @@ MoveList::MoveList() : NWidget(nullptr, "Moves", 0, 0, 0, 0) {
     layout(X, Y, W, H);
 }
 
+void MoveList::place(float extentX, float extentY) {
+    rightEdge = extentX - (1 - (X + W));
+    topEdge = extentY - (1 - (Y + H));
+    bottomLimit = std::min(Y, -extentY + CHAT_CLEARANCE);
+    fit();
+}
+
+// Wide enough for the number and the two widest moves ("Qxf7+", "Rxe8#"),
+// at the right edge; as tall as the window leaves room for.
+void MoveList::fit() {
+    float widest = 0;
+    for (const std::string& m : moves) widest = std::max(widest, TEXT_SCALE * textWidth(m.c_str()));
+    const float w = std::max(W, numberWidth() + 2 * (widest + GAP) + 2 * MARGIN);
+    const float h = std::max(0.2f, std::min(H, topEdge - bottomLimit));
+    if (w == width && h == height && x == rightEdge - w && y == topEdge - h) return;
+    layout(rightEdge - w, topEdge - h, w, h);
+}
+
 void MoveList::setMoves(const std::vector<std::string>& list, bool black, int number) {
+    const bool changed = list.size() != moves.size() || (!list.empty() && list.back() != moves.back());
     moves = list;
+    if (changed) fit();
     blackFirst = black;
     firstNumber = number;
     if (markedMove >= int(moves.size())) markedMove = -1;
@@ -100,7 +124,7 @@ void MoveList::draw() {
     if (border) border->computeRemainingSize(cx, cy, cw, ch);
     const float step = lineStep();
     // Columns: the number, white's move, black's move.
-    const float numberW = TEXT_SCALE * textWidth("000.") + GAP;
+    const float numberW = numberWidth();
     const float moveW = (cw - numberW) / 2;
     glPushMatrix();
     glTranslatef(x + cx, y + cy, 0);

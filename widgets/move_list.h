@@ -32,6 +32,10 @@ public:
     // end follows the newest move again.
     void scroll(int lines);
 
+    // Keeps the panel at the right edge of a head-up frame of half sizes
+    // extentX by extentY, as tall as fits (placed for 1 x 1 when made).
+    void place(float extentX, float extentY);
+
     // The wheel over the panel scrolls it; other buttons pass.
     int mouse(int button, int pressed, float x, float y) override;
     int motion(int, int, float, float) override { return 0; }
@@ -45,6 +49,10 @@ private:
     int top = 0;         // first line shown while not following
     bool follow = true;  // the newest line stays in view
 
+    float rightEdge = 0.98f, topEdge = 0.63f, bottomLimit = -0.26f;  // as place(1, 1)
+
     int lastTop() const;
     int lineOfMove(int move) const;
+    // Widens the panel for the widest move and fits it to the frame.
+    void fit();
 };

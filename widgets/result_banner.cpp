@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "widgets/layout.h"
@@ -19,6 +20,7 @@ constexpr float HEADLINE_SCALE = 1.25f;
 // Across the top of the head-up frame under the status line, where it hides
 // as little of the board as it can; the board shows through it.
 constexpr float X = -0.56f, Y = 0.4f, W = 1.12f, H = 0.38f;
+constexpr float TEXT_PAD = 0.03f;  // between the longest line and the border
 
 // A label drawn larger than the font's size and in a colour of its own.
 class ScaledLabel : public NStatic {
@@ -89,7 +91,25 @@ void ResultBanner::show(const std::string& headlineText, const std::string& deta
     rematch->label->setText(caption.c_str());
     if (titleText != title && border && border->title) border->title->setText(title.c_str());
     titleText = title;
-    layout(x, y, width, height);  // the labels centre on their new widths
+    fit();  // the labels centre on their new widths
+}
+
+void ResultBanner::place(float ex, float ey) {
+    extentX = ex;
+    extentY = ey;
+    fit();
+}
+
+void ResultBanner::fit() {
+    float widest = 0;
+    for (NStatic* line : {headline, detail, hint}) {
+        float w = 0, h = 0;
+        line->getPreferredSize(w, h);
+        widest = std::max(widest, w);
+    }
+    const float side = 2 * (MARGIN + TEXT_PAD);
+    const float w = std::min(std::max(W, widest + side), 2 * extentX - 2 * MARGIN);
+    layout(-w / 2, extentY - (1 - Y), w, H);
 }
 
 void ResultBanner::hide() {

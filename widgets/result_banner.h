@@ -25,6 +25,9 @@ public:
     void show(const std::string& headline, const std::string& detail, const std::string& hint, bool withButton,
               const std::string& caption = "rematch (N)", const std::string& title = "Game over");
     void hide();
+    // Keeps the banner at the top middle of a head-up frame of half sizes
+    // extentX by extentY (placed for 1 x 1 when made).
+    void place(float extentX, float extentY);
     bool shown() const { return shownNow; }
     bool rematchShown() const { return shownNow && withButton; }
 
@@ -37,4 +40,8 @@ private:
     bool shownNow = false;
     bool withButton = false;
     std::string titleText = "Game over";
+    float extentX = 1, extentY = 1;
+
+    // Wide enough for its longest line, centred at the top.
+    void fit();
 };

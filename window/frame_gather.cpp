@@ -37,6 +37,8 @@ StatusFacts statusFacts() {
 void gatherTexts(HeadUpTexts& texts) {
     const ChessClient& me = clients[0];
     const StatusFacts facts = statusFacts();
+    texts.extentX = hudExtentX();
+    texts.extentY = hudExtentY();
     if (replayActive())
         std::snprintf(texts.status, sizeof texts.status, "%s", replayStatusLine().c_str());
     else
@@ -52,6 +54,8 @@ void gatherTexts(HeadUpTexts& texts) {
         texts.message = vm->text;
         texts.messageX = float(vm->x);
         texts.messageY = float(vm->y);
+        // Not over the options panel in the middle: under the status line.
+        if (drawOptions) texts.messageY = hudExtentY() - 0.4f;
     }
 }
 

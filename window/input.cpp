@@ -76,8 +76,9 @@ void printGameOver() {
     std::printf("Gameover: %d %d\n", white, black);
 }
 
-float normalizedX(int x) { return 2.0f * float(x) / float(ww) - 1.0f; }
-float normalizedY(int y) { return 1.0f - 2.0f * float(y) / float(wh); }
+// Window pixels to the head-up frame, which keeps its units at a fixed pixel size.
+float normalizedX(int x) { return (2.0f * float(x) / float(ww) - 1.0f) * hudExtentX(); }
+float normalizedY(int y) { return (1.0f - 2.0f * float(y) / float(wh)) * hudExtentY(); }
 
 void dropSelection() {
     selPos[0] = selPos[1] = -1;
@@ -226,7 +227,8 @@ void motion(int x, int y) {
 }
 
 void resize(int w, int h) {
-    ww = w;
-    wh = h;
-    glViewport(0, 0, w, h);
+    ww = w > 0 ? w : 1;
+    wh = h > 0 ? h : 1;
+    glViewport(0, 0, ww, wh);
+    placePanels(hudExtentX(), hudExtentY());
 }

@@ -102,6 +102,11 @@ int listenOn(int port) {
     return fd;
 }
 
+// Window pixels of a head-up point: the frame keeps its units at a fixed
+// pixel size, so a small test window shows less than -1 to 1.
+int pixelX(float x) { return int((x / hudExtentX() + 1) / 2 * SIZE); }
+int pixelY(float y) { return int((1 - y / hudExtentY()) / 2 * SIZE); }
+
 int countOfType(const std::vector<Frame>& frames, int type) {
     int n = 0;
     for (const Frame& f : frames) n += f.type == type;
@@ -190,7 +195,7 @@ protected:
     // through its parents' corners.
     void clickButton(const NButton* button, const NWidget* panel) {
         const float nx = panel->x + button->x + button->width / 2, ny = panel->y + button->y + button->height / 2;
-        const int px = int((nx + 1) / 2 * SIZE), py = int((1 - ny) / 2 * SIZE);
+        const int px = pixelX(nx), py = pixelY(ny);
         ::testing::internal::CaptureStdout();
         mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, px, py, 0);
         mouseButton(GLUT_LEFT_BUTTON, GLUT_UP, px, py, 0);
@@ -411,6 +416,7 @@ TEST_F(GameFlow, AfterAnAbandonedGameNLooksForANewOpponent) {
 TEST_F(GameFlow, ALostOrFailedConnectionSaysWhyAndOffersToTryAgain) {
     playNetworked();
     serverSends(0, newGame("white", "Eve"));
+    EXPECT_EQ(statusLine(), "me (white's) turn   You play White");
     peers[0] = Peer();  // the server goes away
     ::testing::internal::CaptureStdout();
     for (int i = 0; i < 20 && clients[0].joined; ++i) clients[0].recvMessage(0.05);
@@ -454,7 +460,7 @@ TEST_F(GameFlow, CameraDragPassesOverTheBanner) {
     ASSERT_TRUE(resultBanner->rematchShown());
     const NButton* b = resultBanner->rematch;
     const float nx = resultBanner->x + b->x + b->width / 2, ny = resultBanner->y + b->y + b->height / 2;
-    const int px = int((nx + 1) / 2 * SIZE), py = int((1 - ny) / 2 * SIZE);
+    const int px = pixelX(nx), py = pixelY(ny);
     const float before = crot.y;
     ::testing::internal::CaptureStdout();
     mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, px - 10, py, GLUT_ACTIVE_CTRL);
