@@ -134,7 +134,9 @@ void declineDraw() {
 }
 
 void rematchKey() {
-    if (!clients[0].joined && !clients[0].awaitingJoin && !localGame) return reconnect();
+    std::string host;
+    int port = 0;
+    if (!clients[0].joined && !clients[0].awaitingJoin && !localGame && lastServer(host, port)) return reconnect();
     if (!clients[0].joined) return post("Not connected");
     if (watching) return post("Spectators ask for no rematch");
     if (!gameIsOver()) return post("A rematch can be asked for once the game is over");

@@ -389,6 +389,17 @@ TEST_F(GameFlow, ThePlayersSideAndTheChatsSpeakers) {
     const std::vector<Frame> frames = sent();
     ASSERT_EQ(countOfType(frames, CH_TEXT), 1);
     EXPECT_STREQ(textWidget->textBox->buffer, "me: hello");
+
+    // While the computer searches, the status line says so.
+    computerLevel = levels[1];
+    press("a");
+    EXPECT_EQ(statusLine(), "Eve (white's) turn   You play Black   thinking...");
+    waitForComputerPlayer();
+    ::testing::internal::CaptureStdout();
+    computerPlayerTick();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(statusLine(), "Eve (white's) turn   You play Black");
+    computerLevel = DEFAULT_LEVEL;
 }
 
 // When the opponent has left for good no rematch can come: the banner offers
