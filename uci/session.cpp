@@ -75,11 +75,11 @@ constexpr GoKeyword goKeywords[] = {
 std::string readGo(const std::vector<std::string>& words, GoLimits& limits) {
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& w = words[i];
-        if (w == "infinite" || w == "ponder") {
+        if (w == "infinite") {
             limits.infinite = true;
             continue;
         }
-        if (w == "searchmoves") return "go searchmoves is not supported";
+        if (w == "searchmoves" || w == "ponder") return "go " + w + " is not supported";
         long long* target = nullptr;
         long long max = 0;
         for (const GoKeyword& k : goKeywords)

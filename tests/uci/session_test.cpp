@@ -171,6 +171,7 @@ const BadCommand badCommands[] = {
     {"go perft 11", "go perft needs a whole number from 0 to 10"},
     {"go sideways", "unknown go parameter \"sideways\""},
     {"go searchmoves e2e4", "searchmoves"},
+    {"go ponder wtime 1000", "go ponder is not supported"},
     {"setoption name UCI_Variant value atomic", "UCI_Variant is chess or classic"},
     {"setoption name Level value 9", "unknown level \"9\""},
     {"setoption name Hash value 16", "unknown option \"Hash\""},
