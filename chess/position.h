@@ -40,7 +40,8 @@ std::string standardPositionError(const ChessPosition& position);
 
 // Legal moves of the side to move. Classic: squares 0..63, each in
 // getValidMoves order (the computer player's order). Standard: by source
-// square; a promotion is listed once per piece, queen, rook, bishop, knight.
+// square, then destination; a promotion is listed once per piece: queen,
+// rook, bishop, knight.
 std::vector<Move> legalMoves(const ChessPosition& position);
 // The legal moves of the piece on (row, col), in the same order; none when it
 // is not a piece of the side to move.
