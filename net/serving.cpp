@@ -13,6 +13,7 @@
 
 #include "net/chessserver.h"
 #include "net/framereader.h"
+#include "net/peertext.h"
 #include "net/referee.h"
 
 namespace {
@@ -39,7 +40,8 @@ public:
         }
     }
 
-    void log(bool, const char* line) override { std::printf("%s\n", line); }
+    // Chat and names come from the players: escaped, they stay on their line.
+    void log(bool, const char* line) override { std::printf("%s\n", escapeControls(line).c_str()); }
 
 private:
     ChessServer& s_;

@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "net/listener.h"
+#include "net/peertext.h"
 #include "server/log.h"
 
 namespace {
@@ -33,6 +34,12 @@ constexpr int ACCEPTS_PER_PASS = 256;
 // keep the loop from the others.
 constexpr int FRAMES_PER_PASS = 32;
 constexpr double CHAT_WINDOW_SECONDS = 10.0;
+// CH_GAMES is answered at most this often per connection; a request that
+// comes sooner waits (only the latest one) and is answered when its turn comes.
+constexpr double GAMES_INTERVAL_SECONDS = 0.25;
+// Games in one CH_GAMES reply. A line is at most about 150 bytes (names are
+// at most 64), so a page stays far below what any connection may have queued.
+constexpr int GAMES_PAGE = 100;
 // On shutdown, the time allowed to write the last frames.
 constexpr int SHUTDOWN_FLUSH_MS = 1000;
 
@@ -181,6 +188,8 @@ bool PublicServer::admit(Connection& c) {
         }
         switch (type) {
             case CH_GAMES:
+                r.keep(GAMES_REQUEST_SIZE);
+                return true;
             case CH_RESUME:
             case CH_WATCH:
                 r.keep(0);
@@ -210,7 +219,8 @@ bool PublicServer::admit(Connection& c) {
         const bool fits = (type == CH_JOIN && len > 0 && len <= MAX_JOIN_NAME) ||
                           (type == CH_RESUME && len == SESSION_TOKEN_SIZE) ||
                           (type == CH_WATCH && (len == 0 || len == 4)) ||
-                          ((type == CH_GAMES || type == CH_HELLO) && len == 0) || type == CH_PING;
+                          (type == CH_GAMES && (len == 0 || len == GAMES_REQUEST_SIZE)) ||
+                          (type == CH_HELLO && len == 0) || type == CH_PING;
         if (!fits) {
             refuse(c, "not a join, resume, watch or games request");
             return false;
@@ -218,17 +228,17 @@ bool PublicServer::admit(Connection& c) {
         r.keep(type == CH_PING ? MESSAGE_BUFFER_SIZE : len);
         return true;
     }
-    // Waiting or watching: pings are answered, a watcher's move refused, the rest skipped.
-    r.keep(type == CH_PING ? MESSAGE_BUFFER_SIZE : 0);
+    // Waiting or watching: pings and lists are answered, a watcher's move refused, the rest skipped.
+    r.keep(type == CH_PING ? MESSAGE_BUFFER_SIZE : type == CH_GAMES ? GAMES_REQUEST_SIZE : 0);
     return true;
 }
 
 void PublicServer::dispatch(Connection& c) {
     const FrameReader& r = c.reader;
     const int type = r.type();
-    if (type == CH_GAMES) return answerGames(c);
+    if (type == CH_GAMES) return askGames(c);
     if (type == CH_PING && c.role != Connection::PLAYING && r.length() >= 0) {
-        if (!c.queue(CH_PING, r.payload(), r.kept())) c.closing = true;
+        c.queue(CH_PING, r.payload(), r.kept());
         return;
     }
     switch (c.role) {
@@ -265,20 +275,15 @@ void PublicServer::dispatchPlaying(Connection& c, Table& t) {
             t.leave(c.seat);
             return join(c);
         case CH_TEXT:
-            if (!chatAllowed(c)) return;
+            if (!chatAllowed(c, t)) return;
             break;
     }
     t.referee().handle(c.seat, r);
     if (r.type() == CH_HELLO) t.helloFrom(c.seat);
 }
 
-bool PublicServer::chatAllowed(Connection& c) {
-    const Clock::time_point now = Clock::now();
-    while (!c.chat.empty() && secondsBetween(c.chat.front(), now) > CHAT_WINDOW_SECONDS) c.chat.pop_front();
-    if (int(c.chat.size()) < options_.chatLines) {
-        c.chat.push_back(now);
-        return true;
-    }
+bool PublicServer::chatAllowed(Connection& c, Table& t) {
+    if (t.chatAllowed(c.seat, options_.chatLines, CHAT_WINDOW_SECONDS, Clock::now())) return true;
     logLine(c.game, "%s sends more than %d chat lines in 10 s: line dropped", c.name.c_str(), options_.chatLines);
     char notice[96];
     std::snprintf(notice, sizeof notice, "chat limit: %d lines per 10 seconds", options_.chatLines);
@@ -288,7 +293,8 @@ bool PublicServer::chatAllowed(Connection& c) {
 
 void PublicServer::join(Connection& c) {
     const FrameReader& r = c.reader;
-    c.name.assign(reinterpret_cast<const char*>(r.payload()), size_t(r.kept()));
+    // Control characters would forge lines in the log and games in the list.
+    c.name = cleanName(reinterpret_cast<const char*>(r.payload()), size_t(r.kept()));
     c.role = Connection::QUEUED;
     queue_.push_back(c.id);
     logLine(0, "%s joins from %s", c.name.c_str(), c.address);
@@ -328,12 +334,35 @@ void PublicServer::watch(Connection& c) {
     it->second->addWatcher(&c);
 }
 
-// One line per running game: number, white, black and moves, by tabs.
-void PublicServer::answerGames(Connection& c) {
+// A request for the list: answered now if this connection's turn has come,
+// else kept (the latest one) for the sweep.
+void PublicServer::askGames(Connection& c) {
+    const FrameReader& r = c.reader;
+    c.gamesFrom = r.length() == GAMES_REQUEST_SIZE && r.kept() == GAMES_REQUEST_SIZE ? decodeInt32(r.payload()) : 0;
+    c.gamesPending = true;
+    answerGames(c, Clock::now());
+}
+
+// One line per running game: number, white, black and moves, by tabs; one
+// page of GAMES_PAGE games, the latest or those from the number asked for.
+// A reply that does not fit in the queue now waits: the asker is never
+// dropped for its own request.
+void PublicServer::answerGames(Connection& c, Clock::time_point now) {
+    if (!c.gamesPending || c.closing || secondsBetween(c.gamesAnsweredAt, now) < GAMES_INTERVAL_SECONDS) return;
+    std::vector<const Table*> page;
+    if (c.gamesFrom > 0) {
+        for (auto it = tables_.lower_bound(c.gamesFrom); it != tables_.end() && int(page.size()) < GAMES_PAGE; ++it)
+            if (it->second->running()) page.push_back(it->second.get());
+    } else {
+        for (auto it = tables_.rbegin(); it != tables_.rend() && int(page.size()) < GAMES_PAGE; ++it)
+            if (it->second->running()) page.insert(page.begin(), it->second.get());
+    }
     std::string list;
-    for (const auto& entry : tables_)
-        if (entry.second->running()) list += entry.second->listing();
-    if (!c.queue(CH_GAMES, list.data(), int(list.size()))) c.closing = true;
+    for (const Table* t : page) list += t->listing();
+    if (!c.hasRoomFor(int(list.size()))) return;
+    c.queue(CH_GAMES, list.data(), int(list.size()));
+    c.gamesPending = false;
+    c.gamesAnsweredAt = now;
 }
 
 void PublicServer::refuse(Connection& c, const char* why) {
@@ -417,6 +446,8 @@ void PublicServer::sweep() {
             drop(c, "never joined");
         } else if (c.reader.stalled(c.fd, STALL_SECONDS)) {
             drop(c, "stalled in the middle of a message");
+        } else {
+            answerGames(c, now);
         }
     }
     for (auto it = tables_.begin(); it != tables_.end();) {
@@ -444,6 +475,11 @@ void PublicServer::reap() {
     for (auto it = connections_.begin(); it != connections_.end();) {
         Connection& c = *it->second;
         if (!c.closing && !c.out.empty() && !c.flush()) drop(c, "failed while being written to");
+        if (c.overflowed) {
+            logLine(c.game, "%s from %s does not read what it is sent (over %zu bytes waiting): connection closed",
+                    c.name.empty() ? "a connection" : c.name.c_str(), c.address, c.queueLimit());
+            c.overflowed = false;  // one line
+        }
         if (!c.closing && c.writeWatched != !c.out.empty()) watchWrites(c);
         if (!c.closing) {
             ++it;

@@ -50,11 +50,12 @@ private:
     bool admit(Connection& c);
     void dispatch(Connection& c);
     void dispatchPlaying(Connection& c, Table& t);
-    bool chatAllowed(Connection& c);
+    bool chatAllowed(Connection& c, Table& t);
     void join(Connection& c);
     void resume(Connection& c);
     void watch(Connection& c);
-    void answerGames(Connection& c);
+    void askGames(Connection& c);
+    void answerGames(Connection& c, Clock::time_point now);
     void refuse(Connection& c, const char* why);
     void drop(Connection& c, const char* why);
     void detach(Connection& c);

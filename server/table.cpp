@@ -12,6 +12,7 @@
 #include "server/archive.h"
 #include "net/socket.h"
 #include "server/log.h"
+#include "net/peertext.h"
 
 namespace {
 
@@ -23,6 +24,13 @@ const char* resultToken(GameOutcome outcome) {
     }
 }
 
+// The kernel's random bit; rand() only when the system has no random bytes.
+bool coinFlip() {
+    uint8_t byte = 0;
+    if (!randomBytes(&byte, 1)) return std::rand() & 1;
+    return byte & 1;
+}
+
 }  // namespace
 
 Table::Table(int number, Connection* first, Connection* second, TableShared& shared, bool automaticDraws)
@@ -30,8 +38,9 @@ Table::Table(int number, Connection* first, Connection* second, TableShared& sha
     state_.automaticDraws = automaticDraws;
     state_.turnStart = getTimeStamp();
     initBoard(state_.board);
-    // As in the one-game server: one draw of rand() decides who plays white.
-    if (double(std::rand()) / 2147483647.0 < 0.5) {
+    // One random bit decides who plays white, from the tokens' source: an
+    // unseeded rand() would repeat the same sides at every start.
+    if (coinFlip()) {
         state_.teams[0] = WHITE;
         state_.teams[1] = BLACK;
     }
@@ -54,11 +63,9 @@ void Table::start() {
 }
 
 void Table::send(int seat, int type, const void* data, int len) {
+    // A connection that does not read is closed by the queue (and logged by the loop).
     Connection* c = seats_[seat];
-    if (c && !c->closing && !c->queue(type, data, len)) {
-        logLine(number_, "%s does not read what it is sent, connection closed", name(seat));
-        c->closing = true;
-    }
+    if (c && !c->closing) c->queue(type, data, len);
 }
 
 void Table::sendToBoth(int type, const void* data, int len) {
@@ -69,7 +76,7 @@ void Table::sendToBoth(int type, const void* data, int len) {
 
 void Table::sendToWatchers(int type, const void* data, int len) {
     for (Connection* w : watchers_)
-        if (!w->closing && !w->queue(type, data, len)) w->closing = true;
+        if (!w->closing) w->queue(type, data, len);
 }
 
 void Table::log(bool detail, const char* line) {
@@ -95,18 +102,23 @@ void Table::forgetTokens() {
     }
 }
 
+// A token is good for one return: the seat gets a new one at every opening
+// and every resume, and the one before stops working.
+void Table::renewToken(int seat) {
+    if (tokenLive_[seat]) shared_.tokens.erase(tokenKey(tokens_[seat]));
+    tokenLive_[seat] = tokenSent_[seat] = false;
+    if (!newSessionToken(tokens_[seat])) {
+        logLine(number_, "no random bytes for a session token: %s cannot come back if dropped", name(seat));
+        return;
+    }
+    tokenLive_[seat] = true;
+    shared_.tokens[tokenKey(tokens_[seat])] = {number_, seat};
+    sendToken(seat);
+}
+
 void Table::opened() {
     started_ = std::time(nullptr);
-    forgetTokens();
-    for (int i = 0; i < NUM_SEATS; ++i) {
-        if (!newSessionToken(tokens_[i])) {
-            logLine(number_, "no random bytes for a session token: %s cannot come back if dropped", name(i));
-            continue;
-        }
-        tokenLive_[i] = true;
-        shared_.tokens[tokenKey(tokens_[i])] = {number_, i};
-        sendToken(i);
-    }
+    for (int i = 0; i < NUM_SEATS; ++i) renewToken(i);
 }
 
 void Table::ended(const Ending& e) {
@@ -199,8 +211,7 @@ void Table::resume(int seat, Connection* c) {
     away_[seat] = false;
     referee_.setSpeaksExtensions(seat);
     referee_.reopen(seat);
-    tokenSent_[seat] = false;
-    sendToken(seat);
+    renewToken(seat);
     logLine(number_, "%s is back", name(seat));
     tell(1 - seat, std::string(name(seat)) + " is back");
 }
@@ -276,10 +287,19 @@ bool Table::finished() const {
     return !seats_[0] && !seats_[1] && !away_[0] && !away_[1] && (referee_.over() || done_);
 }
 
+// Names are checked at join; escaped here as well, a tab or a line end can
+// never make a field or a game of its own.
 std::string Table::listing() const {
     const int white = state_.teams[0] == WHITE ? 0 : 1;
-    char line[2 * NAME_SIZE + 48];
-    std::snprintf(line, sizeof line, "%d\t%s\t%s\t%zu\n", number_, name(white), name(1 - white),
-                  referee_.moves().size());
-    return line;
+    return std::to_string(number_) + "\t" + escapeControls(name(white)) + "\t" + escapeControls(name(1 - white)) +
+           "\t" + std::to_string(referee_.moves().size()) + "\n";
+}
+
+bool Table::chatAllowed(int seat, int lines, double windowSeconds, Clock::time_point now) {
+    std::deque<Clock::time_point>& recent = chat_[seat];
+    while (!recent.empty() && std::chrono::duration<double>(now - recent.front()).count() > windowSeconds)
+        recent.pop_front();
+    if (int(recent.size()) >= lines) return false;
+    recent.push_back(now);
+    return true;
 }

@@ -4,6 +4,7 @@
 // seat whose connection drops stays the player's for a window of time; its
 // token brings the player back in a new connection.
 #include <ctime>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -72,6 +73,9 @@ public:
     bool finished() const;
     // The line of this game in the CH_GAMES list.
     std::string listing() const;
+    // Whether the seat may send one more chat line now: at most `lines` in any
+    // `windowSeconds`. The count is the seat's, so it carries across resumes.
+    bool chatAllowed(int seat, int lines, double windowSeconds, Clock::time_point now);
 
     // RefereeHost
     void send(int seat, int type, const void* data, int len) override;
@@ -84,6 +88,7 @@ public:
 private:
     void tell(int seat, const std::string& text);
     void sendToken(int seat);
+    void renewToken(int seat);
     void forgetTokens();
     void record(const char* result, const char* ending);
     void release(int seat);
@@ -99,6 +104,7 @@ private:
     bool tokenSent_[NUM_SEATS] = {false, false};
     bool away_[NUM_SEATS] = {false, false};
     Clock::time_point awaySince_[NUM_SEATS];
+    std::deque<Clock::time_point> chat_[NUM_SEATS];  // when each seat's recent chat lines arrived
     std::time_t started_ = 0;
     bool done_ = false;  // ended without a result (quit): nothing more to play
 };

@@ -48,6 +48,26 @@ TEST(PublicLimits, ChatBeyondTheLimitIsDropped) {
     EXPECT_NE(log.find("game 1: ann sends more than 2 chat lines in 10 s"), std::string::npos) << log;
 }
 
+// The count belongs to the seat: dropping and resuming does not start it again.
+TEST(PublicLimits, ChatLimitCarriesAcrossAResume) {
+    RunningPublicServer s([](ServerOptions& o) { o.chatLines = 2; });
+    PublicGame pg = startPublicGame(s, "ann", "ben");
+    Peer& ben = pg.g.seat[1];
+    for (const char* line : {"one", "two"}) {
+        ASSERT_TRUE(pg.g.seat[0].send(frame(CH_TEXT, bytesOf(line))));
+        expectFrame(ben, CH_TEXT, bytesOf(line), "within the limit");
+    }
+    pg.g.seat[0].hangUp();
+    EXPECT_EQ(ben.read().type, CH_TEXT);  // ann is away
+    Peer back = s.connectPeer();
+    ASSERT_TRUE(back.send(frame(CH_RESUME, pg.token[0])));
+    readOpening(back);
+    expectFrame(ben, CH_TEXT, bytesOf("ann is back"), "the other is told");
+    ASSERT_TRUE(back.send(frame(CH_TEXT, bytesOf("three"))));
+    expectFrame(back, CH_TEXT, bytesOf("chat limit: 2 lines per 10 seconds"), "the sender is told");
+    EXPECT_TRUE(ben.quiet(0.2)) << "the third line is not relayed";
+}
+
 TEST(PublicLimits, TotalConnections) {
     std::string log = logOf([] {
         RunningPublicServer s([](ServerOptions& o) { o.maxConnections = 2; });
