@@ -21,6 +21,7 @@
 
 #include "net/listener.h"
 #include "net/peertext.h"
+#include "server/archive_writer.h"
 #include "server/log.h"
 
 namespace {
@@ -53,13 +54,15 @@ double secondsBetween(Clock::time_point a, Clock::time_point b) {
 
 PublicServer::PublicServer(const ServerOptions& options, Archive* archive) : options_(options) {
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
-    shared_.archive = archive;
+    if (archive) archiveWriter_ = std::make_unique<ArchiveWriter>(*archive);
+    shared_.archive = archiveWriter_.get();
     shared_.verbose = options.verbose;
     shared_.reconnectWindow = options.reconnectWindow;
 }
 
 PublicServer::~PublicServer() {
     tables_.clear();
+    archiveWriter_.reset();  // what is queued is written or spooled
     for (auto& entry : connections_) close(entry.second->fd);
     if (listener_ >= 0) close(listener_);
     if (epoll_ >= 0) close(epoll_);
@@ -530,5 +533,6 @@ void PublicServer::shutDown() {
     }
     connections_.clear();
     tables_.clear();
+    if (archiveWriter_) archiveWriter_->stop();  // the unfinished games are in the archive or its spool
     logLine(0, "stopped");
 }

@@ -18,10 +18,12 @@
 #include "server/table.h"
 
 class Archive;
+class ArchiveWriter;
 
 class PublicServer {
 public:
-    // `archive` may be null: then games are not kept.
+    // `archive` may be null: then games are not kept. Otherwise it is written
+    // by the server's archive thread until the server is destroyed.
     PublicServer(const ServerOptions& options, Archive* archive);
     ~PublicServer();
     PublicServer(const PublicServer&) = delete;
@@ -66,6 +68,7 @@ private:
     Table* tableOf(const Connection& c);
 
     ServerOptions options_;
+    std::unique_ptr<ArchiveWriter> archiveWriter_;
     TableShared shared_;
     int listener_ = -1;
     int epoll_ = -1;

@@ -9,7 +9,7 @@
 
 #include "chess/rules.h"
 #include "math/timestamp.h"
-#include "server/archive.h"
+#include "server/archive_writer.h"
 #include "net/socket.h"
 #include "server/log.h"
 #include "net/peertext.h"
@@ -139,11 +139,7 @@ void Table::record(const char* result, const char* ending) {
     g.result = result;
     g.ending = ending;
     for (const PlayedMove& m : referee_.moves()) g.moves.push_back({m.fromRow, m.fromCol, m.toRow, m.toCol});
-    std::string error;
-    if (shared_.archive->add(g, error))
-        logLine(number_, "recorded in the archive: %s, %s", result, ending);
-    else
-        logLine(number_, "could not record the game: %s", error.c_str());
+    shared_.archive->submit(std::move(g));
 }
 
 void Table::helloFrom(int seat) { sendToken(seat); }

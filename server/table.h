@@ -13,7 +13,7 @@
 #include "server/connection.h"
 #include "server/tokens.h"
 
-class Archive;
+class ArchiveWriter;
 
 // Where a token leads.
 struct SeatRef {
@@ -24,7 +24,7 @@ struct SeatRef {
 // What the games of one server share.
 struct TableShared {
     std::unordered_map<std::string, SeatRef> tokens;  // live tokens only
-    Archive* archive = nullptr;
+    ArchiveWriter* archive = nullptr;
     bool verbose = false;
     double reconnectWindow = 40.0;
 };
