@@ -58,6 +58,7 @@ PublicServer::PublicServer(const ServerOptions& options, Archive* archive) : opt
     shared_.archive = archiveWriter_.get();
     shared_.verbose = options.verbose;
     shared_.reconnectWindow = options.reconnectWindow;
+    shared_.maxDeserted = options.maxDesertedGames;
 }
 
 PublicServer::~PublicServer() {
@@ -138,7 +139,7 @@ void PublicServer::adopt(int fd, const char* address, bool loopback) {
     ev.events = EPOLLIN | EPOLLRDHUP;
     ev.data.u64 = uint64_t(c->id);
     epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
-    ++perAddress_[c->address];
+    shared_.addresses.add(c->address);
     if (options_.verbose) logLine(0, "connection from %s", address);
     connections_[c->id] = std::move(c);
 }
@@ -149,9 +150,9 @@ bool PublicServer::admitAddress(const char* address, bool loopback) {
         return false;
     }
     if (loopback && !options_.limitLoopback) return true;
-    auto it = perAddress_.find(address);
-    if (it != perAddress_.end() && it->second >= options_.maxPerAddress) {
-        logLine(0, "%s already has %d connections, the limit per address: refused", address, it->second);
+    const int held = shared_.addresses.of(address);
+    if (held >= options_.maxPerAddress) {
+        logLine(0, "%s already has %d connections or deserted seats, the limit per address: refused", address, held);
         return false;
     }
     return true;
@@ -493,8 +494,7 @@ void PublicServer::reap() {
         epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
         shutdown(c.fd, SHUT_RDWR);
         close(c.fd);
-        auto count = perAddress_.find(c.address);
-        if (count != perAddress_.end() && --count->second <= 0) perAddress_.erase(count);
+        shared_.addresses.remove(c.address);
         it = connections_.erase(it);
     }
 }

@@ -75,7 +75,6 @@ private:
     long nextId_ = 1;
     int nextGame_ = 1;
     std::unordered_map<long, std::unique_ptr<Connection>> connections_;
-    std::unordered_map<std::string, int> perAddress_;
     std::deque<long> queue_;  // joined players waiting, in order of arrival
     std::map<int, std::unique_ptr<Table>> tables_;
     Clock::time_point lastSweep_ = Clock::now();

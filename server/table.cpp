@@ -54,7 +54,10 @@ Table::Table(int number, Connection* first, Connection* second, TableShared& sha
     }
 }
 
-Table::~Table() { forgetTokens(); }
+Table::~Table() {
+    forgetTokens();
+    for (int i = 0; i < NUM_SEATS; ++i) clearAway(i);
+}
 
 void Table::start() {
     logLine(number_, "%s (white) against %s (black)", name(state_.teams[0] == WHITE ? 0 : 1),
@@ -123,7 +126,7 @@ void Table::opened() {
 
 void Table::ended(const Ending& e) {
     forgetTokens();
-    for (bool& a : away_) a = false;
+    for (int i = 0; i < NUM_SEATS; ++i) clearAway(i);
     record(resultToken(e.outcome), gameEndingNames[e.ending]);
 }
 
@@ -153,21 +156,63 @@ void Table::release(int seat) {
     c->seat = -1;
 }
 
+void Table::markAway(int seat, const std::string& address) {
+    away_[seat] = true;
+    awaySince_[seat] = Clock::now();
+    awayFrom_[seat] = address;
+    shared_.addresses.add(address);
+    countDeserted();
+}
+
+void Table::clearAway(int seat) {
+    if (!away_[seat]) return;
+    away_[seat] = false;
+    shared_.addresses.remove(awayFrom_[seat]);
+    awayFrom_[seat].clear();
+    countDeserted();
+}
+
+void Table::countDeserted() {
+    const bool deserted = away_[0] && away_[1] && running();
+    if (deserted == countedDeserted_) return;
+    countedDeserted_ = deserted;
+    shared_.deserted += deserted ? 1 : -1;
+}
+
+// Both players have gone. A game without a move is not worth keeping: it is
+// aborted and not archived. Past the cap on deserted games, the one who left
+// first loses at once.
+void Table::endDeserted() {
+    if (referee_.moves().empty()) {
+        logLine(number_, "both players have gone before the first move: the game is aborted");
+        done_ = true;
+        forgetTokens();
+        for (int i = 0; i < NUM_SEATS; ++i) clearAway(i);
+        return;
+    }
+    if (shared_.deserted <= shared_.maxDeserted) return;
+    const int first = awaySince_[0] <= awaySince_[1] ? 0 : 1;
+    logLine(number_, "%d games already wait for both their players: the game ends, %s left first",
+            shared_.maxDeserted, name(first));
+    referee_.end({CH_WITHDRAW, state_.teams[first] == WHITE ? OUTCOME_BLACK_WON : OUTCOME_WHITE_WON, ENDING_ABANDONED});
+}
+
 void Table::seatLost(int seat) {
     const std::string who = name(seat);
+    const std::string address = seats_[seat] ? seats_[seat]->address : "";
     release(seat);
     if (!running()) {
         logLine(number_, "%s has left", who.c_str());
         tell(1 - seat, who + " has left");
         return;
     }
-    away_[seat] = true;
-    awaySince_[seat] = Clock::now();
+    markAway(seat, address);
     char text[256];
     std::snprintf(text, sizeof text, "%s is away; the game waits %.0f s for a return", who.c_str(),
                   shared_.reconnectWindow);
     logLine(number_, "%s", text);
     tell(1 - seat, text);
+    if (away_[0] && away_[1]) endDeserted();
 }
 
 void Table::leave(int seat) {
@@ -188,7 +233,7 @@ void Table::quit(int seat) {
     for (int i = 0; i < NUM_SEATS; ++i) {
         if (seats_[i]) seats_[i]->closing = true;
         release(i);
-        away_[i] = false;
+        clearAway(i);
     }
 }
 
@@ -204,7 +249,7 @@ void Table::resume(int seat, Connection* c) {
     c->seat = seat;
     c->name = name(seat);
     c->speaksExtensions = true;  // it had a token, so it spoke them before
-    away_[seat] = false;
+    clearAway(seat);
     referee_.setSpeaksExtensions(seat);
     referee_.reopen(seat);
     renewToken(seat);

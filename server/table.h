@@ -21,9 +21,31 @@ struct SeatRef {
     int seat;
 };
 
+// Connections per address, and the seats held for players who have gone:
+// a seat kept for its player's return counts against the player's address
+// like a connection, so that one address cannot pile up deserted games.
+class AddressCounts {
+public:
+    void add(const std::string& address) { ++counts_[address]; }
+    void remove(const std::string& address) {
+        auto it = counts_.find(address);
+        if (it != counts_.end() && --it->second <= 0) counts_.erase(it);
+    }
+    int of(const std::string& address) const {
+        auto it = counts_.find(address);
+        return it == counts_.end() ? 0 : it->second;
+    }
+
+private:
+    std::unordered_map<std::string, int> counts_;
+};
+
 // What the games of one server share.
 struct TableShared {
     std::unordered_map<std::string, SeatRef> tokens;  // live tokens only
+    AddressCounts addresses;
+    int deserted = 0;     // running games whose players have both gone
+    int maxDeserted = 0;  // beyond this a deserted game ends at once
     ArchiveWriter* archive = nullptr;
     bool verbose = false;
     double reconnectWindow = 40.0;
@@ -92,6 +114,10 @@ private:
     void forgetTokens();
     void record(const char* result, const char* ending);
     void release(int seat);
+    void markAway(int seat, const std::string& address);
+    void clearAway(int seat);
+    void countDeserted();
+    void endDeserted();
 
     const int number_;
     TableShared& shared_;
@@ -103,6 +129,8 @@ private:
     bool tokenLive_[NUM_SEATS] = {false, false};
     bool tokenSent_[NUM_SEATS] = {false, false};
     bool away_[NUM_SEATS] = {false, false};
+    std::string awayFrom_[NUM_SEATS];  // the address an away seat counts against
+    bool countedDeserted_ = false;
     Clock::time_point awaySince_[NUM_SEATS];
     std::deque<Clock::time_point> chat_[NUM_SEATS];  // when each seat's recent chat lines arrived
     std::time_t started_ = 0;

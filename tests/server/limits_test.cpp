@@ -1,7 +1,9 @@
 // The limits of a public server, each with its log line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/server/public_fixture.h"
@@ -66,6 +68,60 @@ TEST(PublicLimits, ChatLimitCarriesAcrossAResume) {
     ASSERT_TRUE(back.send(frame(CH_TEXT, bytesOf("three"))));
     expectFrame(back, CH_TEXT, bytesOf("chat limit: 2 lines per 10 seconds"), "the sender is told");
     EXPECT_TRUE(ben.quiet(0.2)) << "the third line is not relayed";
+}
+
+// Seats two players who play one move (white's e2e4) and both leave; false
+// when the first connection is refused.
+bool desertGame(RunningPublicServer& s, int k, bool move) {
+    Peer first = s.join("ann" + std::to_string(k));
+    if (first.closedWithin(0.1)) return false;
+    PublicGame pg;
+    pg.g.seat[0] = std::move(first);
+    pg.g.seat[1] = s.join("ben" + std::to_string(k));
+    for (int i = 0; i < 2; ++i)
+        if (readOpening(pg.g.seat[i]).rfind("white", 0) == 0) pg.g.white = i;
+    if (move) {
+        EXPECT_TRUE(pg.g.whitePeer().send(frame(CH_MOVE, {6, 4, 4, 4})));
+        expectApplied(pg.g, pg.g.white, {6, 4, 4, 4}, BLACK);
+    }
+    for (Peer& p : pg.g.seat) p.hangUp();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the server sees both go
+    return true;
+}
+
+// One address leaving game after game behind: a game without a move is
+// aborted at once, and every seat kept for a return counts against the
+// address, so the fifth game under a limit of 8 is refused.
+TEST(PublicLimits, DesertedGamesCountAgainstTheirAddress) {
+    std::string log = logOf([] {
+        RunningPublicServer s([](ServerOptions& o) {
+            o.maxPerAddress = 8;
+            o.limitLoopback = true;
+            o.reconnectWindow = 30;
+        });
+        for (int k = 0; k < 10; ++k) ASSERT_TRUE(desertGame(s, k, false)) << "no-move game " << k;
+        int deserted = 0;
+        while (deserted < 1000 && desertGame(s, deserted, true)) ++deserted;
+        EXPECT_EQ(deserted, 4);
+    });
+    EXPECT_NE(log.find("game 10: both players have gone before the first move: the game is aborted"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("already has 8 connections or deserted seats, the limit per address: refused"), std::string::npos)
+        << log;
+}
+
+TEST(PublicLimits, DesertedGamesAreCappedInAll) {
+    std::string log = logOf([] {
+        RunningPublicServer s([](ServerOptions& o) {
+            o.maxDesertedGames = 2;
+            o.reconnectWindow = 30;
+        });
+        for (int k = 0; k < 3; ++k) ASSERT_TRUE(desertGame(s, k, true));
+    });
+    EXPECT_EQ(log.find("game 2: 2 games already wait"), std::string::npos) << log;
+    EXPECT_NE(log.find("game 3: 2 games already wait for both their players: the game ends, ann2 left first"),
+              std::string::npos)
+        << log;
 }
 
 TEST(PublicLimits, TotalConnections) {
