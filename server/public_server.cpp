@@ -38,6 +38,12 @@ constexpr double CHAT_WINDOW_SECONDS = 10.0;
 // CH_GAMES is answered at most this often per connection; a request that
 // comes sooner waits (only the latest one) and is answered when its turn comes.
 constexpr double GAMES_INTERVAL_SECONDS = 0.25;
+// Failed resumes allowed per address in a window: enough for a player who
+// mistypes nothing (a token is sent by the program), far too few to guess one.
+constexpr int FAILED_RESUMES = 10;
+constexpr double FAILED_RESUME_WINDOW_SECONDS = 60.0;
+// Repeated refusals are counted and summed up in the log this often.
+constexpr double REFUSAL_SUMMARY_SECONDS = 10.0;
 // Games in one CH_GAMES reply. A line is at most about 150 bytes (names are
 // at most 64), so a page stays far below what any connection may have queued.
 constexpr int GAMES_PAGE = 100;
@@ -52,7 +58,8 @@ double secondsBetween(Clock::time_point a, Clock::time_point b) {
 
 }  // namespace
 
-PublicServer::PublicServer(const ServerOptions& options, Archive* archive) : options_(options) {
+PublicServer::PublicServer(const ServerOptions& options, Archive* archive)
+    : options_(options), failedResumes_(FAILED_RESUMES, FAILED_RESUME_WINDOW_SECONDS) {
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
     if (archive) archiveWriter_ = std::make_unique<ArchiveWriter>(*archive);
     shared_.archive = archiveWriter_.get();
@@ -146,13 +153,14 @@ void PublicServer::adopt(int fd, const char* address, bool loopback) {
 
 bool PublicServer::admitAddress(const char* address, bool loopback) {
     if (int(connections_.size()) >= options_.maxConnections) {
-        logLine(0, "connection limit %d reached, %s refused", options_.maxConnections, address);
+        refusals_.refused(0, address, "the connection limit is reached", "limit " + std::to_string(options_.maxConnections));
         return false;
     }
     if (loopback && !options_.limitLoopback) return true;
     const int held = shared_.addresses.of(address);
     if (held >= options_.maxPerAddress) {
-        logLine(0, "%s already has %d connections or deserted seats, the limit per address: refused", address, held);
+        refusals_.refused(0, address, "the limit per address is reached",
+                          std::to_string(held) + " connections or deserted seats");
         return false;
     }
     return true;
@@ -305,6 +313,12 @@ void PublicServer::join(Connection& c) {
 }
 
 void PublicServer::resume(Connection& c) {
+    const Clock::time_point now = Clock::now();
+    if (failedResumes_.blocked(c.address, now)) {
+        static const char notice[] = "too many failed resumes from your address: try again later";
+        c.queue(CH_TEXT, notice, int(sizeof notice - 1));
+        return refuse(c, "resume refused: too many failed resumes");
+    }
     const SessionToken token = [&] {
         SessionToken t{};
         std::memcpy(t.data(), c.reader.payload(), t.size());
@@ -315,6 +329,9 @@ void PublicServer::resume(Connection& c) {
     if (table == tables_.end() || !table->second->running()) {
         static const char notice[] = "unknown or expired session";
         c.queue(CH_TEXT, notice, int(sizeof notice - 1));
+        if (failedResumes_.fail(c.address, now))
+            logLine(0, "%s failed to resume %d times within %.0f s: its resumes are refused for now", c.address,
+                    FAILED_RESUMES, FAILED_RESUME_WINDOW_SECONDS);
         return refuse(c, "unknown or expired session token");
     }
     table->second->resume(it->second.seat, &c);
@@ -371,7 +388,8 @@ void PublicServer::answerGames(Connection& c, Clock::time_point now) {
 
 void PublicServer::refuse(Connection& c, const char* why) {
     const FrameReader& r = c.reader;
-    logLine(c.game, "refused %s: %s (type %d, length %d)", c.address, why, r.type(), r.length());
+    refusals_.refused(c.game, c.address, why,
+                      "type " + std::to_string(r.type()) + ", length " + std::to_string(r.length()));
     detach(c);
     c.closing = true;
 }
@@ -442,6 +460,11 @@ void PublicServer::pair() {
 void PublicServer::sweep() {
     const Clock::time_point now = Clock::now();
     lastSweep_ = now;
+    if (secondsBetween(lastSummary_, now) >= REFUSAL_SUMMARY_SECONDS) {
+        lastSummary_ = now;
+        refusals_.summarise();
+        failedResumes_.prune(now);
+    }
     for (auto& entry : connections_) {
         Connection& c = *entry.second;
         if (c.closing) continue;

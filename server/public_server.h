@@ -16,6 +16,7 @@
 #include "server/connection.h"
 #include "server/options.h"
 #include "server/table.h"
+#include "server/throttle.h"
 
 class Archive;
 class ArchiveWriter;
@@ -78,4 +79,7 @@ private:
     std::deque<long> queue_;  // joined players waiting, in order of arrival
     std::map<int, std::unique_ptr<Table>> tables_;
     Clock::time_point lastSweep_ = Clock::now();
+    FailureLimit failedResumes_;
+    RefusalLog refusals_;
+    Clock::time_point lastSummary_ = Clock::now();
 };

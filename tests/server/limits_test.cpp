@@ -106,7 +106,7 @@ TEST(PublicLimits, DesertedGamesCountAgainstTheirAddress) {
     });
     EXPECT_NE(log.find("game 10: both players have gone before the first move: the game is aborted"), std::string::npos)
         << log;
-    EXPECT_NE(log.find("already has 8 connections or deserted seats, the limit per address: refused"), std::string::npos)
+    EXPECT_NE(log.find("refused 127.0.0.1: the limit per address is reached (8 connections or deserted seats)"), std::string::npos)
         << log;
 }
 
@@ -124,6 +124,36 @@ TEST(PublicLimits, DesertedGamesAreCappedInAll) {
         << log;
 }
 
+// Guessing tokens: after 10 failures in a minute an address's resumes are
+// refused, even with a good token, with one line for the throttling and
+// one line (then a count) for the refusals.
+TEST(PublicLimits, FailedResumesAreThrottledPerAddress) {
+    std::string log = logOf([] {
+        RunningPublicServer s;
+        PublicGame pg = startPublicGame(s, "ann", "ben");
+        for (int k = 0; k < 30; ++k) {
+            Bytes guess(16, uint8_t(k));
+            Peer p = s.connectPeer();
+            ASSERT_TRUE(p.send(frame(CH_RESUME, guess)));
+            expectFrame(p, CH_TEXT, bytesOf(k < 10 ? "unknown or expired session" : "too many failed resumes from your address: try again later"), "attempt " + std::to_string(k));
+            EXPECT_TRUE(p.closedWithin(1.0));
+        }
+        pg.g.seat[0].hangUp();
+        EXPECT_EQ(pg.g.seat[1].read().type, CH_TEXT);  // ann is away
+        Peer back = s.connectPeer();
+        ASSERT_TRUE(back.send(frame(CH_RESUME, pg.token[0])));
+        EXPECT_TRUE(back.closedWithin(1.0)) << "the address is throttled, whatever its token";
+    });
+    const auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("failed to resume 10 times within 60 s"), 1u) << log;
+    EXPECT_EQ(count("unknown or expired session token"), 1u) << log;
+    EXPECT_EQ(count("resume refused: too many failed resumes"), 1u) << log;
+}
+
 TEST(PublicLimits, TotalConnections) {
     std::string log = logOf([] {
         RunningPublicServer s([](ServerOptions& o) { o.maxConnections = 2; });
@@ -132,7 +162,7 @@ TEST(PublicLimits, TotalConnections) {
         Peer c = s.connectPeer();
         EXPECT_TRUE(c.closedWithin(1.0));
     });
-    EXPECT_NE(log.find("connection limit 2 reached"), std::string::npos) << log;
+    EXPECT_NE(log.find("refused 127.0.0.1: the connection limit is reached (limit 2)"), std::string::npos) << log;
 }
 
 }  // namespace
