@@ -1,7 +1,13 @@
 // The limits of a public server, each with its log line.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +74,59 @@ TEST(PublicLimits, ChatLimitCarriesAcrossAResume) {
     ASSERT_TRUE(back.send(frame(CH_TEXT, bytesOf("three"))));
     expectFrame(back, CH_TEXT, bytesOf("chat limit: 2 lines per 10 seconds"), "the sender is told");
     EXPECT_TRUE(ben.quiet(0.2)) << "the third line is not relayed";
+}
+
+// The resident memory of this process (server and test), from /proc.
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// A connection that takes in little: a small receive buffer, never read.
+Peer nonReader(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int size = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    return Peer(fd);
+}
+
+// Hundreds of connections that never join and never read ask for a long
+// games list six times each: what waits for them stays small, and the
+// games go on meanwhile.
+TEST(PublicLimits, ConnectionsThatNeverReadCostLittleMemory) {
+    RunningPublicServer s;
+    constexpr int GAMES = 60, NON_READERS = 400, REQUESTS = 6;
+    std::vector<Peer> players;
+    for (int k = 0; k < 2 * GAMES; ++k) {
+        const std::string name = "player" + std::to_string(k);
+        players.push_back(s.join(name + std::string(64 - name.size(), '.'), false));
+    }
+    for (Peer& p : players) readOpening(p, nullptr, false);
+    Bytes requests;
+    for (int k = 0; k < REQUESTS; ++k) {
+        const Bytes one = frame(CH_GAMES);
+        requests.insert(requests.end(), one.begin(), one.end());
+    }
+    const long before = residentKb();
+    std::vector<Peer> crowd;
+    for (int k = 0; k < NON_READERS; ++k) {
+        crowd.push_back(nonReader(s.options.port));
+        ASSERT_TRUE(crowd.back().send(requests));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // every request answered or coalesced
+    for (int k = 0; k < 10; ++k) expectPingEcho(players[k]);
+    const long grown = residentKb() - before;
+    // Each list is about 9 KB: six of them for each of 400 connections would be 21 MB.
+    EXPECT_LT(grown, 12 * 1024) << "kB grown";
+    std::printf("resident memory grew by %ld kB\n", grown);
 }
 
 // Seats two players who play one move (white's e2e4) and both leave; false
