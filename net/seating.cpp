@@ -269,6 +269,8 @@ void* ChessServer::accept_func(void* arg) {
     if (server.numClients == NUM_SEATS) {
         server.acceptDone();
     } else {
+        // Stopped before the game: a player already seated is told.
+        for (int i = 0; i < server.numClients; ++i) sendMessage(server.sockets[i], CH_QUIT, nullptr, 0);
         for (Socket& s : server.sockets) s.close();
     }
     close(listener);

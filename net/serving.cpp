@@ -82,6 +82,8 @@ public:
                 if (o == Outcome::ENDED) return;
             }
         }
+        // Stopped from outside (the process is told to end): the players are told too.
+        for (int i = 0; i < NUM_SEATS; ++i) sockets_.send(i, CH_QUIT, nullptr, 0);
         closeBoth();
     }
 
