@@ -108,6 +108,30 @@ TEST(PublicServerProgram, SigtermTellsEveryoneRecordsUnfinishedGamesAndExitsZero
     std::remove(db.c_str());
 }
 
+// For each of `games` games of a fresh server: 'F' when the first to join
+// plays white, 'S' when the second does.
+std::string sidesOfOneStart(int games) {
+    const int port = freePort();
+    Launched server = launch({"--port", std::to_string(port)});
+    std::string sides;
+    for (int k = 0; k < games; ++k) {
+        Peer first = joinAt(port, "ann");
+        EXPECT_TRUE(first.quiet(0.05));
+        Peer second = joinAt(port, "ben");
+        sides += readOpening(first).rfind("white", 0) == 0 ? 'F' : 'S';
+        readOpening(second);
+    }
+    kill(server.pid, SIGTERM);
+    std::string log;
+    EXPECT_EQ(finish(server, 5.0, log), 0) << log;
+    return sides;
+}
+
+TEST(PublicServerProgram, EachStartDrawsItsOwnSides) {
+    const std::string one = sidesOfOneStart(16), two = sidesOfOneStart(16);
+    EXPECT_NE(one, two) << "two starts drew the same 16 sides (by chance once in 65,536 runs)";
+}
+
 TEST(PublicServerProgram, ADatabaseFileThatIsNotOneStopsTheStart) {
     const std::string path = testing::TempDir() + "notdb" + std::to_string(getpid());
     std::ofstream(path) << "plain text, " << std::string(3000, '-') << "\n";
