@@ -16,9 +16,9 @@ using Clock = std::chrono::steady_clock;
 // are small, so only a peer that stopped reading gets here.
 constexpr size_t MAX_QUEUED_BYTES = 256 * 1024;
 // Before it has joined, resumed or started watching a connection is owed
-// little (refusals, pings, a page or two of the games list), so a crowd of
+// little (refusals, pings, a page of the games list), so a crowd of
 // connections that never read costs little memory.
-constexpr size_t MAX_QUEUED_BEFORE_JOIN = 32 * 1024;
+constexpr size_t MAX_QUEUED_BEFORE_JOIN = 16 * 1024;
 // Bytes written to one connection in one pass of the loop, so that a large
 // queue cannot keep the loop from the others.
 constexpr size_t WRITE_BUDGET_PER_PASS = 64 * 1024;
@@ -39,6 +39,9 @@ struct Connection {
     int seat = -1;
     Clock::time_point connectedAt = Clock::now();
     bool writeWatched = false;  // the loop waits for it to take more bytes
+    // Worth a write this pass: bytes were queued, or the socket said it takes
+    // more. A connection that does not read costs no write call per pass.
+    bool writeDue = false;
     bool closing = false;       // closed at the end of the pass, after a last flush
     bool overflowed = false;    // closing because it did not read what it was sent
     // CH_GAMES: when last answered, and a request that waits its turn.

@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,9 +45,11 @@ constexpr int FAILED_RESUMES = 10;
 constexpr double FAILED_RESUME_WINDOW_SECONDS = 60.0;
 // Repeated refusals are counted and summed up in the log this often.
 constexpr double REFUSAL_SUMMARY_SECONDS = 10.0;
-// Games in one CH_GAMES reply. A line is at most about 150 bytes (names are
-// at most 64), so a page stays far below what any connection may have queued.
+// Games in one CH_GAMES reply, and its bytes: a line is about 150 bytes at
+// most, so nearly always 100 games; fewer when names with escapes make their
+// lines long. A page always fits in what a connection may have queued.
 constexpr int GAMES_PAGE = 100;
+constexpr size_t GAMES_PAGE_BYTES = 15 * 1024;
 // On shutdown, the time allowed to write the last frames.
 constexpr int SHUTDOWN_FLUSH_MS = 1000;
 
@@ -98,6 +101,7 @@ bool PublicServer::listen() {
 void PublicServer::pass(int waitMs) {
     epoll_event events[EVENTS_PER_WAIT];
     const int n = epoll_wait(epoll_, events, EVENTS_PER_WAIT, waitMs);
+    pages_.clear();
     if (n < 0 && errno != EINTR) std::perror("epoll_wait");
     for (int k = 0; k < n; ++k) {
         if (events[k].data.u64 == LISTENER_ID) {
@@ -106,6 +110,7 @@ void PublicServer::pass(int waitMs) {
         }
         auto it = connections_.find(long(events[k].data.u64));
         if (it == connections_.end()) continue;
+        if (events[k].events & EPOLLOUT) it->second->writeDue = true;
         if (events[k].events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) readFrom(*it->second);
     }
     pair();
@@ -370,20 +375,38 @@ void PublicServer::askGames(Connection& c) {
 // dropped for its own request.
 void PublicServer::answerGames(Connection& c, Clock::time_point now) {
     if (!c.gamesPending || c.closing || secondsBetween(c.gamesAnsweredAt, now) < GAMES_INTERVAL_SECONDS) return;
-    std::vector<const Table*> page;
-    if (c.gamesFrom > 0) {
-        for (auto it = tables_.lower_bound(c.gamesFrom); it != tables_.end() && int(page.size()) < GAMES_PAGE; ++it)
-            if (it->second->running()) page.push_back(it->second.get());
-    } else {
-        for (auto it = tables_.rbegin(); it != tables_.rend() && int(page.size()) < GAMES_PAGE; ++it)
-            if (it->second->running()) page.insert(page.begin(), it->second.get());
-    }
-    std::string list;
-    for (const Table* t : page) list += t->listing();
+    const std::string& list = gamesPage(c.gamesFrom);
     if (!c.hasRoomFor(int(list.size()))) return;
     c.queue(CH_GAMES, list.data(), int(list.size()));
     c.gamesPending = false;
     c.gamesAnsweredAt = now;
+}
+
+// A page is made once per pass however many ask for it.
+const std::string& PublicServer::gamesPage(int from) {
+    auto cached = pages_.find(from);
+    if (cached != pages_.end()) return cached->second;
+    std::vector<std::string> lines;
+    size_t bytes = 0;
+    const auto add = [&](const Table& t) {
+        if (!t.running()) return true;
+        std::string line = t.listing();
+        if (int(lines.size()) >= GAMES_PAGE || bytes + line.size() > GAMES_PAGE_BYTES) return false;
+        bytes += line.size();
+        lines.push_back(std::move(line));
+        return true;
+    };
+    if (from > 0) {
+        for (auto it = tables_.lower_bound(from); it != tables_.end() && add(*it->second); ++it) {
+        }
+    } else {
+        for (auto it = tables_.rbegin(); it != tables_.rend() && add(*it->second); ++it) {
+        }
+        std::reverse(lines.begin(), lines.end());
+    }
+    std::string& list = pages_[from];
+    for (const std::string& line : lines) list += line;
+    return list;
 }
 
 void PublicServer::refuse(Connection& c, const char* why) {
@@ -501,7 +524,10 @@ void PublicServer::watchWrites(Connection& c) {
 void PublicServer::reap() {
     for (auto it = connections_.begin(); it != connections_.end();) {
         Connection& c = *it->second;
-        if (!c.closing && !c.out.empty() && !c.flush()) drop(c, "failed while being written to");
+        if (!c.closing && c.writeDue) {
+            c.writeDue = false;
+            if (!c.out.empty() && !c.flush()) drop(c, "failed while being written to");
+        }
         if (c.overflowed) {
             logLine(c.game, "%s from %s does not read what it is sent (over %zu bytes waiting): connection closed",
                     c.name.empty() ? "a connection" : c.name.c_str(), c.address, c.queueLimit());

@@ -59,6 +59,7 @@ private:
     void watch(Connection& c);
     void askGames(Connection& c);
     void answerGames(Connection& c, Clock::time_point now);
+    const std::string& gamesPage(int from);
     void refuse(Connection& c, const char* why);
     void drop(Connection& c, const char* why);
     void detach(Connection& c);
@@ -79,6 +80,7 @@ private:
     std::deque<long> queue_;  // joined players waiting, in order of arrival
     std::map<int, std::unique_ptr<Table>> tables_;
     Clock::time_point lastSweep_ = Clock::now();
+    std::map<int, std::string> pages_;  // CH_GAMES pages made in this pass, by first number asked
     FailureLimit failedResumes_;
     RefusalLog refusals_;
     Clock::time_point lastSummary_ = Clock::now();
