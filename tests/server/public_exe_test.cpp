@@ -147,7 +147,8 @@ TEST(PublicServerProgram, HelpNamesThePublicServerOptions) {
     std::string text;
     EXPECT_EQ(finish(help, 5.0, text), 0);
     for (const char* option : {"--one-game", "--db FILE", "--export-pgn", "--reconnect-window", "--max-per-address",
-                               "--limit-loopback", "--join-timeout", "--chat-lines", "--max-connections"})
+                               "--limit-loopback", "--join-timeout", "--chat-lines", "--max-connections",
+                               "--max-deserted-games", "FILE.spool"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
