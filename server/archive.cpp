@@ -127,10 +127,15 @@ bool Archive::open(const std::string& path, std::string& error) {
         error = path + ": not a game database (its games table has other columns)";
         return false;
     }
+    // An archive that is ours already is not written to here, so that it
+    // opens even while another process holds its write lock.
     char* message = nullptr;
+    const bool marked = application == ARCHIVE_APPLICATION_ID && version == ARCHIVE_SCHEMA_VERSION;
     const std::string mark = "PRAGMA application_id = " + std::to_string(ARCHIVE_APPLICATION_ID) +
                              "; PRAGMA user_version = " + std::to_string(ARCHIVE_SCHEMA_VERSION);
-    const char* steps[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", SCHEMA, mark.c_str()};
+    std::vector<const char*> steps = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"};
+    if (games == 0) steps.push_back(SCHEMA);
+    if (!marked) steps.push_back(mark.c_str());
     for (const char* sql : steps) {
         if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) continue;
         error = path + ": " + whatIsWrong(db_, message);
