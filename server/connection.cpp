@@ -17,6 +17,7 @@ bool Connection::queue(int type, const void* data, int len) {
     out.append(reinterpret_cast<const char*>(header), FRAME_HEADER_SIZE);
     if (len > 0) out.append(static_cast<const char*>(data), size_t(len));
     writeDue = true;
+    touch();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "net/framereader.h"
 
@@ -42,6 +43,11 @@ struct Connection {
     // Worth a write this pass: bytes were queued, or the socket said it takes
     // more. A connection that does not read costs no write call per pass.
     bool writeDue = false;
+    // The loop's list of connections to look at after this pass (writes to
+    // make, closes), so that a pass costs what happened in it, not the
+    // number of connections.
+    std::vector<long>* touchList = nullptr;
+    bool touched = false;
     bool closing = false;       // closed at the end of the pass, after a last flush
     bool overflowed = false;    // closing because it did not read what it was sent
     // CH_GAMES: when last answered, and a request that waits its turn.
@@ -53,6 +59,12 @@ struct Connection {
     size_t queueLimit() const { return role == NEW ? MAX_QUEUED_BEFORE_JOIN : MAX_QUEUED_BYTES; }
     // Whether a frame of `len` payload bytes fits in the queue now.
     bool hasRoomFor(int len) const { return out.size() + FRAME_HEADER_SIZE + size_t(len > 0 ? len : 0) <= queueLimit(); }
+    // Puts the connection on the loop's list for this pass.
+    void touch() {
+        if (!touchList || touched) return;
+        touched = true;
+        touchList->push_back(id);
+    }
     // Appends one frame to the queue. Past the queue's limit the frame is not
     // queued, the connection is marked closing and overflowed, and false is returned.
     bool queue(int type, const void* data, int len);

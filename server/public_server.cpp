@@ -2,8 +2,10 @@
 // accept, read every ready connection frame by frame, pair the waiting
 // players, every 100 ms sweep the timers (joins that never came, stalled
 // frames, players away too long, finished games), then write what was queued
-// to each connection and close what was marked for closing. A connection is only ever closed in
-// that last step, so pointers to it stay valid for the whole pass.
+// to each connection touched in the pass and close what was marked for
+// closing (after a sweep, every connection is looked at). A connection is
+// only ever closed in that last step, so pointers to it stay valid for the
+// whole pass.
 #include "server/public_server.h"
 
 #include <arpa/inet.h>
@@ -110,12 +112,14 @@ void PublicServer::pass(int waitMs) {
         }
         auto it = connections_.find(long(events[k].data.u64));
         if (it == connections_.end()) continue;
+        it->second->touch();
         if (events[k].events & EPOLLOUT) it->second->writeDue = true;
         if (events[k].events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) readFrom(*it->second);
     }
     pair();
-    if (secondsBetween(lastSweep_, Clock::now()) >= SWEEP_SECONDS) sweep();
-    reap();
+    const bool swept = secondsBetween(lastSweep_, Clock::now()) >= SWEEP_SECONDS;
+    if (swept) sweep();
+    reap(swept);
 }
 
 void PublicServer::acceptAll() {
@@ -147,6 +151,7 @@ void PublicServer::adopt(int fd, const char* address, bool loopback) {
     c->fd = fd;
     std::snprintf(c->address, sizeof c->address, "%s", address);
     c->loopback = loopback;
+    c->touchList = &touched_;
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLRDHUP;
     ev.data.u64 = uint64_t(c->id);
@@ -521,31 +526,42 @@ void PublicServer::watchWrites(Connection& c) {
     epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &ev);
 }
 
-void PublicServer::reap() {
-    for (auto it = connections_.begin(); it != connections_.end();) {
-        Connection& c = *it->second;
-        if (!c.closing && c.writeDue) {
-            c.writeDue = false;
-            if (!c.out.empty() && !c.flush()) drop(c, "failed while being written to");
-        }
-        if (c.overflowed) {
-            logLine(c.game, "%s from %s does not read what it is sent (over %zu bytes waiting): connection closed",
-                    c.name.empty() ? "a connection" : c.name.c_str(), c.address, c.queueLimit());
-            c.overflowed = false;  // one line
-        }
-        if (!c.closing && c.writeWatched != !c.out.empty()) watchWrites(c);
-        if (!c.closing) {
-            ++it;
-            continue;
-        }
-        detach(c);
-        c.flush();  // a last notice (CH_QUIT, a refusal) where the socket takes it
-        epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
-        shutdown(c.fd, SHUT_RDWR);
-        close(c.fd);
-        shared_.addresses.remove(c.address);
-        it = connections_.erase(it);
+// Looks at the connections touched in this pass, or at all of them (after a
+// sweep: a connection can also be marked closing by its game without being
+// touched).
+void PublicServer::reap(bool everyone) {
+    if (everyone)
+        for (auto& entry : connections_) entry.second->touch();
+    // By index: closing one connection can touch others (its opponent is told).
+    for (size_t k = 0; k < touched_.size(); ++k) {
+        auto it = connections_.find(touched_[k]);
+        if (it == connections_.end()) continue;
+        it->second->touched = false;
+        if (reapOne(*it->second)) connections_.erase(it);
     }
+    touched_.clear();
+}
+
+// Writes what is due and closes what is closing; true when the connection is closed.
+bool PublicServer::reapOne(Connection& c) {
+    if (!c.closing && c.writeDue) {
+        c.writeDue = false;
+        if (!c.out.empty() && !c.flush()) drop(c, "failed while being written to");
+    }
+    if (c.overflowed) {
+        logLine(c.game, "%s from %s does not read what it is sent (over %zu bytes waiting): connection closed",
+                c.name.empty() ? "a connection" : c.name.c_str(), c.address, c.queueLimit());
+        c.overflowed = false;  // one line
+    }
+    if (!c.closing && c.writeWatched != !c.out.empty()) watchWrites(c);
+    if (!c.closing) return false;
+    detach(c);
+    c.flush();  // a last notice (CH_QUIT, a refusal) where the socket takes it
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
+    shutdown(c.fd, SHUT_RDWR);
+    close(c.fd);
+    shared_.addresses.remove(c.address);
+    return true;
 }
 
 void PublicServer::shutDown() {

@@ -65,7 +65,8 @@ private:
     void detach(Connection& c);
     void pair();
     void sweep();
-    void reap();
+    void reap(bool everyone);
+    bool reapOne(Connection& c);
     void watchWrites(Connection& c);
     Table* tableOf(const Connection& c);
 
@@ -77,6 +78,7 @@ private:
     long nextId_ = 1;
     int nextGame_ = 1;
     std::unordered_map<long, std::unique_ptr<Connection>> connections_;
+    std::vector<long> touched_;  // connections to look at after this pass
     std::deque<long> queue_;  // joined players waiting, in order of arrival
     std::map<int, std::unique_ptr<Table>> tables_;
     Clock::time_point lastSweep_ = Clock::now();
