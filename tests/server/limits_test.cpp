@@ -86,16 +86,22 @@ long residentKb() {
 }
 
 // A connection that takes in little: a small receive buffer, never read.
+// Retries while the server is still starting to listen.
 Peer nonReader(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    const int size = 4096;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(uint16_t(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-    return Peer(fd);
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        const int size = 4096;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) return Peer(fd);
+        close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "no connection to port " << port;
+    return Peer();
 }
 
 // Hundreds of connections that never join and never read ask for a long
@@ -127,6 +133,22 @@ TEST(PublicLimits, ConnectionsThatNeverReadCostLittleMemory) {
     // Each list is about 9 KB: six of them for each of 400 connections would be 21 MB.
     EXPECT_LT(grown, 12 * 1024) << "kB grown";
     std::printf("resident memory grew by %ld kB\n", grown);
+}
+
+// Before a join only 16 KB may wait: a connection that sends pings and never
+// reads their echoes is closed past that, with a line in the log.
+TEST(PublicLimits, AConnectionPastItsQueueCapIsClosed) {
+    std::string log = logOf([] {
+        RunningPublicServer s;
+        Peer p = nonReader(s.options.port);
+        const Bytes ping = frame(CH_PING, Bytes(1000, 'p'));
+        for (int k = 0; k < 400 && p.send(ping); ++k) {
+        }
+        EXPECT_TRUE(p.closedWithin(2.0));
+    });
+    EXPECT_NE(log.find("a connection from 127.0.0.1 does not read what it is sent (over 16384 bytes waiting)"),
+              std::string::npos)
+        << log;
 }
 
 // Seats two players who play one move (white's e2e4) and both leave; false
