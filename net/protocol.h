@@ -39,6 +39,9 @@ constexpr int CH_HELLO = 19;       // client, right after CH_JOIN, no payload: i
 constexpr int CH_TAKEBACK = 20;    // local game, client: take the last move back; server: it was taken back
 constexpr int LAST_MESSAGE_TYPE = CH_TAKEBACK;
 constexpr int SESSION_TOKEN_BYTES = 16;
+// CH_GAMES from a client: empty for the latest page of games, or a 4-byte
+// big-endian game number for the page of games from that number on.
+constexpr int GAMES_REQUEST_SIZE = 4;
 
 // CH_RESULT's outcome byte.
 enum GameOutcome { OUTCOME_BLACK_WON = 0, OUTCOME_WHITE_WON = 1, OUTCOME_DRAWN = 2 };

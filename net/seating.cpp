@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "chess/rules.h"
@@ -21,6 +22,7 @@
 #include "net/chessserver.h"
 #include "net/framereader.h"
 #include "net/listener.h"
+#include "net/peertext.h"
 
 namespace {
 
@@ -180,9 +182,10 @@ private:
     void seat(Candidate& c) {
         const int len = c.reader.kept();
         std::printf("len is %d\n", len);
-        char* name = server_.names[server_.numClients];
-        std::memcpy(name, c.reader.payload(), size_t(len));
-        name[len] = '\0';
+        // Control characters would forge lines in the log and fields in lists.
+        const std::string clean = cleanName(reinterpret_cast<const char*>(c.reader.payload()), size_t(len));
+        std::snprintf(server_.names[server_.numClients], NAME_SIZE, "%s", clean.c_str());
+        const char* name = server_.names[server_.numClients];
         std::printf("valid connection from %s\n", name);
         // The seat's unconnected socket from construction is released.
         server_.sockets[server_.numClients].close();
@@ -272,6 +275,8 @@ void* ChessServer::accept_func(void* arg) {
     if (server.numClients == NUM_SEATS) {
         server.acceptDone();
     } else {
+        // Stopped before the game: a player already seated is told.
+        for (int i = 0; i < server.numClients; ++i) sendMessage(server.sockets[i], CH_QUIT, nullptr, 0);
         for (Socket& s : server.sockets) s.close();
     }
     close(listener);

@@ -13,6 +13,7 @@
 
 #include "net/chessserver.h"
 #include "net/framereader.h"
+#include "net/peertext.h"
 #include "net/referee.h"
 
 namespace {
@@ -39,7 +40,8 @@ public:
         }
     }
 
-    void log(bool, const char* line) override { std::printf("%s\n", line); }
+    // Chat and names come from the players: escaped, they stay on their line.
+    void log(bool, const char* line) override { std::printf("%s\n", escapeControls(line).c_str()); }
 
 private:
     ChessServer& s_;
@@ -80,6 +82,8 @@ public:
                 if (o == Outcome::ENDED) return;
             }
         }
+        // Stopped from outside (the process is told to end): the players are told too.
+        for (int i = 0; i < NUM_SEATS; ++i) sockets_.send(i, CH_QUIT, nullptr, 0);
         closeBoth();
     }
 

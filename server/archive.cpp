@@ -68,6 +68,28 @@ Archive::~Archive() {
     if (db_) sqlite3_close(db_);
 }
 
+namespace {
+
+// What is wrong with the file, from the code of the statement that failed.
+std::string whatIsWrong(sqlite3* db, const char* message) {
+    const int code = sqlite3_errcode(db);
+    return std::string(code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? "not a game database ("
+                       : code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM
+                           ? "cannot write the game database ("
+                           : "cannot use the game database (") +
+           (message ? message : sqlite3_errmsg(db)) + ")";
+}
+
+// The single integer a statement returns; false when it failed.
+bool readInt(sqlite3* db, const char* sql, int& out) {
+    Statement st(db, sql);
+    if (!st.ok() || sqlite3_step(st.get()) != SQLITE_ROW) return false;
+    out = sqlite3_column_int(st.get(), 0);
+    return true;
+}
+
+}  // namespace
+
 bool Archive::open(const std::string& path, std::string& error) {
     path_ = path;
     const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -75,30 +97,58 @@ bool Archive::open(const std::string& path, std::string& error) {
         error = path + ": cannot open or create the game database: " + sqlite3_errstr(rc);
         return false;
     }
-    sqlite3_busy_timeout(db_, 2000);
-    // The first statements read the file: a file that is not a database, or
-    // one we cannot write, is found here rather than after the first game.
-    char* message = nullptr;
-    const char* steps[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", SCHEMA};
-    for (const char* sql : steps) {
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) continue;
-        const int code = sqlite3_errcode(db_);
-        error = path + ": " +
-                (code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? std::string("not a game database (")
-                 : code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM
-                     ? std::string("cannot write the game database (")
-                     : std::string("cannot use the game database (")) +
-                (message ? message : sqlite3_errmsg(db_)) + ")";
-        sqlite3_free(message);
+    // Short: a writer that finds the file locked tries again later rather
+    // than waiting here (see archive_writer.h).
+    sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
+    // What the file is, read before anything is written to it: a file that
+    // is not a database, another program's database, or one we cannot write
+    // is found here rather than after the first game, and left as it was.
+    int application = 0, version = 0, tables = 0, games = 0;
+    if (!readInt(db_, "PRAGMA application_id", application) || !readInt(db_, "PRAGMA user_version", version) ||
+        !readInt(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table'", tables) ||
+        !readInt(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'games'", games)) {
+        error = path + ": " + whatIsWrong(db_, nullptr);
         return false;
     }
-    // The columns the archive writes must be there (an older or foreign "games" table is refused).
-    Statement probe(db_, "SELECT white, black, started, ended, result, ending, moves, pgn FROM games LIMIT 0");
-    if (!probe.ok()) {
+    if (application != 0 && application != ARCHIVE_APPLICATION_ID) {
+        error = path + ": not a game database (it belongs to another program, application id " +
+                std::to_string(application) + ")";
+        return false;
+    }
+    if (application == 0 && tables > 0 && games == 0) {
+        error = path + ": not a game database (it holds other tables and no games)";
+        return false;
+    }
+    if (version > ARCHIVE_SCHEMA_VERSION) {
+        error = path + ": made by a newer chess-server (schema version " + std::to_string(version) + ")";
+        return false;
+    }
+    if (games > 0 && !hasOurColumns()) {
         error = path + ": not a game database (its games table has other columns)";
         return false;
     }
+    // An archive that is ours already is not written to here, so that it
+    // opens even while another process holds its write lock.
+    char* message = nullptr;
+    const bool marked = application == ARCHIVE_APPLICATION_ID && version == ARCHIVE_SCHEMA_VERSION;
+    const std::string mark = "PRAGMA application_id = " + std::to_string(ARCHIVE_APPLICATION_ID) +
+                             "; PRAGMA user_version = " + std::to_string(ARCHIVE_SCHEMA_VERSION);
+    std::vector<const char*> steps = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"};
+    if (games == 0) steps.push_back(SCHEMA);
+    if (!marked) steps.push_back(mark.c_str());
+    for (const char* sql : steps) {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) continue;
+        error = path + ": " + whatIsWrong(db_, message);
+        sqlite3_free(message);
+        return false;
+    }
     return true;
+}
+
+// The columns the archive writes must be there (an older or foreign "games" table is refused).
+bool Archive::hasOurColumns() {
+    Statement probe(db_, "SELECT white, black, started, ended, result, ending, moves, pgn FROM games LIMIT 0");
+    return probe.ok();
 }
 
 bool Archive::add(const ArchivedGame& game, std::string& error) {
@@ -124,6 +174,42 @@ bool Archive::add(const ArchivedGame& game, std::string& error) {
         return false;
     }
     return true;
+}
+
+// One transaction, so that a game is either in the archive or still in the
+// spool, never in neither; a crash between the two files' commits can at
+// worst leave a game in both.
+bool Archive::takeFrom(const std::string& spoolPath, int& moved, std::string& error) {
+    moved = 0;
+    Statement attach(db_, "ATTACH DATABASE ?1 AS spool");
+    if (!attach.ok()) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+    attach.bind(1, spoolPath);
+    if (sqlite3_step(attach.get()) != SQLITE_DONE) {
+        error = spoolPath + ": " + sqlite3_errmsg(db_);
+        return false;
+    }
+    const char* steps[] = {"BEGIN IMMEDIATE",
+                           "INSERT INTO main.games (white, black, started, ended, result, ending, moves, pgn)"
+                           " SELECT white, black, started, ended, result, ending, moves, pgn FROM spool.games ORDER BY id",
+                           "DELETE FROM spool.games", "COMMIT"};
+    bool ok = true;
+    for (const char* sql : steps) {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            error = path_ + ": " + sqlite3_errmsg(db_);
+            ok = false;
+            break;
+        }
+        if (std::strncmp(sql, "INSERT", 6) == 0) moved = sqlite3_changes(db_);
+    }
+    if (!ok) {
+        moved = 0;
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(db_, "DETACH DATABASE spool", nullptr, nullptr, nullptr);
+    return ok;
 }
 
 bool Archive::exportPgn(std::FILE* out, std::string& error) {

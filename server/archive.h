@@ -14,6 +14,13 @@
 
 struct sqlite3;
 
+// The archive marks its files as its own: PRAGMA application_id holds this
+// ("C3DG"), user_version the schema's version.
+constexpr int ARCHIVE_APPLICATION_ID = 0x43334447;
+constexpr int ARCHIVE_SCHEMA_VERSION = 1;
+// How long a statement waits for another process's lock before it fails.
+constexpr int BUSY_TIMEOUT_MS = 250;
+
 struct ArchivedGame {
     int number = 0;  // the server's game number, for the log
     std::string white, black;
@@ -31,7 +38,8 @@ public:
     Archive& operator=(const Archive&) = delete;
 
     // Opens or creates the database; false with a message that names the
-    // file and what is wrong with it (not a database, not writable...).
+    // file and what is wrong with it (not a database, another program's
+    // database, not writable...). A file that is refused is left as it was.
     bool open(const std::string& path, std::string& error);
     // Adds one game; false with a message when it could not be written.
     bool add(const ArchivedGame& game, std::string& error);
@@ -39,8 +47,15 @@ public:
     bool exportPgn(std::FILE* out, std::string& error);
     // The number of games in the file.
     int count();
+    // Moves every game of the archive file at spoolPath into this one, in one
+    // transaction; `moved` gets their number. False (nothing moved) when
+    // either file cannot be written now.
+    bool takeFrom(const std::string& spoolPath, int& moved, std::string& error);
+    const std::string& path() const { return path_; }
 
 private:
+    bool hasOurColumns();
+
     sqlite3* db_ = nullptr;
     std::string path_;
 };

@@ -6,18 +6,26 @@
 
 bool Connection::queue(int type, const void* data, int len) {
     if (len < 0 || data == nullptr) len = 0;
+    if (overflowed) return false;
+    if (!hasRoomFor(len)) {
+        overflowed = closing = true;
+        return false;
+    }
     unsigned char header[FRAME_HEADER_SIZE];
     encodeInt32(type, header);
     encodeInt32(len, header + 4);
     out.append(reinterpret_cast<const char*>(header), FRAME_HEADER_SIZE);
     if (len > 0) out.append(static_cast<const char*>(data), size_t(len));
-    return out.size() <= MAX_QUEUED_BYTES;
+    writeDue = true;
+    touch();
+    return true;
 }
 
-bool Connection::flush() {
+bool Connection::flush(size_t budget) {
     size_t sent = 0;
-    while (sent < out.size()) {
-        const ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const size_t end = out.size() < budget ? out.size() : budget;
+    while (sent < end) {
+        const ssize_t n = send(fd, out.data() + sent, end - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += size_t(n);
             continue;

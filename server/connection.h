@@ -7,6 +7,7 @@
 #include <chrono>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "net/framereader.h"
 
@@ -15,6 +16,13 @@ using Clock = std::chrono::steady_clock;
 // More unsent bytes than this and the reader counts as gone: a game's frames
 // are small, so only a peer that stopped reading gets here.
 constexpr size_t MAX_QUEUED_BYTES = 256 * 1024;
+// Before it has joined, resumed or started watching a connection is owed
+// little (refusals, pings, a page of the games list), so a crowd of
+// connections that never read costs little memory.
+constexpr size_t MAX_QUEUED_BEFORE_JOIN = 16 * 1024;
+// Bytes written to one connection in one pass of the loop, so that a large
+// queue cannot keep the loop from the others.
+constexpr size_t WRITE_BUDGET_PER_PASS = 64 * 1024;
 
 struct Connection {
     enum Role { NEW, QUEUED, PLAYING, WATCHING };
@@ -31,12 +39,36 @@ struct Connection {
     int game = 0;                   // the game played or watched
     int seat = -1;
     Clock::time_point connectedAt = Clock::now();
-    std::deque<Clock::time_point> chat;  // when its recent chat lines arrived
-    bool writeWatched = false;           // the loop waits for it to take more bytes
-    bool closing = false;                // closed at the end of the pass, after a last flush
+    bool writeWatched = false;  // the loop waits for it to take more bytes
+    // Worth a write this pass: bytes were queued, or the socket said it takes
+    // more. A connection that does not read costs no write call per pass.
+    bool writeDue = false;
+    // The loop's list of connections to look at after this pass (writes to
+    // make, closes), so that a pass costs what happened in it, not the
+    // number of connections.
+    std::vector<long>* touchList = nullptr;
+    bool touched = false;
+    bool closing = false;       // closed at the end of the pass, after a last flush
+    bool overflowed = false;    // closing because it did not read what it was sent
+    // CH_GAMES: when last answered, and a request that waits its turn.
+    Clock::time_point gamesAnsweredAt{};
+    bool gamesPending = false;
+    int gamesFrom = 0;  // the waiting request's first game number, 0 for the latest
 
-    // Appends one frame to the queue. False once the queue is over its limit.
+    // What may wait unsent for this connection.
+    size_t queueLimit() const { return role == NEW ? MAX_QUEUED_BEFORE_JOIN : MAX_QUEUED_BYTES; }
+    // Whether a frame of `len` payload bytes fits in the queue now.
+    bool hasRoomFor(int len) const { return out.size() + FRAME_HEADER_SIZE + size_t(len > 0 ? len : 0) <= queueLimit(); }
+    // Puts the connection on the loop's list for this pass.
+    void touch() {
+        if (!touchList || touched) return;
+        touched = true;
+        touchList->push_back(id);
+    }
+    // Appends one frame to the queue. Past the queue's limit the frame is not
+    // queued, the connection is marked closing and overflowed, and false is returned.
     bool queue(int type, const void* data, int len);
-    // Writes what the socket takes now; false when the connection failed.
-    bool flush();
+    // Writes what the socket takes now, at most `budget` bytes; false when
+    // the connection failed.
+    bool flush(size_t budget = WRITE_BUDGET_PER_PASS);
 };

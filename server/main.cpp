@@ -1,6 +1,9 @@
 // chess-server: the public game server, or with --one-game the server of one
 // game between two players that exits when one of them leaves.
+#include <pthread.h>
 #include <sys/resource.h>
+
+#include <ctime>
 
 #include <atomic>
 #include <csignal>
@@ -26,7 +29,18 @@ int runOneGame(const ServerOptions& options) {
     server.port = options.port;
     server.automaticDraws = options.automaticDraws;
     if (!server.start()) return 1;
-    pthread_join(server.thread, nullptr);
+    // SIGTERM or SIGINT stops the game; the players are told (CH_QUIT) before the exit.
+    for (;;) {
+        timespec wait{};
+        clock_gettime(CLOCK_REALTIME, &wait);
+        wait.tv_nsec += 50 * 1000 * 1000;
+        if (wait.tv_nsec >= 1000000000L) {
+            wait.tv_sec += 1;
+            wait.tv_nsec -= 1000000000L;
+        }
+        if (pthread_timedjoin_np(server.thread, nullptr, &wait) == 0) break;
+        if (stopRequested.load()) server.stop();
+    }
     return server.listenFailed ? 1 : 0;
 }
 
@@ -61,6 +75,10 @@ int main(int argc, char** argv) {
         case CommandLine::RUN:
             break;
     }
+    struct sigaction stop {};
+    stop.sa_handler = requestStop;
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
     if (options.oneGame) return runOneGame(options);
 
     Archive archive;
@@ -74,10 +92,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     raiseDescriptorLimit();
-    struct sigaction stop {};
-    stop.sa_handler = requestStop;
-    sigaction(SIGTERM, &stop, nullptr);
-    sigaction(SIGINT, &stop, nullptr);
     PublicServer server(options, options.database.empty() ? nullptr : &archive);
     return server.run(stopRequested);
 }

@@ -47,6 +47,8 @@ const ValueOption valueOptions[] = {
      [](const char* v, ServerOptions& o) { return parseCount(v, 1, 1000, o.chatLines); }},
     {"--max-connections", "a count from 2 to 1000000",
      [](const char* v, ServerOptions& o) { return parseCount(v, 2, 1000000, o.maxConnections); }},
+    {"--max-deserted-games", "a count from 0 to 1000000",
+     [](const char* v, ServerOptions& o) { return parseCount(v, 0, 1000000, o.maxDesertedGames); }},
     {"--db", "a file name", [](const char* v, ServerOptions& o) {
          o.database = v;
          return *v != '\0';
@@ -115,7 +117,8 @@ void printServerUsage(std::FILE* out, const char* program) {
                  "\n"
                  "Without --one-game the server keeps running: it pairs players in order of arrival,\n"
                  "referees all their games at once, lets dropped players come back and others watch.\n"
-                 "  --db FILE              keep every finished game in the SQLite database FILE\n"
+                 "  --db FILE              keep every finished game in the SQLite database FILE; while\n"
+                 "                         FILE is locked or cannot be written they wait in FILE.spool\n"
                  "  --export-pgn           with --db: write all games in FILE as PGN to standard output\n"
                  "  --reconnect-window S   seconds a dropped player's seat is kept (default 40)\n"
                  "  --max-per-address N    connections at once from one address (default 8)\n"
@@ -124,6 +127,8 @@ void printServerUsage(std::FILE* out, const char* program) {
                  "                         (default 30)\n"
                  "  --chat-lines N         chat lines a player may send per 10 seconds (default 5)\n"
                  "  --max-connections N    connections at once in all (default 4000)\n"
+                 "  --max-deserted-games N games kept while both their players are away (default 1000);\n"
+                 "                         a seat kept for a player counts against its address too\n"
                  "  --verbose              log every message, not only the events of the games\n"
                  "  --help                 this text\n"
                  "  --version              the version\n",

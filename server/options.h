@@ -25,6 +25,9 @@ struct ServerOptions {
     int chatLines = 5;
     // Connections at once in all; a new one beyond it is closed at once.
     int maxConnections = 4000;
+    // Games whose two players have both gone, kept for their return; beyond
+    // it such a game ends at once (abandoned by the one who left first).
+    int maxDesertedGames = 1000;
 
     std::string database;  // --db FILE: every finished game goes there
     bool exportPgn = false;  // write the database's games as PGN and exit

@@ -2,8 +2,10 @@
 // accept, read every ready connection frame by frame, pair the waiting
 // players, every 100 ms sweep the timers (joins that never came, stalled
 // frames, players away too long, finished games), then write what was queued
-// to each connection and close what was marked for closing. A connection is only ever closed in
-// that last step, so pointers to it stay valid for the whole pass.
+// to each connection touched in the pass and close what was marked for
+// closing (after a sweep, every connection is looked at). A connection is
+// only ever closed in that last step, so pointers to it stay valid for the
+// whole pass.
 #include "server/public_server.h"
 
 #include <arpa/inet.h>
@@ -15,11 +17,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "net/listener.h"
+#include "net/peertext.h"
+#include "server/archive_writer.h"
 #include "server/log.h"
 
 namespace {
@@ -33,6 +38,20 @@ constexpr int ACCEPTS_PER_PASS = 256;
 // keep the loop from the others.
 constexpr int FRAMES_PER_PASS = 32;
 constexpr double CHAT_WINDOW_SECONDS = 10.0;
+// CH_GAMES is answered at most this often per connection; a request that
+// comes sooner waits (only the latest one) and is answered when its turn comes.
+constexpr double GAMES_INTERVAL_SECONDS = 0.25;
+// Failed resumes allowed per address in a window: enough for a player who
+// mistypes nothing (a token is sent by the program), far too few to guess one.
+constexpr int FAILED_RESUMES = 10;
+constexpr double FAILED_RESUME_WINDOW_SECONDS = 60.0;
+// Repeated refusals are counted and summed up in the log this often.
+constexpr double REFUSAL_SUMMARY_SECONDS = 10.0;
+// Games in one CH_GAMES reply, and its bytes: a line is about 150 bytes at
+// most, so nearly always 100 games; fewer when names with escapes make their
+// lines long. A page always fits in what a connection may have queued.
+constexpr int GAMES_PAGE = 100;
+constexpr size_t GAMES_PAGE_BYTES = 15 * 1024;
 // On shutdown, the time allowed to write the last frames.
 constexpr int SHUTDOWN_FLUSH_MS = 1000;
 
@@ -44,15 +63,19 @@ double secondsBetween(Clock::time_point a, Clock::time_point b) {
 
 }  // namespace
 
-PublicServer::PublicServer(const ServerOptions& options, Archive* archive) : options_(options) {
+PublicServer::PublicServer(const ServerOptions& options, Archive* archive)
+    : options_(options), failedResumes_(FAILED_RESUMES, FAILED_RESUME_WINDOW_SECONDS) {
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
-    shared_.archive = archive;
+    if (archive) archiveWriter_ = std::make_unique<ArchiveWriter>(*archive);
+    shared_.archive = archiveWriter_.get();
     shared_.verbose = options.verbose;
     shared_.reconnectWindow = options.reconnectWindow;
+    shared_.maxDeserted = options.maxDesertedGames;
 }
 
 PublicServer::~PublicServer() {
     tables_.clear();
+    archiveWriter_.reset();  // what is queued is written or spooled
     for (auto& entry : connections_) close(entry.second->fd);
     if (listener_ >= 0) close(listener_);
     if (epoll_ >= 0) close(epoll_);
@@ -80,6 +103,7 @@ bool PublicServer::listen() {
 void PublicServer::pass(int waitMs) {
     epoll_event events[EVENTS_PER_WAIT];
     const int n = epoll_wait(epoll_, events, EVENTS_PER_WAIT, waitMs);
+    pages_.clear();
     if (n < 0 && errno != EINTR) std::perror("epoll_wait");
     for (int k = 0; k < n; ++k) {
         if (events[k].data.u64 == LISTENER_ID) {
@@ -88,11 +112,14 @@ void PublicServer::pass(int waitMs) {
         }
         auto it = connections_.find(long(events[k].data.u64));
         if (it == connections_.end()) continue;
+        it->second->touch();
+        if (events[k].events & EPOLLOUT) it->second->writeDue = true;
         if (events[k].events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) readFrom(*it->second);
     }
     pair();
-    if (secondsBetween(lastSweep_, Clock::now()) >= SWEEP_SECONDS) sweep();
-    reap();
+    const bool swept = secondsBetween(lastSweep_, Clock::now()) >= SWEEP_SECONDS;
+    if (swept) sweep();
+    reap(swept);
 }
 
 void PublicServer::acceptAll() {
@@ -124,24 +151,26 @@ void PublicServer::adopt(int fd, const char* address, bool loopback) {
     c->fd = fd;
     std::snprintf(c->address, sizeof c->address, "%s", address);
     c->loopback = loopback;
+    c->touchList = &touched_;
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLRDHUP;
     ev.data.u64 = uint64_t(c->id);
     epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
-    ++perAddress_[c->address];
+    shared_.addresses.add(c->address);
     if (options_.verbose) logLine(0, "connection from %s", address);
     connections_[c->id] = std::move(c);
 }
 
 bool PublicServer::admitAddress(const char* address, bool loopback) {
     if (int(connections_.size()) >= options_.maxConnections) {
-        logLine(0, "connection limit %d reached, %s refused", options_.maxConnections, address);
+        refusals_.refused(0, address, "the connection limit is reached", "limit " + std::to_string(options_.maxConnections));
         return false;
     }
     if (loopback && !options_.limitLoopback) return true;
-    auto it = perAddress_.find(address);
-    if (it != perAddress_.end() && it->second >= options_.maxPerAddress) {
-        logLine(0, "%s already has %d connections, the limit per address: refused", address, it->second);
+    const int held = shared_.addresses.of(address);
+    if (held >= options_.maxPerAddress) {
+        refusals_.refused(0, address, "the limit per address is reached",
+                          std::to_string(held) + " connections or deserted seats");
         return false;
     }
     return true;
@@ -181,6 +210,8 @@ bool PublicServer::admit(Connection& c) {
         }
         switch (type) {
             case CH_GAMES:
+                r.keep(GAMES_REQUEST_SIZE);
+                return true;
             case CH_RESUME:
             case CH_WATCH:
                 r.keep(0);
@@ -210,7 +241,8 @@ bool PublicServer::admit(Connection& c) {
         const bool fits = (type == CH_JOIN && len > 0 && len <= MAX_JOIN_NAME) ||
                           (type == CH_RESUME && len == SESSION_TOKEN_SIZE) ||
                           (type == CH_WATCH && (len == 0 || len == 4)) ||
-                          ((type == CH_GAMES || type == CH_HELLO) && len == 0) || type == CH_PING;
+                          (type == CH_GAMES && (len == 0 || len == GAMES_REQUEST_SIZE)) ||
+                          (type == CH_HELLO && len == 0) || type == CH_PING;
         if (!fits) {
             refuse(c, "not a join, resume, watch or games request");
             return false;
@@ -218,17 +250,17 @@ bool PublicServer::admit(Connection& c) {
         r.keep(type == CH_PING ? MESSAGE_BUFFER_SIZE : len);
         return true;
     }
-    // Waiting or watching: pings are answered, a watcher's move refused, the rest skipped.
-    r.keep(type == CH_PING ? MESSAGE_BUFFER_SIZE : 0);
+    // Waiting or watching: pings and lists are answered, a watcher's move refused, the rest skipped.
+    r.keep(type == CH_PING ? MESSAGE_BUFFER_SIZE : type == CH_GAMES ? GAMES_REQUEST_SIZE : 0);
     return true;
 }
 
 void PublicServer::dispatch(Connection& c) {
     const FrameReader& r = c.reader;
     const int type = r.type();
-    if (type == CH_GAMES) return answerGames(c);
+    if (type == CH_GAMES) return askGames(c);
     if (type == CH_PING && c.role != Connection::PLAYING && r.length() >= 0) {
-        if (!c.queue(CH_PING, r.payload(), r.kept())) c.closing = true;
+        c.queue(CH_PING, r.payload(), r.kept());
         return;
     }
     switch (c.role) {
@@ -265,20 +297,15 @@ void PublicServer::dispatchPlaying(Connection& c, Table& t) {
             t.leave(c.seat);
             return join(c);
         case CH_TEXT:
-            if (!chatAllowed(c)) return;
+            if (!chatAllowed(c, t)) return;
             break;
     }
     t.referee().handle(c.seat, r);
     if (r.type() == CH_HELLO) t.helloFrom(c.seat);
 }
 
-bool PublicServer::chatAllowed(Connection& c) {
-    const Clock::time_point now = Clock::now();
-    while (!c.chat.empty() && secondsBetween(c.chat.front(), now) > CHAT_WINDOW_SECONDS) c.chat.pop_front();
-    if (int(c.chat.size()) < options_.chatLines) {
-        c.chat.push_back(now);
-        return true;
-    }
+bool PublicServer::chatAllowed(Connection& c, Table& t) {
+    if (t.chatAllowed(c.seat, options_.chatLines, CHAT_WINDOW_SECONDS, Clock::now())) return true;
     logLine(c.game, "%s sends more than %d chat lines in 10 s: line dropped", c.name.c_str(), options_.chatLines);
     char notice[96];
     std::snprintf(notice, sizeof notice, "chat limit: %d lines per 10 seconds", options_.chatLines);
@@ -288,13 +315,20 @@ bool PublicServer::chatAllowed(Connection& c) {
 
 void PublicServer::join(Connection& c) {
     const FrameReader& r = c.reader;
-    c.name.assign(reinterpret_cast<const char*>(r.payload()), size_t(r.kept()));
+    // Control characters would forge lines in the log and games in the list.
+    c.name = cleanName(reinterpret_cast<const char*>(r.payload()), size_t(r.kept()));
     c.role = Connection::QUEUED;
     queue_.push_back(c.id);
     logLine(0, "%s joins from %s", c.name.c_str(), c.address);
 }
 
 void PublicServer::resume(Connection& c) {
+    const Clock::time_point now = Clock::now();
+    if (failedResumes_.blocked(c.address, now)) {
+        static const char notice[] = "too many failed resumes from your address: try again later";
+        c.queue(CH_TEXT, notice, int(sizeof notice - 1));
+        return refuse(c, "resume refused: too many failed resumes");
+    }
     const SessionToken token = [&] {
         SessionToken t{};
         std::memcpy(t.data(), c.reader.payload(), t.size());
@@ -305,6 +339,9 @@ void PublicServer::resume(Connection& c) {
     if (table == tables_.end() || !table->second->running()) {
         static const char notice[] = "unknown or expired session";
         c.queue(CH_TEXT, notice, int(sizeof notice - 1));
+        if (failedResumes_.fail(c.address, now))
+            logLine(0, "%s failed to resume %d times within %.0f s: its resumes are refused for now", c.address,
+                    FAILED_RESUMES, FAILED_RESUME_WINDOW_SECONDS);
         return refuse(c, "unknown or expired session token");
     }
     table->second->resume(it->second.seat, &c);
@@ -328,17 +365,59 @@ void PublicServer::watch(Connection& c) {
     it->second->addWatcher(&c);
 }
 
-// One line per running game: number, white, black and moves, by tabs.
-void PublicServer::answerGames(Connection& c) {
-    std::string list;
-    for (const auto& entry : tables_)
-        if (entry.second->running()) list += entry.second->listing();
-    if (!c.queue(CH_GAMES, list.data(), int(list.size()))) c.closing = true;
+// A request for the list: answered now if this connection's turn has come,
+// else kept (the latest one) for the sweep.
+void PublicServer::askGames(Connection& c) {
+    const FrameReader& r = c.reader;
+    c.gamesFrom = r.length() == GAMES_REQUEST_SIZE && r.kept() == GAMES_REQUEST_SIZE ? decodeInt32(r.payload()) : 0;
+    c.gamesPending = true;
+    answerGames(c, Clock::now());
+}
+
+// One line per running game: number, white, black and moves, by tabs; one
+// page of GAMES_PAGE games, the latest or those from the number asked for.
+// A reply that does not fit in the queue now waits: the asker is never
+// dropped for its own request.
+void PublicServer::answerGames(Connection& c, Clock::time_point now) {
+    if (!c.gamesPending || c.closing || secondsBetween(c.gamesAnsweredAt, now) < GAMES_INTERVAL_SECONDS) return;
+    const std::string& list = gamesPage(c.gamesFrom);
+    if (!c.hasRoomFor(int(list.size()))) return;
+    c.queue(CH_GAMES, list.data(), int(list.size()));
+    c.gamesPending = false;
+    c.gamesAnsweredAt = now;
+}
+
+// A page is made once per pass however many ask for it.
+const std::string& PublicServer::gamesPage(int from) {
+    auto cached = pages_.find(from);
+    if (cached != pages_.end()) return cached->second;
+    std::vector<std::string> lines;
+    size_t bytes = 0;
+    const auto add = [&](const Table& t) {
+        if (!t.running()) return true;
+        std::string line = t.listing();
+        if (int(lines.size()) >= GAMES_PAGE || bytes + line.size() > GAMES_PAGE_BYTES) return false;
+        bytes += line.size();
+        lines.push_back(std::move(line));
+        return true;
+    };
+    if (from > 0) {
+        for (auto it = tables_.lower_bound(from); it != tables_.end() && add(*it->second); ++it) {
+        }
+    } else {
+        for (auto it = tables_.rbegin(); it != tables_.rend() && add(*it->second); ++it) {
+        }
+        std::reverse(lines.begin(), lines.end());
+    }
+    std::string& list = pages_[from];
+    for (const std::string& line : lines) list += line;
+    return list;
 }
 
 void PublicServer::refuse(Connection& c, const char* why) {
     const FrameReader& r = c.reader;
-    logLine(c.game, "refused %s: %s (type %d, length %d)", c.address, why, r.type(), r.length());
+    refusals_.refused(c.game, c.address, why,
+                      "type " + std::to_string(r.type()) + ", length " + std::to_string(r.length()));
     detach(c);
     c.closing = true;
 }
@@ -409,6 +488,11 @@ void PublicServer::pair() {
 void PublicServer::sweep() {
     const Clock::time_point now = Clock::now();
     lastSweep_ = now;
+    if (secondsBetween(lastSummary_, now) >= REFUSAL_SUMMARY_SECONDS) {
+        lastSummary_ = now;
+        refusals_.summarise();
+        failedResumes_.prune(now);
+    }
     for (auto& entry : connections_) {
         Connection& c = *entry.second;
         if (c.closing) continue;
@@ -417,6 +501,8 @@ void PublicServer::sweep() {
             drop(c, "never joined");
         } else if (c.reader.stalled(c.fd, STALL_SECONDS)) {
             drop(c, "stalled in the middle of a message");
+        } else {
+            answerGames(c, now);
         }
     }
     for (auto it = tables_.begin(); it != tables_.end();) {
@@ -440,24 +526,42 @@ void PublicServer::watchWrites(Connection& c) {
     epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &ev);
 }
 
-void PublicServer::reap() {
-    for (auto it = connections_.begin(); it != connections_.end();) {
-        Connection& c = *it->second;
-        if (!c.closing && !c.out.empty() && !c.flush()) drop(c, "failed while being written to");
-        if (!c.closing && c.writeWatched != !c.out.empty()) watchWrites(c);
-        if (!c.closing) {
-            ++it;
-            continue;
-        }
-        detach(c);
-        c.flush();  // a last notice (CH_QUIT, a refusal) where the socket takes it
-        epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
-        shutdown(c.fd, SHUT_RDWR);
-        close(c.fd);
-        auto count = perAddress_.find(c.address);
-        if (count != perAddress_.end() && --count->second <= 0) perAddress_.erase(count);
-        it = connections_.erase(it);
+// Looks at the connections touched in this pass, or at all of them (after a
+// sweep: a connection can also be marked closing by its game without being
+// touched).
+void PublicServer::reap(bool everyone) {
+    if (everyone)
+        for (auto& entry : connections_) entry.second->touch();
+    // By index: closing one connection can touch others (its opponent is told).
+    for (size_t k = 0; k < touched_.size(); ++k) {
+        auto it = connections_.find(touched_[k]);
+        if (it == connections_.end()) continue;
+        it->second->touched = false;
+        if (reapOne(*it->second)) connections_.erase(it);
     }
+    touched_.clear();
+}
+
+// Writes what is due and closes what is closing; true when the connection is closed.
+bool PublicServer::reapOne(Connection& c) {
+    if (!c.closing && c.writeDue) {
+        c.writeDue = false;
+        if (!c.out.empty() && !c.flush()) drop(c, "failed while being written to");
+    }
+    if (c.overflowed) {
+        logLine(c.game, "%s from %s does not read what it is sent (over %zu bytes waiting): connection closed",
+                c.name.empty() ? "a connection" : c.name.c_str(), c.address, c.queueLimit());
+        c.overflowed = false;  // one line
+    }
+    if (!c.closing && c.writeWatched != !c.out.empty()) watchWrites(c);
+    if (!c.closing) return false;
+    detach(c);
+    c.flush();  // a last notice (CH_QUIT, a refusal) where the socket takes it
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
+    shutdown(c.fd, SHUT_RDWR);
+    close(c.fd);
+    shared_.addresses.remove(c.address);
+    return true;
 }
 
 void PublicServer::shutDown() {
@@ -494,5 +598,6 @@ void PublicServer::shutDown() {
     }
     connections_.clear();
     tables_.clear();
+    if (archiveWriter_) archiveWriter_->stop();  // the unfinished games are in the archive or its spool
     logLine(0, "stopped");
 }

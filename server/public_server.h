@@ -16,12 +16,15 @@
 #include "server/connection.h"
 #include "server/options.h"
 #include "server/table.h"
+#include "server/throttle.h"
 
 class Archive;
+class ArchiveWriter;
 
 class PublicServer {
 public:
-    // `archive` may be null: then games are not kept.
+    // `archive` may be null: then games are not kept. Otherwise it is written
+    // by the server's archive thread until the server is destroyed.
     PublicServer(const ServerOptions& options, Archive* archive);
     ~PublicServer();
     PublicServer(const PublicServer&) = delete;
@@ -50,29 +53,37 @@ private:
     bool admit(Connection& c);
     void dispatch(Connection& c);
     void dispatchPlaying(Connection& c, Table& t);
-    bool chatAllowed(Connection& c);
+    bool chatAllowed(Connection& c, Table& t);
     void join(Connection& c);
     void resume(Connection& c);
     void watch(Connection& c);
-    void answerGames(Connection& c);
+    void askGames(Connection& c);
+    void answerGames(Connection& c, Clock::time_point now);
+    const std::string& gamesPage(int from);
     void refuse(Connection& c, const char* why);
     void drop(Connection& c, const char* why);
     void detach(Connection& c);
     void pair();
     void sweep();
-    void reap();
+    void reap(bool everyone);
+    bool reapOne(Connection& c);
     void watchWrites(Connection& c);
     Table* tableOf(const Connection& c);
 
     ServerOptions options_;
+    std::unique_ptr<ArchiveWriter> archiveWriter_;
     TableShared shared_;
     int listener_ = -1;
     int epoll_ = -1;
     long nextId_ = 1;
     int nextGame_ = 1;
     std::unordered_map<long, std::unique_ptr<Connection>> connections_;
-    std::unordered_map<std::string, int> perAddress_;
+    std::vector<long> touched_;  // connections to look at after this pass
     std::deque<long> queue_;  // joined players waiting, in order of arrival
     std::map<int, std::unique_ptr<Table>> tables_;
     Clock::time_point lastSweep_ = Clock::now();
+    std::map<int, std::string> pages_;  // CH_GAMES pages made in this pass, by first number asked
+    FailureLimit failedResumes_;
+    RefusalLog refusals_;
+    Clock::time_point lastSummary_ = Clock::now();
 };

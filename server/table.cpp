@@ -9,9 +9,10 @@
 
 #include "chess/rules.h"
 #include "math/timestamp.h"
-#include "server/archive.h"
+#include "server/archive_writer.h"
 #include "net/socket.h"
 #include "server/log.h"
+#include "net/peertext.h"
 
 namespace {
 
@@ -23,6 +24,13 @@ const char* resultToken(GameOutcome outcome) {
     }
 }
 
+// The kernel's random bit; rand() only when the system has no random bytes.
+bool coinFlip() {
+    uint8_t byte = 0;
+    if (!randomBytes(&byte, 1)) return std::rand() & 1;
+    return byte & 1;
+}
+
 }  // namespace
 
 Table::Table(int number, Connection* first, Connection* second, TableShared& shared, bool automaticDraws)
@@ -30,8 +38,9 @@ Table::Table(int number, Connection* first, Connection* second, TableShared& sha
     state_.automaticDraws = automaticDraws;
     state_.turnStart = getTimeStamp();
     initBoard(state_.board);
-    // As in the one-game server: one draw of rand() decides who plays white.
-    if (double(std::rand()) / 2147483647.0 < 0.5) {
+    // One random bit decides who plays white, from the tokens' source: an
+    // unseeded rand() would repeat the same sides at every start.
+    if (coinFlip()) {
         state_.teams[0] = WHITE;
         state_.teams[1] = BLACK;
     }
@@ -45,7 +54,10 @@ Table::Table(int number, Connection* first, Connection* second, TableShared& sha
     }
 }
 
-Table::~Table() { forgetTokens(); }
+Table::~Table() {
+    forgetTokens();
+    for (int i = 0; i < NUM_SEATS; ++i) clearAway(i);
+}
 
 void Table::start() {
     logLine(number_, "%s (white) against %s (black)", name(state_.teams[0] == WHITE ? 0 : 1),
@@ -54,11 +66,9 @@ void Table::start() {
 }
 
 void Table::send(int seat, int type, const void* data, int len) {
+    // A connection that does not read is closed by the queue (and logged by the loop).
     Connection* c = seats_[seat];
-    if (c && !c->closing && !c->queue(type, data, len)) {
-        logLine(number_, "%s does not read what it is sent, connection closed", name(seat));
-        c->closing = true;
-    }
+    if (c && !c->closing) c->queue(type, data, len);
 }
 
 void Table::sendToBoth(int type, const void* data, int len) {
@@ -69,7 +79,7 @@ void Table::sendToBoth(int type, const void* data, int len) {
 
 void Table::sendToWatchers(int type, const void* data, int len) {
     for (Connection* w : watchers_)
-        if (!w->closing && !w->queue(type, data, len)) w->closing = true;
+        if (!w->closing) w->queue(type, data, len);
 }
 
 void Table::log(bool detail, const char* line) {
@@ -95,23 +105,28 @@ void Table::forgetTokens() {
     }
 }
 
+// A token is good for one return: the seat gets a new one at every opening
+// and every resume, and the one before stops working.
+void Table::renewToken(int seat) {
+    if (tokenLive_[seat]) shared_.tokens.erase(tokenKey(tokens_[seat]));
+    tokenLive_[seat] = tokenSent_[seat] = false;
+    if (!newSessionToken(tokens_[seat])) {
+        logLine(number_, "no random bytes for a session token: %s cannot come back if dropped", name(seat));
+        return;
+    }
+    tokenLive_[seat] = true;
+    shared_.tokens[tokenKey(tokens_[seat])] = {number_, seat};
+    sendToken(seat);
+}
+
 void Table::opened() {
     started_ = std::time(nullptr);
-    forgetTokens();
-    for (int i = 0; i < NUM_SEATS; ++i) {
-        if (!newSessionToken(tokens_[i])) {
-            logLine(number_, "no random bytes for a session token: %s cannot come back if dropped", name(i));
-            continue;
-        }
-        tokenLive_[i] = true;
-        shared_.tokens[tokenKey(tokens_[i])] = {number_, i};
-        sendToken(i);
-    }
+    for (int i = 0; i < NUM_SEATS; ++i) renewToken(i);
 }
 
 void Table::ended(const Ending& e) {
     forgetTokens();
-    for (bool& a : away_) a = false;
+    for (int i = 0; i < NUM_SEATS; ++i) clearAway(i);
     record(resultToken(e.outcome), gameEndingNames[e.ending]);
 }
 
@@ -127,11 +142,7 @@ void Table::record(const char* result, const char* ending) {
     g.result = result;
     g.ending = ending;
     for (const PlayedMove& m : referee_.moves()) g.moves.push_back({m.fromRow, m.fromCol, m.toRow, m.toCol});
-    std::string error;
-    if (shared_.archive->add(g, error))
-        logLine(number_, "recorded in the archive: %s, %s", result, ending);
-    else
-        logLine(number_, "could not record the game: %s", error.c_str());
+    shared_.archive->submit(std::move(g));
 }
 
 void Table::helloFrom(int seat) { sendToken(seat); }
@@ -145,21 +156,63 @@ void Table::release(int seat) {
     c->seat = -1;
 }
 
+void Table::markAway(int seat, const std::string& address) {
+    away_[seat] = true;
+    awaySince_[seat] = Clock::now();
+    awayFrom_[seat] = address;
+    shared_.addresses.add(address);
+    countDeserted();
+}
+
+void Table::clearAway(int seat) {
+    if (!away_[seat]) return;
+    away_[seat] = false;
+    shared_.addresses.remove(awayFrom_[seat]);
+    awayFrom_[seat].clear();
+    countDeserted();
+}
+
+void Table::countDeserted() {
+    const bool deserted = away_[0] && away_[1] && running();
+    if (deserted == countedDeserted_) return;
+    countedDeserted_ = deserted;
+    shared_.deserted += deserted ? 1 : -1;
+}
+
+// Both players have gone. A game without a move is not worth keeping: it is
+// aborted and not archived. Past the cap on deserted games, the one who left
+// first loses at once.
+void Table::endDeserted() {
+    if (referee_.moves().empty()) {
+        logLine(number_, "both players have gone before the first move: the game is aborted");
+        done_ = true;
+        forgetTokens();
+        for (int i = 0; i < NUM_SEATS; ++i) clearAway(i);
+        return;
+    }
+    if (shared_.deserted <= shared_.maxDeserted) return;
+    const int first = awaySince_[0] <= awaySince_[1] ? 0 : 1;
+    logLine(number_, "%d games already wait for both their players: the game ends, %s left first",
+            shared_.maxDeserted, name(first));
+    referee_.end({CH_WITHDRAW, state_.teams[first] == WHITE ? OUTCOME_BLACK_WON : OUTCOME_WHITE_WON, ENDING_ABANDONED});
+}
+
 void Table::seatLost(int seat) {
     const std::string who = name(seat);
+    const std::string address = seats_[seat] ? seats_[seat]->address : "";
     release(seat);
     if (!running()) {
         logLine(number_, "%s has left", who.c_str());
         tell(1 - seat, who + " has left");
         return;
     }
-    away_[seat] = true;
-    awaySince_[seat] = Clock::now();
+    markAway(seat, address);
     char text[256];
     std::snprintf(text, sizeof text, "%s is away; the game waits %.0f s for a return", who.c_str(),
                   shared_.reconnectWindow);
     logLine(number_, "%s", text);
     tell(1 - seat, text);
+    if (away_[0] && away_[1]) endDeserted();
 }
 
 void Table::leave(int seat) {
@@ -180,7 +233,7 @@ void Table::quit(int seat) {
     for (int i = 0; i < NUM_SEATS; ++i) {
         if (seats_[i]) seats_[i]->closing = true;
         release(i);
-        away_[i] = false;
+        clearAway(i);
     }
 }
 
@@ -196,11 +249,10 @@ void Table::resume(int seat, Connection* c) {
     c->seat = seat;
     c->name = name(seat);
     c->speaksExtensions = true;  // it had a token, so it spoke them before
-    away_[seat] = false;
+    clearAway(seat);
     referee_.setSpeaksExtensions(seat);
     referee_.reopen(seat);
-    tokenSent_[seat] = false;
-    sendToken(seat);
+    renewToken(seat);
     logLine(number_, "%s is back", name(seat));
     tell(1 - seat, std::string(name(seat)) + " is back");
 }
@@ -276,10 +328,19 @@ bool Table::finished() const {
     return !seats_[0] && !seats_[1] && !away_[0] && !away_[1] && (referee_.over() || done_);
 }
 
+// Names are checked at join; escaped here as well, a tab or a line end can
+// never make a field or a game of its own.
 std::string Table::listing() const {
     const int white = state_.teams[0] == WHITE ? 0 : 1;
-    char line[2 * NAME_SIZE + 48];
-    std::snprintf(line, sizeof line, "%d\t%s\t%s\t%zu\n", number_, name(white), name(1 - white),
-                  referee_.moves().size());
-    return line;
+    return std::to_string(number_) + "\t" + escapeControls(name(white)) + "\t" + escapeControls(name(1 - white)) +
+           "\t" + std::to_string(referee_.moves().size()) + "\n";
+}
+
+bool Table::chatAllowed(int seat, int lines, double windowSeconds, Clock::time_point now) {
+    std::deque<Clock::time_point>& recent = chat_[seat];
+    while (!recent.empty() && std::chrono::duration<double>(now - recent.front()).count() > windowSeconds)
+        recent.pop_front();
+    if (int(recent.size()) >= lines) return false;
+    recent.push_back(now);
+    return true;
 }

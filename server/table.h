@@ -4,6 +4,7 @@
 // seat whose connection drops stays the player's for a window of time; its
 // token brings the player back in a new connection.
 #include <ctime>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,7 +13,7 @@
 #include "server/connection.h"
 #include "server/tokens.h"
 
-class Archive;
+class ArchiveWriter;
 
 // Where a token leads.
 struct SeatRef {
@@ -20,10 +21,32 @@ struct SeatRef {
     int seat;
 };
 
+// Connections per address, and the seats held for players who have gone:
+// a seat kept for its player's return counts against the player's address
+// like a connection, so that one address cannot pile up deserted games.
+class AddressCounts {
+public:
+    void add(const std::string& address) { ++counts_[address]; }
+    void remove(const std::string& address) {
+        auto it = counts_.find(address);
+        if (it != counts_.end() && --it->second <= 0) counts_.erase(it);
+    }
+    int of(const std::string& address) const {
+        auto it = counts_.find(address);
+        return it == counts_.end() ? 0 : it->second;
+    }
+
+private:
+    std::unordered_map<std::string, int> counts_;
+};
+
 // What the games of one server share.
 struct TableShared {
     std::unordered_map<std::string, SeatRef> tokens;  // live tokens only
-    Archive* archive = nullptr;
+    AddressCounts addresses;
+    int deserted = 0;     // running games whose players have both gone
+    int maxDeserted = 0;  // beyond this a deserted game ends at once
+    ArchiveWriter* archive = nullptr;
     bool verbose = false;
     double reconnectWindow = 40.0;
 };
@@ -72,6 +95,9 @@ public:
     bool finished() const;
     // The line of this game in the CH_GAMES list.
     std::string listing() const;
+    // Whether the seat may send one more chat line now: at most `lines` in any
+    // `windowSeconds`. The count is the seat's, so it carries across resumes.
+    bool chatAllowed(int seat, int lines, double windowSeconds, Clock::time_point now);
 
     // RefereeHost
     void send(int seat, int type, const void* data, int len) override;
@@ -84,9 +110,14 @@ public:
 private:
     void tell(int seat, const std::string& text);
     void sendToken(int seat);
+    void renewToken(int seat);
     void forgetTokens();
     void record(const char* result, const char* ending);
     void release(int seat);
+    void markAway(int seat, const std::string& address);
+    void clearAway(int seat);
+    void countDeserted();
+    void endDeserted();
 
     const int number_;
     TableShared& shared_;
@@ -98,7 +129,10 @@ private:
     bool tokenLive_[NUM_SEATS] = {false, false};
     bool tokenSent_[NUM_SEATS] = {false, false};
     bool away_[NUM_SEATS] = {false, false};
+    std::string awayFrom_[NUM_SEATS];  // the address an away seat counts against
+    bool countedDeserted_ = false;
     Clock::time_point awaySince_[NUM_SEATS];
+    std::deque<Clock::time_point> chat_[NUM_SEATS];  // when each seat's recent chat lines arrived
     std::time_t started_ = 0;
     bool done_ = false;  // ended without a result (quit): nothing more to play
 };

@@ -25,13 +25,15 @@ bool fromUrandom(uint8_t* into, size_t n) {
 
 }  // namespace
 
-bool newSessionToken(SessionToken& token) {
+bool randomBytes(uint8_t* into, size_t n) {
     size_t got = 0;
-    while (got < token.size()) {
-        const ssize_t r = getrandom(token.data() + got, token.size() - got, 0);
+    while (got < n) {
+        const ssize_t r = getrandom(into + got, n - got, 0);
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return fromUrandom(token.data(), token.size());
+        if (r < 0) return fromUrandom(into, n);
         got += size_t(r);
     }
     return true;
 }
+
+bool newSessionToken(SessionToken& token) { return randomBytes(token.data(), token.size()); }

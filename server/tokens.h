@@ -14,5 +14,9 @@ using SessionToken = std::array<uint8_t, SESSION_TOKEN_SIZE>;
 // A fresh token; false when the system has no random bytes to give.
 bool newSessionToken(SessionToken& token);
 
+// Bytes from the same source, for the server's other draws (the sides of a
+// game); false when the system has none to give.
+bool randomBytes(uint8_t* into, size_t n);
+
 // The token as a map key.
 inline std::string tokenKey(const SessionToken& token) { return std::string(token.begin(), token.end()); }

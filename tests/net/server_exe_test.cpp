@@ -57,6 +57,29 @@ TEST(ChessServerExecutable, PlaysOneGameAndExitsZeroWhenItEnds) {
     EXPECT_EQ(exitStatusWithin(pid, 5.0), 0);
 }
 
+// SIGTERM in the middle of the game, or while one player waits for the other:
+// the players are told with CH_QUIT, and the process exits.
+TEST(ChessServerExecutable, SigtermTellsThePlayers) {
+    for (const int seated : {2, 1}) {
+        const int port = freePort();
+        const pid_t pid = launch(std::to_string(port));
+        ASSERT_GT(pid, 0);
+        Peer players[2] = {Peer(connectTo(port)), Peer()};
+        ASSERT_TRUE(players[0].send(frame(CH_JOIN, bytesOf("alice"))));
+        if (seated == 2) {
+            players[1] = Peer(connectTo(port));
+            ASSERT_TRUE(players[1].send(frame(CH_JOIN, bytesOf("bob"))));
+            for (Peer& p : players)
+                for (int k = 0; k < 4; ++k) EXPECT_NE(p.read().type, -1);  // join reply, board, turn, clock
+        } else {
+            EXPECT_TRUE(players[0].quiet(0.3));  // seated, waiting
+        }
+        kill(pid, SIGTERM);
+        for (int i = 0; i < seated; ++i) EXPECT_EQ(players[i].read().type, CH_QUIT) << seated << " seated";
+        EXPECT_EQ(exitStatusWithin(pid, 2.0), 0);
+    }
+}
+
 TEST(ChessServerExecutable, RefusesABadCommandLine) {
     for (const char* port : {"seventy", "0", "65536"}) {
         const pid_t pid = fork();

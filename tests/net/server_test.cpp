@@ -37,6 +37,18 @@ TEST(Server, JoinSendsRepliesBoardFirstTurnAndClockToBothSeats) {
     EXPECT_NE(teams[0], teams[1]);
 }
 
+// A name is cleaned at join: control characters and broken UTF-8 become '?'.
+TEST(Server, NamesAreCleanedAtJoin) {
+    RunningServer s;
+    Peer seat[2] = {s.join("al\nice\t\xff"), s.join("bj\xc3\xb6rn")};
+    const std::string shown[2] = {"bj\xc3\xb6rn", "al?ice??"};
+    for (int i = 0; i < 2; ++i) {
+        const Frame reply = seat[i].read();
+        ASSERT_EQ(reply.type, CH_JOIN);
+        EXPECT_EQ(std::string(reply.payload.begin(), reply.payload.end()).substr(6), shown[i]);
+    }
+}
+
 TEST(Server, ValidMovesAreAnsweredToTheAskerInGeneratorOrder) {
     RunningServer s;
     Game g = s.startGame();

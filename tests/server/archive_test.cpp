@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <iostream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,49 @@ std::vector<Row> rowsOf(const std::string& path) {
     return rows;
 }
 
+// The number of games in the file, or -1 while it cannot be read.
+int gamesIn(const std::string& path) {
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM games", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            count = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// Whether the file holds `rows` games within `seconds`.
+bool rowsWithin(const std::string& path, int rows, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (gamesIn(path) != rows) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+int pragma(const std::string& path, const char* name) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, (std::string("PRAGMA ") + name).c_str(), -1, &st, nullptr);
+    const int value = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return value;
+}
+
+void exec(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+}
+
 void play(Game& g, Team& side, const std::vector<const char*>& moves, int lastReason = -1) {
     for (size_t k = 0; k < moves.size(); ++k) {
         const int seat = side == WHITE ? g.white : 1 - g.white;
@@ -71,7 +118,7 @@ TEST(PublicArchive, FinishedGamesAreRowsWithTheirPgn) {
             for (Peer& p : g->seat) EXPECT_EQ(p.read().type, CH_RESULT);
         for (Peer& p : mate.g.seat) expectPingEcho(p);  // the mate's row is written by now
         for (Peer& p : resigned.g.seat) expectPingEcho(p);
-        EXPECT_EQ(archive.count(), 2);
+        EXPECT_TRUE(rowsWithin(path, 2, 3.0)) << "written by the archive's thread";
     }
     const std::vector<Row> rows = rowsOf(path);
     ASSERT_EQ(rows.size(), 2u);
@@ -93,6 +140,47 @@ TEST(PublicArchive, FinishedGamesAreRowsWithTheirPgn) {
     ASSERT_EQ(game.moves.size(), 4u);
     EXPECT_EQ(game.moves[3].toRow, 4);  // Qh4: row 4, column 7
     EXPECT_EQ(game.moves[3].toCol, 7);
+    EXPECT_EQ(pragma(path, "application_id"), ARCHIVE_APPLICATION_ID) << "the file is marked as an archive";
+    EXPECT_EQ(pragma(path, "user_version"), ARCHIVE_SCHEMA_VERSION);
+    std::remove(path.c_str());
+}
+
+// Another process holds the write lock while games end: play goes on without
+// a pause, the games wait in the spool, and reach the archive once the lock is gone.
+TEST(PublicArchive, ALockedArchiveFreezesNoGameAndLosesNone) {
+    const std::string path = tempPath("locked.sqlite");
+    const std::string spool = path + ".spool";
+    std::remove(path.c_str());
+    std::remove(spool.c_str());
+    constexpr int GAMES = 3;
+    const std::string log = logOf([&] {
+        Archive archive;
+        std::string error;
+        ASSERT_TRUE(archive.open(path, error)) << error;
+        sqlite3* holder = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        RunningPublicServer s([](ServerOptions&) {}, &archive);
+        double slowest = 0;
+        for (int k = 0; k < GAMES; ++k) {
+            PublicGame pg = startPublicGame(s, "ann" + std::to_string(k), "ben" + std::to_string(k));
+            const auto sent = std::chrono::steady_clock::now();
+            ASSERT_TRUE(pg.g.seat[0].send(frame(CH_RESIGN)));
+            for (Peer& p : pg.g.seat) EXPECT_EQ(p.read().type, CH_GAME_OVER);
+            for (Peer& p : pg.g.seat) EXPECT_EQ(p.read().type, CH_RESULT);
+            for (Peer& p : pg.g.seat) expectPingEcho(p);
+            slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count());
+        }
+        EXPECT_LT(slowest, 0.1) << "an ending waited for the locked archive";
+        EXPECT_TRUE(rowsWithin(spool, GAMES, 3.0)) << "the games wait in the spool";
+        ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(holder);
+        EXPECT_TRUE(rowsWithin(path, GAMES, 3.0)) << "the spool reaches the archive";
+    });
+    if (HasFailure()) std::cerr << log;
+    EXPECT_NE(log.find("games wait in " + spool), std::string::npos) << log;
+    EXPECT_NE(log.find("the archive can be written again: 3 games from"), std::string::npos) << log;
+    EXPECT_NE(access(spool.c_str(), F_OK), 0) << "the emptied spool is removed";
     std::remove(path.c_str());
 }
 
@@ -108,12 +196,19 @@ TEST(PublicArchive, RefusesFilesThatAreNotAGameDatabase) {
         sqlite3_exec(db, "CREATE TABLE games (id INTEGER, score REAL)", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
+    const std::string otherTables = tempPath("other.sqlite"), otherProgram = tempPath("program.sqlite");
+    std::remove(otherTables.c_str());
+    std::remove(otherProgram.c_str());
+    exec(otherTables, "CREATE TABLE notes (line TEXT)");
+    exec(otherProgram, "PRAGMA application_id = 1234");
     const struct {
         std::string path;
         const char* message;
     } cases[] = {
         {text, "not a game database"},
         {foreign, "not a game database"},
+        {otherTables, "holds other tables and no games"},
+        {otherProgram, "belongs to another program"},
         {"/nonexistent-folder/games.sqlite", "cannot open or create"},
     };
     for (const auto& c : cases) {
@@ -127,6 +222,10 @@ TEST(PublicArchive, RefusesFilesThatAreNotAGameDatabase) {
     std::string first;
     std::getline(back, first);
     EXPECT_EQ(first, "these are my notes, not a database") << "the file is left as it was";
+    EXPECT_EQ(pragma(otherTables, "application_id"), 0) << "the file is left as it was";
+    EXPECT_EQ(pragma(otherTables, "journal_mode"), pragma(otherProgram, "journal_mode"));
+    std::remove(otherTables.c_str());
+    std::remove(otherProgram.c_str());
     std::remove(text.c_str());
     std::remove(foreign.c_str());
 }

@@ -3,6 +3,7 @@
 // while another goes on, and the ways back into play after a game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,12 @@ void play(Game& g, Team side, const char* m, int reason = -1) {
     expectApplied(g, seatOf(g, side), mv(m), opponentOf(side), reason);
 }
 
-// The list of running games, one "number, white, black, moves" line each.
-std::string gamesList(const Peer& p) {
-    EXPECT_TRUE(p.send(frame(CH_GAMES)));
+// The list of running games, one "number, white, black, moves" line each:
+// the latest page, or the page from game `from` on.
+std::string gamesList(const Peer& p, int from = 0) {
+    Bytes number(4);
+    encodeInt32(from, number.data());
+    EXPECT_TRUE(p.send(from > 0 ? frame(CH_GAMES, number) : frame(CH_GAMES)));
     const Frame f = p.read();
     EXPECT_EQ(f.type, CH_GAMES);
     return textOf(f);
@@ -121,6 +125,66 @@ TEST(PublicServer, AFinishedGameFreesItsSeatsWhileAnotherRuns) {
     Peer newcomer = s.join("gus");
     EXPECT_EQ(readOpening(two.g.seat[0]).substr(6), "gus");
     EXPECT_EQ(readOpening(newcomer).substr(6), "cat");
+}
+
+// The game numbers of a list, in its order.
+std::vector<int> numbersOf(const std::string& list) {
+    std::vector<int> numbers;
+    for (size_t at = 0; at < list.size(); at = list.find('\n', at) + 1) numbers.push_back(std::stoi(list.substr(at)));
+    return numbers;
+}
+
+// However many games run, a reply is one page, and asking never costs a
+// seated player its game.
+TEST(PublicServer, TheGamesListComesInPages) {
+    RunningPublicServer s;
+    constexpr int GAMES = 130, PAGE = 100;
+    std::vector<Peer> players;
+    for (int k = 0; k < 2 * GAMES; ++k) {
+        std::string name = "player" + std::to_string(k);
+        players.push_back(s.join(name + std::string(64 - name.size(), '.'), false));
+    }
+    for (Peer& p : players) readOpening(p, nullptr, false);
+    const Peer& asker = players[0];
+    const struct {
+        int from, first, last;
+    } pages[] = {{0, GAMES - PAGE + 1, GAMES}, {1, 1, PAGE}, {PAGE + 1, PAGE + 1, GAMES}, {GAMES + 1, 0, 0}};
+    for (const auto& page : pages) {
+        const std::vector<int> numbers = numbersOf(gamesList(asker, page.from));
+        ASSERT_EQ(numbers.size(), size_t(page.last - page.first + (page.last ? 1 : 0))) << "from " << page.from;
+        if (numbers.empty()) continue;
+        EXPECT_EQ(numbers.front(), page.first) << "from " << page.from;
+        EXPECT_EQ(numbers.back(), page.last) << "from " << page.from;
+    }
+    expectPingEcho(asker);
+}
+
+// Names are cleaned at join and escaped in the log and the list; chat is
+// escaped in the log. No line or game can be forged.
+TEST(PublicServer, ControlCharactersForgeNoLogLineAndNoListedGame) {
+    const std::string fakeLine = "1999-01-01T00:00:00.000Z game 1: ben resigns";
+    std::string list;
+    const std::string log = logOf([&] {
+        RunningPublicServer s([](ServerOptions& o) { o.verbose = true; });
+        PublicGame pg = startPublicGame(s, "ann\n" + fakeLine, "ben\t9\tfake\t0\n\x1b[2J\xff");
+        EXPECT_EQ(pg.reply[1].substr(6), "ann?" + fakeLine);
+        EXPECT_EQ(pg.reply[0].substr(6), "ben?9?fake?0??[2J?");
+        ASSERT_TRUE(pg.g.seat[0].send(frame(CH_TEXT, bytesOf("hi\n" + fakeLine))));
+        expectFrame(pg.g.seat[1], CH_TEXT, bytesOf("hi\n" + fakeLine), "chat itself is relayed as sent");
+        list = gamesList(pg.g.seat[0]);
+    });
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1) << list;
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\t'), 3) << list;
+    size_t lines = 0;
+    for (size_t at = 0; at < log.size(); at = log.find('\n', at) + 1, ++lines) {
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        EXPECT_NE(line.rfind("1999", 0), 0u) << "forged line: " << line;
+        // Every other line is the listener's own ("server is N") or stamped.
+        EXPECT_TRUE(line.rfind("server is ", 0) == 0 || line.find("Z game 1: ") == 23 || line.find("Z server: ") == 23)
+            << line;
+    }
+    EXPECT_GT(lines, 5u);
+    EXPECT_NE(log.find("got text :hi\\n1999"), std::string::npos) << log;
 }
 
 TEST(PublicServer, QuitEndsTheGameForBoth) {

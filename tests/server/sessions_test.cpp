@@ -40,12 +40,21 @@ TEST(PublicSessions, ADroppedPlayerComesBackWithItsToken) {
     EXPECT_EQ(board.payload[3 * (3 * 8 + 4) + 1], PAWN) << "black's pawn on e5";
     expectFrame(back, CH_CHANGE_TURN, {WHITE}, "white on turn");
     EXPECT_EQ(back.read().type, CH_TIME_REMAINING);
-    expectFrame(back, CH_SESSION, pg.token[g.white], "the same token");
+    const Frame renewed = back.read();
+    EXPECT_EQ(renewed.type, CH_SESSION);
+    EXPECT_EQ(renewed.payload.size(), 16u);
+    EXPECT_NE(renewed.payload, pg.token[g.white]) << "a token serves one return";
     expectFrame(g.blackPeer(), CH_TEXT, bytesOf(whiteName + " is back"), "the other is told");
 
     g.seat[g.white] = std::move(back);
     ASSERT_TRUE(g.whitePeer().send(frame(CH_MOVE, mv("g1f3"))));
     expectApplied(g, g.white, mv("g1f3"), BLACK);
+
+    // The used token is dead: it neither takes the seat nor disturbs the player.
+    Peer replay = s.connectPeer();
+    ASSERT_TRUE(replay.send(frame(CH_RESUME, pg.token[g.white])));
+    EXPECT_TRUE(replay.closedWithin(2.0));
+    expectPingEcho(g.whitePeer());
 }
 
 // The window passes: the game ends abandoned with the absent side losing, and its token is dead.
