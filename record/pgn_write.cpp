@@ -4,6 +4,7 @@
 
 #include "chess/rules.h"
 #include "record/pgn.h"
+#include "record/pgn_games.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ bool writeMoves(const GameRecord& game, Wrapper& out, std::string& error) {
         else if (i == 0)
             out.add(std::to_string(p.fullMoveNumber) + "...");
         out.add(san);
+        if (i < game.clocks.size() && game.clocks[i] != NO_CLOCK) out.add("{[%clk " + clockText(game.clocks[i]) + "]}");
         movePiece(p.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
         if (p.toMove == BLACK) ++p.fullMoveNumber;
         p.toMove = opponentOf(p.toMove);
