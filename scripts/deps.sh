@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
     xvfb xauth x11-utils xdotool imagemagick
     dpkg-dev desktop-file-utils
+    pgn-extract
     clang libclang-rt-14-dev
 )
 
