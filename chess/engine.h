@@ -8,10 +8,7 @@
 
 #include "chess/board.h"
 #include "chess/levels.h"
-
-struct Move {
-    int fromRow, fromCol, toRow, toCol;
-};
+#include "chess/move.h"
 
 // What the search needs to know besides the board.
 struct SearchContext {
