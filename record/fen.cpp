@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chess/position.h"
 #include "chess/rules.h"
 #include "record/notation.h"
 #include "record/shown.h"
@@ -86,7 +87,34 @@ bool readClock(const std::string& s, int& value) {
 
 }  // namespace
 
-GamePosition initialPosition() {
+static_assert(GamePosition().enPassant == NO_SQUARE, "the record and the rules mark no en passant square alike");
+
+ChessPosition chessPositionOf(const GamePosition& position) {
+    ChessPosition p;
+    p.rules = position.rules;
+    std::memcpy(p.board, position.board, sizeof(Board));
+    p.toMove = position.toMove;
+    p.castling = position.castling;
+    p.enPassant = position.enPassant;
+    p.halfMoveClock = position.halfMoveClock;
+    p.fullMoveNumber = position.fullMoveNumber;
+    return p;
+}
+
+GamePosition gamePositionOf(const ChessPosition& position) {
+    GamePosition p;
+    p.rules = position.rules;
+    std::memcpy(p.board, position.board, sizeof(Board));
+    p.toMove = position.toMove;
+    p.castling = position.castling;
+    p.enPassant = position.enPassant;
+    p.halfMoveClock = position.halfMoveClock;
+    p.fullMoveNumber = position.fullMoveNumber;
+    return p;
+}
+
+GamePosition initialPosition(RuleSet rules) {
+    if (rules == RuleSet::Standard) return gamePositionOf(startPosition(rules));
     GamePosition p;
     initBoard(p.board);
     p.toMove = WHITE;
@@ -100,10 +128,12 @@ bool samePosition(const GamePosition& a, const GamePosition& b) {
         const ChessPiece &p = a.board[sq], &q = b.board[sq];
         if (p.kind != q.kind || (p.kind != EMPTY && p.team != q.team)) return false;
     }
-    return a.toMove == b.toMove && a.halfMoveClock == b.halfMoveClock && a.fullMoveNumber == b.fullMoveNumber;
+    return a.rules == b.rules && a.toMove == b.toMove && a.castling == b.castling && a.enPassant == b.enPassant &&
+           a.halfMoveClock == b.halfMoveClock && a.fullMoveNumber == b.fullMoveNumber;
 }
 
 std::string toFen(const GamePosition& position) {
+    if (position.rules == RuleSet::Standard) return fenOf(chessPositionOf(position));
     std::string fen;
     for (int row = 0; row < 8; ++row) {
         int empty = 0;
@@ -126,7 +156,13 @@ std::string toFen(const GamePosition& position) {
     return fen;
 }
 
-bool fromFen(const std::string& text, GamePosition& position, std::string& error) {
+bool fromFen(const std::string& text, GamePosition& position, std::string& error, RuleSet rules) {
+    if (rules == RuleSet::Standard) {
+        ChessPosition p;
+        if (!parseFen(text, rules, p, error)) return false;
+        position = gamePositionOf(p);
+        return true;
+    }
     const std::vector<std::string> f = fields(text);
     if (f.size() < 2 || f.size() > 6) {
         error = "FEN needs 2 to 6 fields, not " + std::to_string(f.size());

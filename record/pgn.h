@@ -71,3 +71,9 @@ bool isTagName(const std::string& name);
 
 // The Date tag's value for a time: "2024.05.01", in local time.
 std::string pgnDate(std::time_t when);
+
+// The position after the first `ply` moves of a game whose moves are legal, as
+// every game read or written is (fewer when one is not).
+GamePosition positionAfterMoves(const GameRecord& game, size_t ply);
+// The SAN of each move, as the move list shows them.
+std::vector<std::string> sanOfMoves(const GameRecord& game);

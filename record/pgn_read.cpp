@@ -5,12 +5,13 @@
 // when the rules forbid it.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "chess/rules.h"
+#include "chess/position.h"
 #include "record/pgn.h"
 #include "record/pgn_games.h"
 
@@ -39,12 +40,15 @@ private:
     }
 
     bool readTags(GameRecord& game) {
+        RuleSet rules;
+        if (!readVariant(rules)) return false;
+        game.start = initialPosition(rules);
         const PgnTag* setUp = nullptr;
         bool haveFen = false;
         for (const PgnTag& tag : text.tags) {
             if (tag.name == "FEN") {
                 std::string why;
-                if (!fromFen(tag.value, game.start, why)) return fail(tag.line, why);
+                if (!fromFen(tag.value, game.start, why, rules)) return fail(tag.line, why);
                 haveFen = true;
             } else if (tag.name == "SetUp") {
                 if (tag.value == "1") setUp = &tag;
@@ -56,6 +60,27 @@ private:
         }
         if (setUp && !haveFen) return fail(setUp->line, "SetUp \"1\" without a FEN tag");
         return true;
+    }
+
+    // A game without a Variant tag is standard chess, as in every other
+    // program's files; this game's own tag names the classic rules.
+    bool readVariant(RuleSet& rules) {
+        rules = RuleSet::Standard;
+        for (const PgnTag& tag : text.tags) {
+            if (tag.name != "Variant") continue;
+            if (tag.value == PGN_VARIANT)
+                rules = RuleSet::Classic;
+            else if (!isStandardVariant(tag.value))
+                return fail(tag.line, "variant \"" + tag.value + "\" is not played here: only standard chess and \"" +
+                                          PGN_VARIANT + "\"");
+        }
+        return true;
+    }
+
+    static bool isStandardVariant(const std::string& name) {
+        std::string lower;
+        for (char c : name) lower += char(std::tolower(static_cast<unsigned char>(c)));
+        return lower == "standard" || lower == "chess" || lower.empty();
     }
 
     static void setTag(GameRecord& game, const std::string& name, const std::string& value) {
@@ -72,15 +97,13 @@ private:
     }
 
     bool readMoves(GameRecord& game) {
-        GamePosition p = game.start;
+        ChessPosition p = chessPositionOf(game.start);
         bool anyClock = false;
         for (const PgnMoveText& written : text.moves) {
             BoardMove m;
             std::string why;
-            if (!fromSan(p.board, p.toMove, written.san, m, why)) return fail(written.line, why + " " + where(p));
-            movePiece(p.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
-            if (p.toMove == BLACK) ++p.fullMoveNumber;
-            p.toMove = opponentOf(p.toMove);
+            if (!fromSan(p, written.san, m, why)) return fail(written.line, why + " " + where(p));
+            applyMove(p, m);
             game.moves.push_back(m);
             game.clocks.push_back(written.clockMs);
             anyClock = anyClock || written.clockMs != NO_CLOCK;
@@ -90,7 +113,7 @@ private:
     }
 
     // "(move 12)", and the game's number when it is not the file's first.
-    std::string where(const GamePosition& p) const {
+    std::string where(const ChessPosition& p) const {
         const std::string game = text.number > 1 ? "game " + std::to_string(text.number) + ", " : "";
         return "(" + game + "move " + std::to_string(p.fullMoveNumber) + ")";
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "chess/position.h"
 #include "chess/rules.h"
 #include "tests/support/random_play.h"
 #include "tests/support/scratch_dir.h"
@@ -17,34 +18,26 @@ namespace {
 
 // The moves that the SAN texts name, played one after the other from start.
 std::vector<BoardMove> movesOf(const GamePosition& start, const std::vector<std::string>& sans) {
-    GamePosition p = start;
+    ChessPosition p = chessPositionOf(start);
     std::vector<BoardMove> moves;
     for (const std::string& san : sans) {
         BoardMove m;
         std::string error;
-        EXPECT_TRUE(fromSan(p.board, p.toMove, san, m, error)) << error;
-        movePiece(p.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
-        p.toMove = opponentOf(p.toMove);
+        EXPECT_TRUE(fromSan(p, san, m, error)) << error;
+        applyMove(p, m);
         moves.push_back(m);
     }
     return moves;
 }
 
-GamePosition positionOf(const std::string& fen) {
+GamePosition positionOf(const std::string& fen, RuleSet rules = RuleSet::Classic) {
     GamePosition p;
     std::string error;
-    EXPECT_TRUE(fromFen(fen, p, error)) << error;
+    EXPECT_TRUE(fromFen(fen, p, error, rules)) << error;
     return p;
 }
 
-bool sameMoves(const std::vector<BoardMove>& a, const std::vector<BoardMove>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].fromRow != b[i].fromRow || a[i].fromCol != b[i].fromCol || a[i].toRow != b[i].toRow ||
-            a[i].toCol != b[i].toCol)
-            return false;
-    return true;
-}
+bool sameMoves(const std::vector<BoardMove>& a, const std::vector<BoardMove>& b) { return a == b; }
 
 std::string written(const GameRecord& game) {
     std::string text, error;
@@ -111,6 +104,40 @@ TEST(PgnWriter, WritesASetUpGameWithItsFenAndBlacksFirstMove) {
               "\n"
               "12... Kb8 13. e4 Kc7 14. e5 1/2-1/2\n");
     expectReadBack(written(game), game);
+}
+
+// Standard games are written as every other program writes them: no Variant
+// tag, castling, en passant, promotion and check marks, FEN with castling
+// rights and the en passant square.
+TEST(PgnWriter, WritesStandardGamesAsStandardPgn) {
+    GameRecord game;
+    game.start = initialPosition(RuleSet::Standard);
+    game.moves = movesOf(game.start, {"e4", "d5", "e5", "f5", "exf6", "Nc6", "fxg7", "Nf6", "gxh8=Q", "Bg4", "Nf3",
+                                      "Qd6", "Be2", "O-O-O", "O-O", "Qxh2+", "Kxh2"});
+    EXPECT_EQ(written(game),
+              "[Event \"?\"]\n"
+              "[Site \"?\"]\n"
+              "[Date \"????.??.??\"]\n"
+              "[Round \"?\"]\n"
+              "[White \"?\"]\n"
+              "[Black \"?\"]\n"
+              "[Result \"*\"]\n"
+              "[Termination \"unterminated\"]\n"
+              "\n"
+              "1. e4 d5 2. e5 f5 3. exf6 Nc6 4. fxg7 Nf6 5. gxh8=Q Bg4 6. Nf3 Qd6 7. Be2 O-O-O\n"
+              "8. O-O Qxh2+ 9. Kxh2 *\n");
+    expectReadBack(written(game), game);
+
+    GameRecord setUp;
+    const char* const fen = "r3k2r/8/8/3pP3/8/8/8/R3K2R w Kq d6 0 20";
+    setUp.start = positionOf(fen, RuleSet::Standard);
+    setUp.moves = movesOf(setUp.start, {"exd6", "O-O-O", "O-O", "Rxd6"});
+    setUp.result = "1/2-1/2";
+    const std::string text = written(setUp);
+    EXPECT_NE(text.find("[SetUp \"1\"]\n[FEN \"r3k2r/8/8/3pP3/8/8/8/R3K2R w Kq d6 0 20\"]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n20. exd6 O-O-O 21. O-O Rxd6 1/2-1/2\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Variant"), std::string::npos) << text;
+    expectReadBack(text, setUp);
 }
 
 TEST(PgnWriter, RefusesWhatItCannotWrite) {
@@ -272,7 +299,8 @@ TEST(PgnReader, ReadsTheGameAskedForFromAFileOfMany) {
         std::string error;
         ASSERT_TRUE(readPgn(manyGames, "games.pgn", game, error, c.number)) << c.number << ": " << error;
         EXPECT_EQ(game.event, c.event);
-        const GamePosition start = *c.fen ? positionOf(c.fen) : initialPosition();
+        const GamePosition start =
+            *c.fen ? positionOf(c.fen, RuleSet::Standard) : initialPosition(RuleSet::Standard);
         EXPECT_TRUE(samePosition(game.start, start)) << c.number;
         EXPECT_TRUE(sameMoves(game.moves, movesOf(start, c.moves))) << c.number;
         EXPECT_EQ(game.clocks, c.clocks) << c.number;
@@ -315,12 +343,24 @@ const BadCase badCases[] = {
     {"move after mate", "1. f3 e5 2. g4 Qh4# 3. a3 *", "game.pgn:1: illegal move a3 for white (move 3)"},
     {"castling", "[Variant \"No castling, en passant or promotion\"]\n1. e4 e5 2. Nf3 Nc6\n3. Bc4 Bc5 4. O-O *",
      "game.pgn:3: castling is not part of these rules: O-O for white (move 4)"},
-    {"promotion", "[FEN \"k7/4P3/8/8/8/8/8/4K3 w - - 0 1\"]\n[SetUp \"1\"]\n\n1. e8=Q *",
+    {"promotion", "[FEN \"k7/4P3/8/8/8/8/8/4K3 w - - 0 1\"]\n[SetUp \"1\"]\n[Variant \"No castling, en passant or promotion\"]\n1. e8=Q *",
      "game.pgn:4: promotion is not part of these rules: e8=Q for white (move 1)"},
+    {"standard castling without the right", "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. Rg1 Nf6 5. Rh1 Ng8 6. O-O *",
+     "game.pgn:1: illegal move O-O for white (move 6)"},
+    {"standard promotion without its piece", "[FEN \"k7/4P3/8/8/8/8/8/4K3 w - - 0 1\"]\n1. e8 *",
+     "game.pgn:2: promotion without the piece (=Q, =R, =B or =N): e8 for white (move 1)"},
+    {"kings side by side", "[FEN \"8/8/8/8/8/3k4/8/4K3 w - - 0 1\"]\n1. Ke2 *",
+     "game.pgn:2: illegal move Ke2 for white (move 1)"},
+    {"a standard FEN that is no position of the rules", "[FEN \"8/8/8/8/8/8/8/4K3 w - - 0 1\"]\n1. Ke2 *",
+     "game.pgn:1: FEN is no position of the standard rules: black has 0 kings instead of 1"},
+    {"a variant not played here", "[Event \"?\"]\n[Variant \"Crazyhouse\"]\n1. e4 *",
+     "game.pgn:2: variant \"Crazyhouse\" is not played here: only standard chess and \"No castling, en passant or promotion\""},
     {"ambiguous move", "[FEN \"k7/8/8/8/8/5N2/8/1N5K w - - 0 1\"]\n1. Nd2 *",
      "game.pgn:2: ambiguous move Nd2 for white (move 1)"},
     {"a null move", "1. e4 -- *", "game.pgn:1: not a move: -- for black (move 1)"},
-    {"bad FEN", "[Event \"?\"]\n[FEN \"8/8 w\"]\n", "game.pgn:2: FEN has 2 ranks instead of 8"},
+    {"bad FEN", "[Event \"?\"]\n[FEN \"8/8 w\"]\n", "game.pgn:2: FEN needs 8 ranks of 8 files: \"8/8\""},
+    {"bad classic FEN", "[Variant \"No castling, en passant or promotion\"]\n[FEN \"8/8 w\"]\n",
+     "game.pgn:2: FEN has 2 ranks instead of 8"},
     {"SetUp without FEN", "[SetUp \"1\"]\n1. e4 *", "game.pgn:1: SetUp \"1\" without a FEN tag"},
     {"result against the tag", "[Result \"1-0\"]\n\n1. e4 0-1\n",
      "game.pgn:3: result 0-1 differs from the Result tag \"1-0\" on line 1"},
