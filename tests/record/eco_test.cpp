@@ -1,14 +1,16 @@
 // Real game files: pgn-extract's table of openings (2,014 games in one file,
-// with castling, promotions set aside for the rules that have them, and an
-// opening comment) is read, written and read back, and pgn-extract, a reader
-// no one here wrote, reads what we write without a complaint and writes the
-// same moves in the same SAN.
+// castling in many, an opening comment before the first) is read, written and
+// read back; and pgn-extract, a reader no one here wrote, reads what we write
+// without a complaint and writes the same moves in the same SAN, for those
+// games and for random games full of castling, en passant and promotions.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "chess/position.h"
 #include "record/pgn.h"
 #include "tests/support/scratch_dir.h"
 
@@ -51,6 +53,29 @@ bool sameMoves(const std::vector<BoardMove>& a, const std::vector<BoardMove>& b)
     return true;
 }
 
+// pgn-extract reads text with no complaint and writes each of its `games`
+// games in the same SAN as the text.
+void expectPgnExtractWritesTheSameSan(const std::string& text, size_t games) {
+    const std::string written = scratchDir() + "written.pgn";
+    const std::string log = scratchDir() + "pgn-extract.log";
+    const std::string output = scratchDir() + "pgn-extract-output.pgn";
+    FILE* f = std::fopen(written.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    // Games that end in mate with the result "*" (two lines of eco.pgn itself,
+    // random games) draw a warning unless pgn-extract may put the result right.
+    const std::string command =
+        std::string(PGN_EXTRACT) + " -s --fixresulttags -l " + log + " -o " + output + " " + written + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(fileContents(log), "");
+    const std::vector<std::vector<std::string>> theirs = sanOfAll(fileContents(output));
+    const std::vector<std::vector<std::string>> ours = sanOfAll(text);
+    ASSERT_EQ(ours.size(), games);
+    ASSERT_EQ(theirs.size(), games);
+    for (size_t i = 0; i < games; ++i) EXPECT_EQ(ours[i], theirs[i]) << "game " << i + 1;
+}
+
 TEST(EcoFile, EveryGameIsReadWrittenAndReadBackToTheSameMoves) {
     const std::string eco = fileContents(ECO_PGN);
     ASSERT_FALSE(eco.empty()) << "cannot read " << ECO_PGN << " (scripts/deps.sh installs pgn-extract)";
@@ -59,7 +84,6 @@ TEST(EcoFile, EveryGameIsReadWrittenAndReadBackToTheSameMoves) {
     EXPECT_EQ(games[0].otherTags.front(), std::make_pair(std::string("ECO"), std::string("A00")));
 
     std::string all;
-    std::vector<std::vector<std::string>> ourSan;
     for (size_t i = 0; i < games.size(); ++i) {
         std::string text, error;
         ASSERT_TRUE(writePgn(games[i], text, error)) << "game " << i + 1 << ": " << error;
@@ -69,24 +93,35 @@ TEST(EcoFile, EveryGameIsReadWrittenAndReadBackToTheSameMoves) {
         EXPECT_EQ(back.otherTags, games[i].otherTags) << text;
         all += text + "\n";
     }
-    const std::string written = scratchDir() + "eco-written.pgn";
-    const std::string log = scratchDir() + "pgn-extract.log";
-    const std::string output = scratchDir() + "pgn-extract-output.pgn";
-    FILE* f = std::fopen(written.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(all.data(), 1, all.size(), f);
-    std::fclose(f);
-    // Two of the file's lines end in mate with the result "*": pgn-extract
-    // warns of that in eco.pgn itself unless it may put the result right.
-    const std::string command =
-        std::string(PGN_EXTRACT) + " -s --fixresulttags -l " + log + " -o " + output + " " + written + " > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_EQ(fileContents(log), "");
+    expectPgnExtractWritesTheSameSan(all, games.size());
+}
 
-    const std::vector<std::vector<std::string>> theirSan = sanOfAll(fileContents(output));
-    ASSERT_EQ(theirSan.size(), games.size());
-    const std::vector<std::vector<std::string>> ours = sanOfAll(all);
-    for (size_t i = 0; i < games.size(); ++i) EXPECT_EQ(ours[i], theirSan[i]) << "game " << i + 1;
+TEST(PgnExtract, ReadsRandomStandardGamesInTheSameSan) {
+    std::mt19937 rng(5);
+    std::string all;
+    int promotions = 0, enPassants = 0, castlings = 0;
+    const int count = 30;
+    for (int g = 0; g < count; ++g) {
+        GameRecord game;
+        game.start = initialPosition(RuleSet::Standard);
+        ChessPosition p = chessPositionOf(game.start);
+        for (int ply = 0; ply < 300 && gameState(p) == GameState::Playing; ++ply) {
+            const std::vector<Move> moves = legalMoves(p);
+            const Move m = moves[rng() % moves.size()];
+            promotions += m.promotion != EMPTY;
+            enPassants += moveKind(p, m) == MoveKind::EnPassant;
+            castlings += moveKind(p, m) == MoveKind::Castling;
+            applyMove(p, m);
+            game.moves.push_back(m);
+        }
+        std::string text, error;
+        ASSERT_TRUE(writePgn(game, text, error)) << error;
+        all += text + "\n";
+    }
+    EXPECT_GT(promotions, 0);
+    EXPECT_GT(enPassants, 0);
+    EXPECT_GT(castlings, 0);
+    expectPgnExtractWritesTheSameSan(all, count);
 }
 
 }  // namespace
