@@ -89,29 +89,26 @@ bool readClock(const std::string& s, int& value) {
 
 static_assert(GamePosition().enPassant == NO_SQUARE, "the record and the rules mark no en passant square alike");
 
-ChessPosition chessPositionOf(const GamePosition& position) {
-    ChessPosition p;
-    p.rules = position.rules;
-    std::memcpy(p.board, position.board, sizeof(Board));
-    p.toMove = position.toMove;
-    p.castling = position.castling;
-    p.enPassant = position.enPassant;
-    p.halfMoveClock = position.halfMoveClock;
-    p.fullMoveNumber = position.fullMoveNumber;
-    return p;
+namespace {
+
+// The two position types hold the same fields under the same names.
+template <typename To, typename From>
+To convertPosition(const From& from) {
+    To to;
+    to.rules = from.rules;
+    std::memcpy(to.board, from.board, sizeof(Board));
+    to.toMove = from.toMove;
+    to.castling = from.castling;
+    to.enPassant = from.enPassant;
+    to.halfMoveClock = from.halfMoveClock;
+    to.fullMoveNumber = from.fullMoveNumber;
+    return to;
 }
 
-GamePosition gamePositionOf(const ChessPosition& position) {
-    GamePosition p;
-    p.rules = position.rules;
-    std::memcpy(p.board, position.board, sizeof(Board));
-    p.toMove = position.toMove;
-    p.castling = position.castling;
-    p.enPassant = position.enPassant;
-    p.halfMoveClock = position.halfMoveClock;
-    p.fullMoveNumber = position.fullMoveNumber;
-    return p;
-}
+}  // namespace
+
+ChessPosition chessPositionOf(const GamePosition& position) { return convertPosition<ChessPosition>(position); }
+GamePosition gamePositionOf(const ChessPosition& position) { return convertPosition<GamePosition>(position); }
 
 GamePosition initialPosition(RuleSet rules) {
     if (rules == RuleSet::Standard) return gamePositionOf(startPosition(rules));
