@@ -2,16 +2,18 @@
 // Games as PGN text.
 //
 // The writer puts the seven tags every PGN reader expects, in their order
-// (Event, Site, Date, Round, White, Black, Result), then Variant naming these
-// rules, Termination, SetUp and FEN when the game does not start from the
-// initial position, and the caller's other tags; then the moves in SAN
+// (Event, Site, Date, Round, White, Black, Result), then, for a classic game
+// only, Variant naming its rules (a standard game is plain PGN), Termination,
+// SetUp and FEN when the game does not start from the initial position of its
+// rules, and the caller's other tags (TimeControl among them); then the moves in SAN
 // (record/notation.h), numbered, each followed by its clock as a
 // "{[%clk 1:02:03]}" comment where one is known, in lines of at most 79
 // characters, ending with the result.
 //
 // The reader takes files as other programs write them: several games one after
 // the other, of which it plays the one asked for, and in each what
-// record/pgn_games.h skips or keeps. Every move of that game must be legal; a
+// record/pgn_games.h skips or keeps. A game is played by the standard rules
+// unless its Variant tag is PGN_VARIANT. Every move of that game must be legal; a
 // bad file is refused with a message naming its line and the move
 // ("game.pgn:12: illegal move Nf3 for white (move 7)").
 #include <cstdint>
@@ -24,7 +26,7 @@
 #include "record/notation.h"
 #include "record/pgn_games.h"
 
-// The Variant tag of every game written: other readers must not assume full chess.
+// The Variant tag of every classic game written: other readers must not assume full chess.
 constexpr const char* PGN_VARIANT = "No castling, en passant or promotion";
 
 struct GameRecord {
@@ -39,7 +41,7 @@ struct GameRecord {
     // "unterminated"... Empty: "unterminated" for "*", else "normal".
     std::string termination;
     std::vector<std::pair<std::string, std::string>> otherTags;  // written after the others, in order
-    GamePosition start = initialPosition();
+    GamePosition start = initialPosition();  // its rules are the game's
     std::vector<BoardMove> moves;
     // The time left on the mover's clock after each move, in milliseconds, or
     // NO_CLOCK (record/pgn_games.h) where it is not known. Empty when no move

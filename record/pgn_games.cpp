@@ -16,11 +16,11 @@ bool allOf(const std::string& s, const char* chars) {
     return true;
 }
 
-// Move numbers ("12", the periods are tokens of their own) and annotation
-// glyphs ("!?", "+-", "=", "-/+"). "--" is left to be refused as a move: a
+// Move numbers ("12", the periods are tokens of their own), annotation glyphs
+// ("!?", "+-", "=", "-/+") and "e.p.". "--" is left to be refused as a move: a
 // skipped null move would put the other side on turn.
 bool isSkippedSymbol(const std::string& s) {
-    return allOf(s, "0123456789") || (allOf(s, "!?+-/=") && s != "--");
+    return allOf(s, "0123456789") || (allOf(s, "!?+-/=") && s != "--") || s == "e.p.";
 }
 
 bool readDigits(std::string_view& s, size_t maxDigits, int64_t& value) {

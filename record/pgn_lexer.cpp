@@ -12,7 +12,16 @@ bool isSymbolChar(char c) {
            std::string_view("_+#=:-/!?*").find(c) != std::string_view::npos;
 }
 
+// What some writers put after an en passant capture ("exd6 e.p."): one token,
+// which its periods would otherwise split.
+constexpr std::string_view EN_PASSANT_MARK = "e.p.";
+constexpr std::string_view BYTE_ORDER_MARK = "\xef\xbb\xbf";
+
 }  // namespace
+
+PgnLexer::PgnLexer(const std::string& text) : s(text) {
+    if (std::string_view(s).substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) pos = BYTE_ORDER_MARK.size();
+}
 
 PgnLexeme PgnLexer::next() {
     skipSpaceAndEscapes();
@@ -30,6 +39,10 @@ PgnLexeme PgnLexer::next() {
         case '{': return braceComment();
         case ';': return lineComment();
         default: break;
+    }
+    if (std::string_view(s).substr(pos, EN_PASSANT_MARK.size()) == EN_PASSANT_MARK) {
+        pos += EN_PASSANT_MARK.size();
+        return {PgnToken::Symbol, std::string(EN_PASSANT_MARK), at};
     }
     if (!isSymbolChar(c)) return {PgnToken::Error, "unexpected " + shownChar(c), at};
     const size_t start = pos;

@@ -10,7 +10,7 @@ enum class PgnToken {
     TagOpen,         // [
     TagClose,        // ]
     String,          // text: the value, escapes removed
-    Symbol,          // text: a move, move number, result or annotation such as "!?"
+    Symbol,          // text: a move, move number, result or annotation such as "!?" or "e.p."
     Nag,             // text: the number after '$'
     Period,
     VariationOpen,   // (
@@ -26,8 +26,8 @@ struct PgnLexeme {
 
 class PgnLexer {
 public:
-    // text must outlive the lexer.
-    explicit PgnLexer(const std::string& text) : s(text) {}
+    // text must outlive the lexer. A UTF-8 byte order mark before it is skipped.
+    explicit PgnLexer(const std::string& text);
     PgnLexeme next();
 
 private:

@@ -321,6 +321,17 @@ TEST(PgnReader, ReadsTheGameAskedForFromAFileOfMany) {
     EXPECT_NE(text.find("4. Ba4\n{[%clk 1:00:00]} 1-0"), std::string::npos) << text;
 }
 
+// What some writers add: a byte order mark before the text, "e.p." after an
+// en passant capture.
+TEST(PgnReader, TakesAByteOrderMarkAndAnEnPassantMark) {
+    GameRecord game;
+    std::string error;
+    ASSERT_TRUE(readPgn("\xef\xbb\xbf[Event \"x\"]\n\n1. e4 a6 2. e5 d5 3. exd6 e.p. *\n", "game.pgn", game, error))
+        << error;
+    EXPECT_EQ(game.event, "x");
+    EXPECT_EQ(sanOfMoves(game), (std::vector<std::string>{"e4", "a6", "e5", "d5", "exd6"}));
+}
+
 TEST(PgnReader, ResultComesFromTheTagWhenTheMovesEndWithout) {
     GameRecord game;
     std::string error;
