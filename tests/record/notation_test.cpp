@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chess/position.h"
 #include "chess/rules.h"
 #include "tests/support/board_text.h"
 #include "tests/support/random_play.h"
