@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     setDataDirOption(line.dataDir);
     GameRecord replayed;
     std::string error;
-    if (!line.replayFile.empty() && !readPgnFile(line.replayFile, replayed, error)) {
+    if (!line.replayFile.empty() && !readPgnFile(line.replayFile, replayed, error, line.gameNumber)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

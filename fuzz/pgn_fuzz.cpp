@@ -1,63 +1,65 @@
 // Any byte string as a PGN file, as a FEN and as a move: the readers refuse
-// what they cannot read with a message and never crash. The PGN reader holds the
-// other two, and the input also goes to them directly, so that their limits are
-// reached without the structure of a PGN around them. What a reader accepts is
+// what they cannot read with a message and never crash. Every game of the file
+// is played, not only the first, so that the game splitter's boundaries are
+// reached too. The PGN reader holds the other two, and the input also goes to
+// them directly, so that their limits are reached without the structure of a
+// PGN around them. What a reader accepts is
 // written again and must read back the same: the writers and readers agree on
-// every game and position either side takes.
+// every game and position either side takes, in both rule sets.
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "chess/rules.h"
+#include "chess/position.h"
 #include "record/pgn.h"
 
 namespace {
 
-bool sameMoves(const std::vector<BoardMove>& a, const std::vector<BoardMove>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].fromRow != b[i].fromRow || a[i].fromCol != b[i].fromCol || a[i].toRow != b[i].toRow ||
-            a[i].toCol != b[i].toCol)
-            return false;
-    return true;
-}
+// Far more than a small input holds; bounds the work of one run.
+constexpr int MAX_GAMES = 64;
 
-void checkPgn(const std::string& text) {
-    GameRecord game;
+void checkGame(const GameRecord& game) {
     std::string error;
-    if (!readPgn(text, "fuzz.pgn", game, error)) {
-        if (error.empty()) std::abort();
-        return;
-    }
     std::string written;
     if (!writePgn(game, written, error)) std::abort();
     GameRecord back;
     if (!readPgn(written, "written.pgn", back, error)) std::abort();
-    if (!sameMoves(back.moves, game.moves) || !samePosition(back.start, game.start) || back.result != game.result)
+    if (back.moves != game.moves || !samePosition(back.start, game.start) || back.result != game.result)
         std::abort();
 }
 
-void checkFen(const std::string& text) {
-    GamePosition p, back;
+void checkPgn(const std::string& text) {
+    PgnGames games(text, "fuzz.pgn");
+    PgnGameText gameText;
     std::string error;
-    if (!fromFen(text, p, error)) {
-        if (error.empty()) std::abort();
-        return;
+    for (int n = 0; n < MAX_GAMES && games.next(gameText, error); ++n) {
+        GameRecord game;
+        if (playPgnGame(gameText, "fuzz.pgn", game, error))
+            checkGame(game);
+        else if (error.empty())
+            std::abort();
     }
-    if (!fromFen(toFen(p), back, error) || !samePosition(p, back)) std::abort();
 }
 
-void checkSan(const std::string& text) {
-    Board board;
-    initBoard(board);
-    BoardMove m, back;
+void checkFen(const std::string& text, RuleSet rules) {
+    GamePosition p, back;
     std::string error;
-    if (!fromSan(board, WHITE, text, m, error)) {
+    if (!fromFen(text, p, error, rules)) {
         if (error.empty()) std::abort();
         return;
     }
-    const std::string san = toSan(board, m.fromRow, m.fromCol, m.toRow, m.toCol);
-    if (!fromSan(board, WHITE, san, back, error) || !sameMoves({m}, {back})) std::abort();
+    if (!fromFen(toFen(p), back, error, rules) || !samePosition(p, back)) std::abort();
+}
+
+void checkSan(const std::string& text, RuleSet rules) {
+    const ChessPosition start = chessPositionOf(initialPosition(rules));
+    BoardMove m, back;
+    std::string error;
+    if (!fromSan(start, text, m, error)) {
+        if (error.empty()) std::abort();
+        return;
+    }
+    if (!fromSan(start, toSan(start, m), back, error) || back != m) std::abort();
 }
 
 }  // namespace
@@ -65,7 +67,9 @@ void checkSan(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     checkPgn(text);
-    checkFen(text);
-    checkSan(text);
+    for (const RuleSet rules : {RuleSet::Classic, RuleSet::Standard}) {
+        checkFen(text, rules);
+        checkSan(text, rules);
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "game/playmode.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -68,6 +69,18 @@ CommandLine readCommandLine(int argc, char** argv) {
             const char* file = valueOf(i, "--replay needs the PGN file to show");
             if (!file) return line;
             line.replayFile = file;
+        } else if (i > 0 && std::strcmp(argv[i], "--game") == 0) {
+            const char* number = valueOf(i, "--game needs the number of the game in the file (1 for the first)");
+            if (!number) return line;
+            char* end = nullptr;
+            const long n = std::strtol(number, &end, 10);
+            if (*number < '0' || *number > '9' || *end != '\0' || n < 1 || n > MAX_GAME_NUMBER) {
+                line.error = std::string("--game needs a number from 1 to ") + std::to_string(MAX_GAME_NUMBER) +
+                             ", not '" + number + "'";
+                return line;
+            }
+            line.gameNumber = int(n);
+            line.gameGiven = true;
         } else if (i > 0 && std::strcmp(argv[i], "--level") == 0) {
             const char* name = valueOf(i, "--level needs a level: " + levelNames());
             if (!name || !parseLevel(name, line.level, line.error)) return line;
@@ -89,6 +102,8 @@ CommandLine readCommandLine(int argc, char** argv) {
     const bool modeWords = line.args.size() > 1;
     if (!line.replayFile.empty() && line.computerBoth)
         line.error = "--replay shows a recorded game: it plays none, with the computer or without";
+    else if (line.gameGiven && line.replayFile.empty())
+        line.error = "--game chooses the game that --replay shows: it needs --replay";
     else if (!line.replayFile.empty() && modeWords)
         line.error = "--replay shows a recorded game: it takes no play mode";
     else if (line.computerBoth && modeWords)
@@ -105,7 +120,9 @@ void printUsage(const char* program, FILE* out) {
         "       %s serve                host a game on port %d and play it\n"
         "       %s connect [HOST [PORT]] join a game (default 127.0.0.1 %d; HOST may be a name)\n"
         "       %s watch [HOST [PORT]]  follow the latest game of a public chess-server\n"
-        "       %s --replay FILE.pgn    show a recorded game; Left and Right step through it\n"
+        "       %s --replay FILE.pgn [--game N]\n"
+        "                               show a recorded game (game N of the file, default the\n"
+        "                               first); Left and Right step through it\n"
         "       %s anything-else        open the window without a game\n"
         "--level L before or after the words above sets the computer player's level:\n"
         "classic (the default, a six-ply search of material) or 1 (weakest) to 8 (strongest)\n"

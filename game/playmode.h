@@ -28,9 +28,12 @@ void printUsage(const char* program, FILE* out = stdout);
 bool wantsVersion(int argc, char** argv);
 void printVersion();
 
+// Far more games than any file a player opens holds; keeps the number an int.
+constexpr int MAX_GAME_NUMBER = 10000000;
+
 // The options, which may stand anywhere on the command line: --replay FILE
-// shows a recorded game, --computer-both has the computer play both sides of
-// a local game, --level N (or classic) sets the computer player's level,
+// shows a recorded game (--game N the file's Nth game), --computer-both has
+// the computer play both sides of a local game, --level N (or classic) sets the computer player's level,
 // --data-dir DIR reads the game's files from DIR, --log writes the
 // diagnostics to the log file. They are taken out; the other words are left for
 // choosePlayMode, so that an unknown word still plays no game. A word that
@@ -40,6 +43,8 @@ void printVersion();
 struct CommandLine {
     std::vector<char*> args;  // the command line without the options, the program first
     std::string replayFile;   // empty without --replay
+    int gameNumber = 1;       // --game N: the game of the file to replay
+    bool gameGiven = false;   // --game was given, which needs --replay
     bool computerBoth = false;
     bool levelGiven = false;
     LevelSettings level = DEFAULT_LEVEL;  // --level, when levelGiven

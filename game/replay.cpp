@@ -6,7 +6,7 @@
 #include "game/result_text.h"
 #include "game/session.h"
 #include "chess/draws.h"
-#include "chess/rules.h"
+#include "chess/position.h"
 #include "math/timestamp.h"
 #include "record/notation.h"
 
@@ -26,54 +26,35 @@ Replay replay;
 
 // The position after the first `ply` moves, and the side then to move.
 Team positionAfter(int ply, Board& b) {
-    std::memcpy(b, replay.game.start.board, sizeof(Board));
-    Team toMove = replay.game.start.toMove;
-    for (int i = 0; i < ply; ++i) {
-        const BoardMove& m = replay.game.moves[size_t(i)];
-        movePiece(b, m.fromRow, m.fromCol, m.toRow, m.toCol);
-        toMove = opponentOf(toMove);
-    }
-    return toMove;
+    const GamePosition p = positionAfterMoves(replay.game, size_t(ply));
+    std::memcpy(b, p.board, sizeof(Board));
+    return p.toMove;
 }
 
 // A drawn game ended by a rule when its last position shows one, else by
 // agreement; a won game by mate when the loser is mated, else the loser
 // resigned, or left when the record says the game was abandoned.
 GameEnding endingOf(const GameRecord& game, GameOutcome outcome) {
-    Board b;
-    std::memcpy(b, game.start.board, sizeof(Board));
-    Team toMove = game.start.toMove;
+    ChessPosition p = chessPositionOf(game.start);
     DrawTracker draws;
-    draws.reset(b, toMove, game.start.halfMoveClock);
+    draws.reset(p);
     for (const BoardMove& m : game.moves) {
-        const bool resets = isCaptureOrPawnMove(b, m.fromRow, m.fromCol, m.toRow, m.toCol);
-        movePiece(b, m.fromRow, m.fromCol, m.toRow, m.toCol);
-        toMove = opponentOf(toMove);
-        draws.recordMove(b, toMove, resets);
+        const bool resets = isCaptureOrPawnMove(p.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
+        applyMove(p, m);
+        draws.recordMove(p, resets);
     }
-    const int over = gameover(b, toMove);
+    const GameState over = gameState(p);
     if (outcome != OUTCOME_DRAWN) {
-        if (over == 1) return ENDING_CHECKMATE;
+        if (over == GameState::Checkmate) return ENDING_CHECKMATE;
         return game.termination == "abandoned" ? ENDING_ABANDONED : ENDING_RESIGNATION;
     }
-    if (over == 2) return ENDING_STALEMATE;
-    switch (draws.automaticDraw(b)) {
+    if (over == GameState::Stalemate) return ENDING_STALEMATE;
+    switch (draws.automaticDraw(p.board)) {
         case DrawRule::InsufficientMaterial: return ENDING_INSUFFICIENT_MATERIAL;
         case DrawRule::Repetition: return ENDING_REPETITION;
         case DrawRule::FiftyMoves: return ENDING_FIFTY_MOVES;
         default: return ENDING_AGREEMENT;
     }
-}
-
-std::vector<std::string> sanOf(const GameRecord& game) {
-    std::vector<std::string> san;
-    Board b;
-    std::memcpy(b, game.start.board, sizeof(Board));
-    for (const BoardMove& m : game.moves) {
-        san.push_back(toSan(b, m.fromRow, m.fromCol, m.toRow, m.toCol));
-        movePiece(b, m.fromRow, m.fromCol, m.toRow, m.toCol);
-    }
-    return san;
 }
 
 // Long names are cut so that the status line stays clear of the clock.
@@ -92,7 +73,7 @@ void startReplay(const GameRecord& game) {
     replay = Replay();
     replay.active = true;
     replay.game = game;
-    replay.san = sanOf(game);
+    replay.san = sanOfMoves(game);
     replay.ended = outcomeOfPgnResult(game.result, replay.outcome);
     if (replay.ended) replay.ending = endingOf(game, replay.outcome);
     showPly(0);

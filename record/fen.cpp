@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chess/position.h"
 #include "chess/rules.h"
 #include "record/notation.h"
 #include "record/shown.h"
@@ -86,7 +87,31 @@ bool readClock(const std::string& s, int& value) {
 
 }  // namespace
 
-GamePosition initialPosition() {
+static_assert(GamePosition().enPassant == NO_SQUARE, "the record and the rules mark no en passant square alike");
+
+namespace {
+
+// The two position types hold the same fields under the same names.
+template <typename To, typename From>
+To convertPosition(const From& from) {
+    To to;
+    to.rules = from.rules;
+    std::memcpy(to.board, from.board, sizeof(Board));
+    to.toMove = from.toMove;
+    to.castling = from.castling;
+    to.enPassant = from.enPassant;
+    to.halfMoveClock = from.halfMoveClock;
+    to.fullMoveNumber = from.fullMoveNumber;
+    return to;
+}
+
+}  // namespace
+
+ChessPosition chessPositionOf(const GamePosition& position) { return convertPosition<ChessPosition>(position); }
+GamePosition gamePositionOf(const ChessPosition& position) { return convertPosition<GamePosition>(position); }
+
+GamePosition initialPosition(RuleSet rules) {
+    if (rules == RuleSet::Standard) return gamePositionOf(startPosition(rules));
     GamePosition p;
     initBoard(p.board);
     p.toMove = WHITE;
@@ -100,10 +125,12 @@ bool samePosition(const GamePosition& a, const GamePosition& b) {
         const ChessPiece &p = a.board[sq], &q = b.board[sq];
         if (p.kind != q.kind || (p.kind != EMPTY && p.team != q.team)) return false;
     }
-    return a.toMove == b.toMove && a.halfMoveClock == b.halfMoveClock && a.fullMoveNumber == b.fullMoveNumber;
+    return a.rules == b.rules && a.toMove == b.toMove && a.castling == b.castling && a.enPassant == b.enPassant &&
+           a.halfMoveClock == b.halfMoveClock && a.fullMoveNumber == b.fullMoveNumber;
 }
 
 std::string toFen(const GamePosition& position) {
+    if (position.rules == RuleSet::Standard) return fenOf(chessPositionOf(position));
     std::string fen;
     for (int row = 0; row < 8; ++row) {
         int empty = 0;
@@ -126,7 +153,13 @@ std::string toFen(const GamePosition& position) {
     return fen;
 }
 
-bool fromFen(const std::string& text, GamePosition& position, std::string& error) {
+bool fromFen(const std::string& text, GamePosition& position, std::string& error, RuleSet rules) {
+    if (rules == RuleSet::Standard) {
+        ChessPosition p;
+        if (!parseFen(text, rules, p, error)) return false;
+        position = gamePositionOf(p);
+        return true;
+    }
     const std::vector<std::string> f = fields(text);
     if (f.size() < 2 || f.size() > 6) {
         error = "FEN needs 2 to 6 fields, not " + std::to_string(f.size());

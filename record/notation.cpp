@@ -4,10 +4,13 @@
 // moves only: a pinned piece that cannot reach the square adds nothing.
 #include "record/notation.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
+#include "chess/position.h"
 #include "chess/rules.h"
 
 namespace {
@@ -74,6 +77,108 @@ bool parseSan(const std::string& s, SanParts& parts) {
     if (i < end && isRank(s[i])) parts.fromRow = '8' - s[i++];
     if (i < end && (s[i] == 'x' || s[i] == '-')) ++i;
     return i == end;
+}
+
+// Standard SAN is told from the position's legal moves (chess/position.h),
+// which already hold castling, en passant and each promotion piece.
+
+std::string standardDisambiguation(const ChessPosition& p, const std::vector<Move>& legal, const Move& m) {
+    const int kind = p.board[fromSquare(m)].kind;
+    bool others = false, sameFile = false, sameRank = false;
+    for (const Move& o : legal) {
+        if (fromSquare(o) == fromSquare(m) || toSquare(o) != toSquare(m) || p.board[fromSquare(o)].kind != kind)
+            continue;
+        others = true;
+        sameFile = sameFile || o.fromCol == m.fromCol;
+        sameRank = sameRank || o.fromRow == m.fromRow;
+    }
+    std::string s;
+    if (!others) return s;
+    if (!sameFile || sameRank) s += fileLetter(m.fromCol);
+    if (sameFile) s += rankDigit(m.fromRow);
+    return s;
+}
+
+std::string checkMark(const ChessPosition& after) {
+    if (!inCheck(after)) return "";
+    return gameState(after) == GameState::Checkmate ? "#" : "+";
+}
+
+std::string standardSan(const ChessPosition& p, const Move& m) {
+    const std::vector<Move> legal = legalMoves(p);
+    if (std::find(legal.begin(), legal.end(), m) == legal.end()) return "";
+    const MoveKind kind = moveKind(p, m);
+    const int mover = p.board[fromSquare(m)].kind;
+    std::string san;
+    if (kind == MoveKind::Castling) {
+        san = m.toCol > m.fromCol ? "O-O" : "O-O-O";
+    } else {
+        const bool capture = p.board[toSquare(m)].kind != EMPTY || kind == MoveKind::EnPassant;
+        if (mover == PAWN) {
+            if (capture) san += fileLetter(m.fromCol);
+        } else {
+            san += pieceLetters[mover];
+            san += standardDisambiguation(p, legal, m);
+        }
+        if (capture) san += 'x';
+        san += squareName(m.toRow, m.toCol);
+        if (m.promotion != EMPTY) san += std::string("=") + pieceLetters[m.promotion];
+    }
+    ChessPosition after = p;
+    applyMove(after, m);
+    return san + checkMark(after);
+}
+
+// Takes a promotion suffix ("=Q", or "Q" right after the rank) off s; false
+// when it names no piece a pawn may become.
+bool takePromotion(std::string& s, int& promotion) {
+    promotion = EMPTY;
+    const bool withSign = s.size() >= 4 && s[s.size() - 2] == '=';
+    const bool bare = s.size() >= 3 && isRank(s[s.size() - 2]) && std::isalpha(static_cast<unsigned char>(s.back()));
+    if (!withSign && !bare) return true;
+    promotion = kindOfLetter(s.back());
+    s.resize(s.size() - (withSign ? 2 : 1));
+    return promotion == QUEEN || promotion == ROOK || promotion == BISHOP || promotion == KNIGHT;
+}
+
+bool standardFromSan(const ChessPosition& p, const std::string& text, Move& move, std::string& error) {
+    const std::string where = text + " for " + teamName(p.toMove);
+    std::string s = text;
+    while (!s.empty() && std::string_view("+#!?").find(s.back()) != std::string_view::npos) s.pop_back();
+    const std::vector<Move> legal = legalMoves(p);
+    int found = 0;
+    if (isCastling(s)) {
+        const int toCol = s.size() == 3 ? 6 : 2;
+        for (const Move& m : legal)
+            if (moveKind(p, m) == MoveKind::Castling && m.toCol == toCol) move = m, ++found;
+        if (found == 1) return true;
+        error = "illegal move " + where;
+        return false;
+    }
+    int promotion;
+    SanParts parts;
+    if (!takePromotion(s, promotion) || !parseSan(s, parts) || (promotion != EMPTY && parts.kind != PAWN)) {
+        error = "not a move: " + where;
+        return false;
+    }
+    if (parts.kind == PAWN && parts.fromCol < 0) parts.fromCol = parts.toCol;
+    bool promotes = false;
+    for (const Move& m : legal) {
+        const int from = fromSquare(m);
+        if (p.board[from].kind != parts.kind || m.toRow != parts.toRow || m.toCol != parts.toCol) continue;
+        if ((parts.fromRow >= 0 && m.fromRow != parts.fromRow) || (parts.fromCol >= 0 && m.fromCol != parts.fromCol))
+            continue;
+        promotes = promotes || m.promotion != EMPTY;
+        if (m.promotion != promotion) continue;
+        move = m;
+        ++found;
+    }
+    if (found == 1) return true;
+    if (found == 0 && promotes && promotion == EMPTY)
+        error = "promotion without the piece (=Q, =R, =B or =N): " + where;
+    else
+        error = (found == 0 ? "illegal move " : "ambiguous move ") + where;
+    return false;
 }
 
 }  // namespace
@@ -152,4 +257,15 @@ bool fromSan(const Board& board, Team side, const std::string& text, BoardMove& 
     if (found == 1) return true;
     error = (found == 0 ? "illegal move " : "ambiguous move ") + where;
     return false;
+}
+
+std::string toSan(const ChessPosition& position, const Move& move) {
+    if (position.rules == RuleSet::Standard) return standardSan(position, move);
+    if (move.promotion != EMPTY) return "";
+    return toSan(position.board, move.fromRow, move.fromCol, move.toRow, move.toCol);
+}
+
+bool fromSan(const ChessPosition& position, const std::string& text, Move& move, std::string& error) {
+    if (position.rules == RuleSet::Standard) return standardFromSan(position, text, move, error);
+    return fromSan(position.board, position.toMove, text, move, error);
 }

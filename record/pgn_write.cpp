@@ -2,8 +2,9 @@
 // for the side on turn, since its SAN depends on the board it is played on.
 #include <cctype>
 
-#include "chess/rules.h"
+#include "chess/position.h"
 #include "record/pgn.h"
+#include "record/pgn_games.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ struct Wrapper {
 };
 
 bool writeMoves(const GameRecord& game, Wrapper& out, std::string& error) {
-    GamePosition p = game.start;
+    ChessPosition p = chessPositionOf(game.start);
     for (size_t i = 0; i < game.moves.size(); ++i) {
         const BoardMove& m = game.moves[i];
-        const std::string san = toSan(p.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
+        const std::string san = toSan(p, m);
         const bool onTurn = onBoard(m.fromRow, m.fromCol) && p.board[m.fromRow * 8 + m.fromCol].team == p.toMove;
         if (san.empty() || !onTurn) {
             error = "move " + std::to_string(i + 1) + " is not legal for " + teamName(p.toMove);
@@ -58,9 +59,8 @@ bool writeMoves(const GameRecord& game, Wrapper& out, std::string& error) {
         else if (i == 0)
             out.add(std::to_string(p.fullMoveNumber) + "...");
         out.add(san);
-        movePiece(p.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
-        if (p.toMove == BLACK) ++p.fullMoveNumber;
-        p.toMove = opponentOf(p.toMove);
+        if (i < game.clocks.size() && game.clocks[i] != NO_CLOCK) out.add("{[%clk " + clockText(game.clocks[i]) + "]}");
+        applyMove(p, m);
     }
     return true;
 }
@@ -97,11 +97,11 @@ bool writePgn(const GameRecord& game, std::string& text, std::string& error) {
     addTag(out, "White", game.white);
     addTag(out, "Black", game.black);
     addTag(out, "Result", game.result);
-    addTag(out, "Variant", PGN_VARIANT);
+    if (game.start.rules == RuleSet::Classic) addTag(out, "Variant", PGN_VARIANT);
     const std::string termination =
         !game.termination.empty() ? game.termination : game.result == "*" ? "unterminated" : "normal";
     addTag(out, "Termination", termination);
-    if (!samePosition(game.start, initialPosition())) {
+    if (!samePosition(game.start, initialPosition(game.start.rules))) {
         addTag(out, "SetUp", "1");
         addTag(out, "FEN", toFen(game.start));
     }

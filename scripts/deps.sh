@@ -10,6 +10,7 @@ packages=(
     stockfish  # the yardstick of the perft benchmark, the match runner and the engine tests
     xvfb xauth x11-utils xdotool imagemagick
     dpkg-dev desktop-file-utils
+    pgn-extract
     clang libclang-rt-14-dev
 )
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# --replay: files that are not games, or that hold a move these rules forbid,
-# are refused with a message naming the line, a nonzero status and no window;
+# --replay: files that are not games, or that hold a move the rules forbid, or
+# a game (--game N) the file does not hold, are refused with a message naming
+# the line or the games, a nonzero status and no window;
 # a recorded game opens on its start position, and the Right key steps
 # through it to the result banner, Left and Home back.
 # usage: e2e_replay.sh CHESS_BINARY RUN_DIR
@@ -17,7 +18,7 @@ tags='[Event "?"]
 [Result "0-1"]
 '
 printf '%s\n1. f3 e5 2. g4 Qh4# 0-1\n' "$tags" >"$work/mate.pgn"
-printf '%s\n1. f3 e5\n2. O-O Qh4# 0-1\n' "$tags" >"$work/castles.pgn"  # no castling in these rules
+printf '%s\n1. f3 e5\n2. O-O Qh4# 0-1\n' "$tags" >"$work/castles.pgn"  # the king's bishop and knight stand between
 printf '%s\n1. e4 e5 2. e8 0-1\n' "$tags" >"$work/jump.pgn"
 printf '[Event "?"]\n[Site "?"]\n[Date 2024]\n' >"$work/broken.pgn"  # an unquoted value
 
@@ -34,6 +35,10 @@ refused() {
 refused castles.pgn 10
 refused jump.pgn 9
 refused broken.pgn 3
+printf '%s\n1. f3 e5 2. g4 Qh4# 0-1\n\n%s\n1. e4 0-1\n' "$tags" "$tags" >"$work/two.pgn"
+timeout 20 "$binary" --replay "$work/two.pgn" --game 3 2>"$work/refused.err" && fail "a third game of two was shown"
+grep -q "two.pgn: there is no game 3: the file holds 2 games" "$work/refused.err" ||
+    fail "no message naming the games of the file: $(cat "$work/refused.err")"
 timeout 20 "$binary" --replay "$work/missing.pgn" 2>"$work/refused.err" && fail "a missing file was shown"
 grep -q "missing.pgn" "$work/refused.err" || fail "the missing file is not named"
 

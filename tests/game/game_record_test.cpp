@@ -339,6 +339,35 @@ TEST(Replay, StepsStayWithinTheGameAndShowEachPosition) {
     ::testing::internal::GetCapturedStdout();
 }
 
+// A game of another program: castling moves the rook too, en passant removes
+// the pawn taken, a promotion shows the new piece, and the ending is read by
+// the standard rules.
+TEST(Replay, ShowsTheSpecialMovesOfAStandardGame) {
+    startReplay(gameOf(pgnOf("1-0", "1. e4 d5 2. e5 f5 3. exf6 Nc6 4. fxg7 Nf6 5. gxh8=Q Bg4 6. Nf3 Qd6 7. Be2 "
+                                    "O-O-O 8. O-O Qxh2+ 9. Kxh2")));
+    const auto at = [](const char* square) { return board[('8' - square[1]) * 8 + (square[0] - 'a')]; };
+    replayGoTo(5);
+    EXPECT_EQ(at("f6").kind, PAWN);
+    EXPECT_EQ(at("f5").kind, EMPTY) << "the pawn taken en passant is gone";
+    replayGoTo(9);
+    EXPECT_EQ(at("h8").kind, QUEEN);
+    EXPECT_EQ(at("h8").team, WHITE);
+    replayGoTo(14);
+    EXPECT_EQ(at("c8").kind, KING);
+    EXPECT_EQ(at("d8").kind, ROOK);
+    EXPECT_EQ(at("a8").kind, EMPTY);
+    replayGoTo(15);
+    EXPECT_EQ(at("g1").kind, KING);
+    EXPECT_EQ(at("f1").kind, ROOK);
+    EXPECT_EQ(at("h1").kind, EMPTY);
+    EXPECT_EQ(replayMoves()[8], "gxh8=Q");
+    EXPECT_EQ(replayMoves()[13], "O-O-O");
+    GameOutcome outcome;
+    GameEnding ending;
+    ASSERT_TRUE(replayEnding(outcome, ending));
+    EXPECT_EQ(ending, ENDING_RESIGNATION);
+}
+
 TEST(CommandLine, OptionsAreTakenOutWhereverTheyStand) {
     struct Case {
         std::vector<std::string> words;  // after the program name

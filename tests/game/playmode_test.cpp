@@ -138,4 +138,31 @@ TEST(CommandLine, DataDirAndLogOptions) {
     EXPECT_EQ(readCommandLine(2, noFolder).error, "--data-dir needs the folder of the game's files");
 }
 
+TEST(CommandLine, GameOptionChoosesTheGameToReplay) {
+    struct Case {
+        std::vector<std::string> words;  // after the program name
+        int number;
+        const char* error;
+    } cases[] = {
+        {{"--replay", "games.pgn"}, 1, ""},
+        {{"--game", "12", "--replay", "games.pgn"}, 12, ""},
+        {{"--replay", "games.pgn", "--game", "0"}, 1, "--game needs a number from 1 to 10000000, not '0'"},
+        {{"--replay", "games.pgn", "--game", "+3"}, 1, "--game needs a number from 1 to 10000000, not '+3'"},
+        {{"--replay", "games.pgn", "--game", "2x"}, 1, "--game needs a number from 1 to 10000000, not '2x'"},
+        {{"--replay", "games.pgn", "--game", "99999999999"}, 1,
+         "--game needs a number from 1 to 10000000, not '99999999999'"},
+        {{"--replay", "games.pgn", "--game"}, 1, "--game needs the number of the game in the file (1 for the first)"},
+        {{"--game", "2"}, 2, "--game chooses the game that --replay shows: it needs --replay"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"chess"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(&w[0]);
+        const CommandLine line = readCommandLine(int(argv.size()), argv.data());
+        EXPECT_EQ(line.error, c.error) << c.words.back();
+        EXPECT_EQ(line.gameNumber, c.number) << c.words.back();
+    }
+}
+
 }  // namespace

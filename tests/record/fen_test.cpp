@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "chess/castling.h"
+#include "chess/move.h"
 #include "chess/rules.h"
 #include "tests/support/board_text.h"
 #include "tests/support/random_play.h"
@@ -119,6 +121,39 @@ TEST(Fen, PlayedPositionsComeBackFromTheirText) {
         }
     }
     EXPECT_GT(pawnsOnLastRows, 0);
+}
+
+// Standard positions keep their castling rights and en passant square; the
+// same text read as a classic position drops them and writes "-".
+TEST(Fen, StandardPositionsKeepCastlingRightsAndTheEnPassantSquare) {
+    struct Case {
+        const char* fen;
+        uint8_t castling;
+        const char* enPassant;  // "-" for none
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ALL_CASTLING, "-"},
+        {"r3k2r/8/8/3pP3/8/8/8/R3K2R w Kq d6 0 20", WHITE_KING_SIDE | BLACK_QUEEN_SIDE, "d6"},
+        {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 7", 0, "d3"},
+    };
+    for (const Case& c : cases) {
+        GamePosition p;
+        std::string error;
+        ASSERT_TRUE(fromFen(c.fen, p, error, RuleSet::Standard)) << c.fen << ": " << error;
+        EXPECT_EQ(p.rules, RuleSet::Standard);
+        EXPECT_EQ(p.castling, c.castling) << c.fen;
+        EXPECT_EQ(squareName(p.enPassant), c.enPassant) << c.fen;
+        EXPECT_EQ(toFen(p), c.fen);
+
+        GamePosition classic;
+        ASSERT_TRUE(fromFen(c.fen, classic, error)) << error;
+        const std::string fen = c.fen;
+        const size_t rights = fen.find(' ', fen.find(' ') + 1);
+        const size_t clocks = fen.find(' ', fen.find(' ', rights + 1) + 1);
+        EXPECT_EQ(toFen(classic), fen.substr(0, rights) + " - -" + fen.substr(clocks)) << c.fen;
+    }
+    EXPECT_EQ(toFen(initialPosition(RuleSet::Standard)), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_FALSE(samePosition(initialPosition(RuleSet::Standard), initialPosition()))
+        << "the rules are part of a position";
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "chess/position.h"
 #include "chess/rules.h"
 #include "tests/support/board_text.h"
 #include "tests/support/random_play.h"
@@ -192,6 +194,140 @@ TEST(San, ReadsBackEveryMoveAndMarksCheckAndMateAsTheRulesTellThem) {
         }
     }
     EXPECT_GT(checks, 0);
+    EXPECT_GT(mates, 0);
+}
+
+ChessPosition standardPosition(const char* fen) {
+    ChessPosition p;
+    std::string error;
+    EXPECT_TRUE(parseFen(fen, RuleSet::Standard, p, error)) << fen << ": " << error;
+    return p;
+}
+
+Move uciMove(const char* text) {
+    Move m{-1, -1, -1, -1};
+    EXPECT_TRUE(parseUciMove(text, m)) << text;
+    return m;
+}
+
+// Standard positions: each move both ways, the SAN written and the move it reads as.
+struct StandardCase {
+    const char* name;
+    const char* fen;
+    const char* move;  // as engines write it
+    const char* san;
+};
+
+const char* const castlingReady = "r3k2r/pppq1ppp/2n2n2/2bpp1B1/2BPP1b1/2N2N2/PPPQ1PPP/R3K2R w KQkq - 0 9";
+const char* const afterDoubleStep = "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3";
+const char* const pawnsOnSeventh = "3n4/4P2k/8/8/8/8/1p6/4K3 w - - 0 1";
+
+const StandardCase standardCases[] = {
+    {"castling on the king's side", castlingReady, "e1g1", "O-O"},
+    {"castling on the queen's side", castlingReady, "e1c1", "O-O-O"},
+    {"black castles too", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", "O-O-O"},
+    {"castling that gives check", "5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", "O-O+"},
+    {"en passant, right after the double step", afterDoubleStep, "e5f6", "exf6"},
+    {"the other pawn beside it may not", afterDoubleStep, "e5d6", ""},
+    {"promotion to a queen", pawnsOnSeventh, "e7e8q", "e8=Q"},
+    {"promotion to a rook", pawnsOnSeventh, "e7e8r", "e8=R"},
+    {"promotion to a bishop", pawnsOnSeventh, "e7e8b", "e8=B"},
+    {"promotion to a knight", pawnsOnSeventh, "e7e8n", "e8=N"},
+    {"promotion by a capture", pawnsOnSeventh, "e7d8q", "exd8=Q"},
+    {"black promotes, taking", "4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1", "b2a1q", "bxa1=Q+"},
+    {"a promotion that mates", "7k/4P1pp/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", "e8=Q#"},
+    {"a pawn move to the last row without its piece", pawnsOnSeventh, "e7e8", ""},
+    {"two knights: the file", "4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "b1d2", "Nbd2"},
+    {"two rooks on a file: the rank", "4k3/8/8/8/R7/8/8/R3K3 w - - 0 1", "a1a2", "R1a2"},
+    {"three queens: file and rank", "4k3/8/8/8/8/Q7/8/Q1Q1K3 w - - 0 1", "a1b2", "Qa1b2"},
+    {"a pinned knight does not count", "k7/8/8/8/4b3/5N2/8/1N5K w - - 0 1", "b1d2", "Nd2"},
+    {"kings never stand side by side", "8/8/8/8/8/3k4/8/4K3 w - - 0 1", "e1e2", ""},
+    {"mate", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8", "Ra8#"},
+};
+
+TEST(StandardSan, WritesAndReadsCastlingEnPassantPromotionAndMarks) {
+    for (const StandardCase& c : standardCases) {
+        const ChessPosition p = standardPosition(c.fen);
+        const Move m = uciMove(c.move);
+        EXPECT_EQ(toSan(p, m), c.san) << c.name;
+        if (!*c.san) continue;
+        Move back;
+        std::string error;
+        ASSERT_TRUE(fromSan(p, c.san, back, error)) << c.name << ": " << error;
+        EXPECT_EQ(uciMoveText(back), c.move) << c.name;
+    }
+}
+
+struct StandardReadCase {
+    const char* name;
+    const char* fen;
+    const char* text;
+    const char* move;  // null when the text is refused with `error`
+    const char* error;
+};
+
+const StandardReadCase standardReadCases[] = {
+    {"castling with zeros", castlingReady, "0-0-0", "e1c1", nullptr},
+    {"promotion without '='", pawnsOnSeventh, "e8N", "e7e8n", nullptr},
+    {"promotion in lower case", pawnsOnSeventh, "e8=q+", "e7e8q", nullptr},
+    {"castling through an attacked square", "4k3/8/8/8/8/8/5r2/4K2R w K - 0 1", "O-O", nullptr,
+     "illegal move O-O for white"},
+    {"castling without the right", "r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", "O-O", nullptr, "illegal move O-O for white"},
+    {"en passant a move too late", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq - 0 3", "exf6", nullptr,
+     "illegal move exf6 for white"},
+    {"promotion without its piece", pawnsOnSeventh, "e8", nullptr,
+     "promotion without the piece (=Q, =R, =B or =N): e8 for white"},
+    {"promotion to a king", pawnsOnSeventh, "e8=K", nullptr, "not a move: e8=K for white"},
+    {"a knight that promotes", "4k3/8/8/8/8/5N2/8/4K3 w - - 0 1", "Nd4=Q", nullptr, "not a move: Nd4=Q for white"},
+    {"promotion before the last row", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e4=Q", nullptr, "illegal move e4=Q for white"},
+    {"ambiguous", "4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Nd2", nullptr, "ambiguous move Nd2 for white"},
+};
+
+TEST(StandardSan, ReadsWhatWritersDifferInAndRefusesTheRest) {
+    for (const StandardReadCase& c : standardReadCases) {
+        const ChessPosition p = standardPosition(c.fen);
+        Move m;
+        std::string error;
+        const bool ok = fromSan(p, c.text, m, error);
+        ASSERT_EQ(ok, c.move != nullptr) << c.name << ": " << error;
+        if (ok)
+            EXPECT_EQ(uciMoveText(m), c.move) << c.name;
+        else
+            EXPECT_EQ(error, c.error) << c.name;
+    }
+}
+
+// Every legal move of positions from random standard games, promotions and
+// castlings among them: its SAN reads back as that move, and the mark after it
+// says what the rules say of the position it leads to.
+TEST(StandardSan, ReadsBackEveryMoveOfRandomGames) {
+    std::mt19937 rng(11);
+    int castlings = 0, enPassants = 0, promotions = 0, mates = 0;
+    for (int game = 0; game < 20; ++game) {
+        ChessPosition p = startPosition(RuleSet::Standard);
+        for (int ply = 0; ply < 250 && gameState(p) == GameState::Playing; ++ply) {
+            const std::vector<Move> moves = legalMoves(p);
+            for (const Move& m : moves) {
+                const std::string san = toSan(p, m);
+                Move back;
+                std::string error;
+                ASSERT_TRUE(fromSan(p, san, back, error)) << fenOf(p) << " " << san << ": " << error;
+                EXPECT_EQ(back, m) << fenOf(p) << " " << san;
+                ChessPosition after = p;
+                applyMove(after, m);
+                const char mark = gameState(after) == GameState::Checkmate ? '#' : inCheck(after) ? '+' : 0;
+                EXPECT_EQ(san.back() == '#' || san.back() == '+' ? san.back() : 0, mark) << fenOf(p) << " " << san;
+                castlings += moveKind(p, m) == MoveKind::Castling;
+                enPassants += moveKind(p, m) == MoveKind::EnPassant;
+                promotions += m.promotion != EMPTY;
+                mates += mark == '#';
+            }
+            applyMove(p, moves[rng() % moves.size()]);
+        }
+    }
+    EXPECT_GT(castlings, 0);
+    EXPECT_GT(enPassants, 0);
+    EXPECT_GT(promotions, 0);
     EXPECT_GT(mates, 0);
 }
 
