@@ -7,7 +7,7 @@ const TimeSource& steadyTimeSource() {
     return source;
 }
 
-GameClock::GameClock(const TimeControl& control, const TimeSource& source) : control_(control), source_(source) {
+GameClock::GameClock(const TimeControl& control, const TimeSource& source) : control_(control), source_(&source) {
     reset();
 }
 
@@ -21,7 +21,7 @@ void GameClock::reset() {
 
 void GameClock::startTurn(Team side) {
     running_ = side == WHITE ? RUNNING_WHITE : RUNNING_BLACK;
-    turnStart_ = source_.now();
+    turnStart_ = source_->now();
 }
 
 Millis GameClock::lagCredit(Team side, Millis networkDelay) const {
@@ -30,7 +30,7 @@ Millis GameClock::lagCredit(Team side, Millis networkDelay) const {
 
 Millis GameClock::remainingWithCredit(Millis networkDelay) const {
     const Team side = Team(running_);
-    return left_[side] - (source_.now() - turnStart_) + lagCredit(side, networkDelay);
+    return left_[side] - (source_->now() - turnStart_) + lagCredit(side, networkDelay);
 }
 
 bool GameClock::completeMove(Millis networkDelay) {
@@ -40,7 +40,7 @@ bool GameClock::completeMove(Millis networkDelay) {
         running_ = RUNNING_NONE;
         return true;
     }
-    const Millis spent = source_.now() - turnStart_;
+    const Millis spent = source_->now() - turnStart_;
     const Millis credit = std::min(lagCredit(side, networkDelay), spent);
     if (left_[side] - spent + credit <= 0) return false;
     reserve_[side] = std::min(LAG_RESERVE_MAX, reserve_[side] - credit + LAG_RESERVE_PER_MOVE);
@@ -52,13 +52,13 @@ bool GameClock::completeMove(Millis networkDelay) {
 void GameClock::stop() {
     if (running_ == RUNNING_NONE) return;
     const Team side = Team(running_);
-    left_[side] = std::max<Millis>(0, left_[side] - (source_.now() - turnStart_));
+    left_[side] = std::max<Millis>(0, left_[side] - (source_->now() - turnStart_));
     running_ = RUNNING_NONE;
 }
 
 Millis GameClock::left(Team side) const {
     if (running_ != RUNNING_NONE && side == Team(running_))
-        return std::max<Millis>(0, left_[side] - (source_.now() - turnStart_));
+        return std::max<Millis>(0, left_[side] - (source_->now() - turnStart_));
     return left_[side];
 }
 

@@ -64,7 +64,7 @@ private:
     Millis remainingWithCredit(Millis networkDelay) const;
 
     TimeControl control_;
-    const TimeSource& source_;
+    const TimeSource* source_;
     Millis left_[2] = {0, 0};     // by Team, as of turnStart_ for the running side
     Millis reserve_[2] = {0, 0};  // lag credit still available, by Team
     ClockRunning running_ = RUNNING_NONE;
