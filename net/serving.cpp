@@ -14,6 +14,7 @@
 #include "net/chessserver.h"
 #include "net/framereader.h"
 #include "net/referee.h"
+#include "net/round_trip.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ public:
 
     void log(bool, const char* line) override { std::printf("%s\n", line); }
 
+    Millis roundTrip(int seat) override { return tcpRoundTripMillis(s_.sockets[seat].fd); }
+
 private:
     ChessServer& s_;
 };
@@ -55,6 +58,7 @@ public:
         referee_.open();
         bool polled = false;
         while (!s_.stopping()) {
+            referee_.tick();  // every pass: at most a millisecond apart while idle
             const int failed = failedSeat();
             if (failed >= 0) return lostConnection(failed);
             pollfd fds[NUM_SEATS];

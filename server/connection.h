@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 
+#include "clock/time_control.h"
 #include "net/framereader.h"
 
 using Clock = std::chrono::steady_clock;
@@ -27,7 +28,10 @@ struct Connection {
     std::string out;  // bytes queued for writing
     Role role = NEW;
     std::string name;
-    bool speaksExtensions = false;  // sent CH_HELLO (or came back with a token)
+    bool saidHello = false;         // sent CH_HELLO (or came back with a token)
+    uint32_t features = 0;          // what its hello asked for and the server took
+    bool choseTimeControl = false;  // asked for timeControl while waiting; else the server's
+    TimeControl timeControl;
     int game = 0;                   // the game played or watched
     int seat = -1;
     Clock::time_point connectedAt = Clock::now();

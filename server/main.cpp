@@ -25,6 +25,7 @@ int runOneGame(const ServerOptions& options) {
     static ChessServer server;
     server.port = options.port;
     server.automaticDraws = options.automaticDraws;
+    server.timeControl = options.timeControl;
     if (!server.start()) return 1;
     pthread_join(server.thread, nullptr);
     return server.listenFailed ? 1 : 0;

@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -78,6 +79,7 @@ bool PublicServer::listen() {
 }
 
 void PublicServer::pass(int waitMs) {
+    if (nextFlagMs_ >= 0 && nextFlagMs_ + 1 < waitMs) waitMs = int(nextFlagMs_ + 1);
     epoll_event events[EVENTS_PER_WAIT];
     const int n = epoll_wait(epoll_, events, EVENTS_PER_WAIT, waitMs);
     if (n < 0 && errno != EINTR) std::perror("epoll_wait");
@@ -91,6 +93,7 @@ void PublicServer::pass(int waitMs) {
         if (events[k].events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) readFrom(*it->second);
     }
     pair();
+    tickClocks();
     if (secondsBetween(lastSweep_, Clock::now()) >= SWEEP_SECONDS) sweep();
     reap();
 }
@@ -209,8 +212,9 @@ bool PublicServer::admit(Connection& c) {
         // What a first frame may be, and its length.
         const bool fits = (type == CH_JOIN && len > 0 && len <= MAX_JOIN_NAME) ||
                           (type == CH_RESUME && len == SESSION_TOKEN_SIZE) ||
-                          (type == CH_WATCH && (len == 0 || len == 4)) ||
-                          ((type == CH_GAMES || type == CH_HELLO) && len == 0) || type == CH_PING;
+                          (type == CH_WATCH && (len == 0 || len == 4)) || (type == CH_GAMES && len == 0) ||
+                          (type == CH_HELLO && (len == 0 || len == FEATURES_PAYLOAD_SIZE)) ||
+                          (type == CH_CLOCK && len == CLOCK_CONTROL_SIZE) || type == CH_PING;
         if (!fits) {
             refuse(c, "not a join, resume, watch or games request");
             return false;
@@ -218,8 +222,11 @@ bool PublicServer::admit(Connection& c) {
         r.keep(type == CH_PING ? MESSAGE_BUFFER_SIZE : len);
         return true;
     }
-    // Waiting or watching: pings are answered, a watcher's move refused, the rest skipped.
-    r.keep(type == CH_PING ? MESSAGE_BUFFER_SIZE : 0);
+    // Waiting or watching: pings are answered, a watcher's move refused, a
+    // waiting player's hello and choice of time control kept, the rest skipped.
+    const bool choice = c.role == Connection::QUEUED && ((type == CH_HELLO && len == FEATURES_PAYLOAD_SIZE) ||
+                                                         (type == CH_CLOCK && len == CLOCK_CONTROL_SIZE));
+    r.keep(type == CH_PING ? MESSAGE_BUFFER_SIZE : choice ? len : 0);
     return true;
 }
 
@@ -236,10 +243,12 @@ void PublicServer::dispatch(Connection& c) {
             if (type == CH_JOIN) return join(c);
             if (type == CH_RESUME) return resume(c);
             if (type == CH_WATCH) return watch(c);
-            if (type == CH_HELLO) c.speaksExtensions = true;
+            if (type == CH_HELLO) return hello(c);
+            if (type == CH_CLOCK) return chooseTimeControl(c);
             return;
         case Connection::QUEUED:
-            if (type == CH_HELLO) c.speaksExtensions = true;
+            if (type == CH_HELLO) return hello(c);
+            if (type == CH_CLOCK) return chooseTimeControl(c);
             return;
         case Connection::WATCHING:
             if (type == CH_MOVE) {
@@ -286,6 +295,35 @@ bool PublicServer::chatAllowed(Connection& c) {
     return false;
 }
 
+// Before a game: the features are kept for the game to come; a hello with a
+// feature set is answered with those the server will use.
+void PublicServer::hello(Connection& c) {
+    const FrameReader& r = c.reader;
+    if (c.saidHello) return;
+    uint32_t asked = 0;
+    if (!decodeHello(r.payload(), r.kept(), asked)) return;
+    c.saidHello = true;
+    c.features = asked & (FEATURE_WHOLE_GAME | FEATURE_PUBLIC | FEATURE_CLOCK);
+    if (r.kept() == 0) return;
+    unsigned char answer[FEATURES_PAYLOAD_SIZE];
+    encodeInt32(int32_t(c.features), answer);
+    if (!c.queue(CH_HELLO, answer, FEATURES_PAYLOAD_SIZE)) c.closing = true;
+}
+
+// A waiting player's time control: it is paired only with one that plays the same.
+void PublicServer::chooseTimeControl(Connection& c) {
+    const unsigned char* p = c.reader.payload();
+    TimeControl asked{Millis(uint32_t(decodeInt32(p))), Millis(uint32_t(decodeInt32(p + 4)))};
+    if (asked.base > MAX_BASE_MILLIS || asked.increment > MAX_INCREMENT_MILLIS || (!asked.timed() && asked.increment)) {
+        static const char notice[] = "no such time control: the server's is kept";
+        if (!c.queue(CH_TEXT, notice, int(sizeof notice - 1))) c.closing = true;
+        return;
+    }
+    c.choseTimeControl = true;
+    c.timeControl = asked;
+    if (options_.verbose) logLine(0, "%s asks for time control %s", c.address, timeControlText(asked).c_str());
+}
+
 void PublicServer::join(Connection& c) {
     const FrameReader& r = c.reader;
     c.name.assign(reinterpret_cast<const char*>(r.payload()), size_t(r.kept()));
@@ -324,7 +362,7 @@ void PublicServer::watch(Connection& c) {
         c.queue(CH_QUIT, nullptr, 0);
         return refuse(c, "asked to watch a game that is not running");
     }
-    c.speaksExtensions = true;
+    if (!c.saidHello) c.features = FEATURES_OF_PLAIN_HELLO;
     it->second->addWatcher(&c);
 }
 
@@ -382,9 +420,10 @@ Table* PublicServer::tableOf(const Connection& c) {
     return it == tables_.end() ? nullptr : it->second.get();
 }
 
+// Players are paired in order of arrival within each pool: those who play
+// the same time control (their own choice, or the server's).
 void PublicServer::pair() {
-    Connection* waiting = nullptr;
-    std::deque<long> left;
+    std::vector<Connection*> waiting;  // at most one per pool
     while (!queue_.empty()) {
         const long id = queue_.front();
         queue_.pop_front();
@@ -392,18 +431,33 @@ void PublicServer::pair() {
         if (it == connections_.end()) continue;
         Connection* c = it->second.get();
         if (c->role != Connection::QUEUED || c->closing) continue;
-        if (!waiting) {
-            waiting = c;
+        const TimeControl control = c->choseTimeControl ? c->timeControl : options_.timeControl;
+        auto match = std::find_if(waiting.begin(), waiting.end(), [&](const Connection* w) {
+            return (w->choseTimeControl ? w->timeControl : options_.timeControl) == control;
+        });
+        if (match == waiting.end()) {
+            waiting.push_back(c);
             continue;
         }
+        Connection* first = *match;
+        waiting.erase(match);
         const int number = nextGame_++;
-        auto table = std::make_unique<Table>(number, waiting, c, shared_, options_.automaticDraws);
+        auto table = std::make_unique<Table>(number, first, c, shared_, options_.automaticDraws, control);
         Table& t = *table;
         tables_[number] = std::move(table);
         t.start();
-        waiting = nullptr;
     }
-    if (waiting) queue_.push_back(waiting->id);
+    for (Connection* c : waiting) queue_.push_back(c->id);
+}
+
+// Timed games end on the flag by themselves; the next wait ends in time for
+// the earliest flag.
+void PublicServer::tickClocks() {
+    nextFlagMs_ = -1;
+    for (auto& entry : tables_) {
+        const Millis until = entry.second->referee().tick();
+        if (until >= 0 && (nextFlagMs_ < 0 || until < nextFlagMs_)) nextFlagMs_ = until;
+    }
 }
 
 void PublicServer::sweep() {

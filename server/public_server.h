@@ -51,6 +51,8 @@ private:
     void dispatch(Connection& c);
     void dispatchPlaying(Connection& c, Table& t);
     bool chatAllowed(Connection& c);
+    void hello(Connection& c);
+    void chooseTimeControl(Connection& c);
     void join(Connection& c);
     void resume(Connection& c);
     void watch(Connection& c);
@@ -59,6 +61,7 @@ private:
     void drop(Connection& c, const char* why);
     void detach(Connection& c);
     void pair();
+    void tickClocks();
     void sweep();
     void reap();
     void watchWrites(Connection& c);
@@ -75,4 +78,5 @@ private:
     std::deque<long> queue_;  // joined players waiting, in order of arrival
     std::map<int, std::unique_ptr<Table>> tables_;
     Clock::time_point lastSweep_ = Clock::now();
+    Millis nextFlagMs_ = -1;  // until the earliest flag of the running games
 };

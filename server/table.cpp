@@ -9,6 +9,7 @@
 
 #include "chess/rules.h"
 #include "math/timestamp.h"
+#include "net/round_trip.h"
 #include "server/archive.h"
 #include "net/socket.h"
 #include "server/log.h"
@@ -25,9 +26,11 @@ const char* resultToken(GameOutcome outcome) {
 
 }  // namespace
 
-Table::Table(int number, Connection* first, Connection* second, TableShared& shared, bool automaticDraws)
+Table::Table(int number, Connection* first, Connection* second, TableShared& shared, bool automaticDraws,
+             const TimeControl& timeControl)
     : number_(number), shared_(shared), referee_(state_, *this), seats_{first, second} {
     state_.automaticDraws = automaticDraws;
+    state_.timeControl = timeControl;
     state_.turnStart = getTimeStamp();
     initBoard(state_.board);
     // As in the one-game server: one draw of rand() decides who plays white.
@@ -41,7 +44,7 @@ Table::Table(int number, Connection* first, Connection* second, TableShared& sha
         c->role = Connection::PLAYING;
         c->game = number_;
         c->seat = i;
-        if (c->speaksExtensions) referee_.setSpeaksExtensions(i);
+        if (c->saidHello) referee_.setFeatures(i, c->features);
     }
 }
 
@@ -68,9 +71,14 @@ void Table::sendToBoth(int type, const void* data, int len) {
 }
 
 void Table::sendToWatchers(int type, const void* data, int len) {
-    for (Connection* w : watchers_)
+    const uint32_t feature = featureOf(type);
+    for (Connection* w : watchers_) {
+        if (feature != 0 && !(w->features & feature)) continue;
         if (!w->closing && !w->queue(type, data, len)) w->closing = true;
+    }
 }
+
+Millis Table::roundTrip(int seat) { return seats_[seat] ? tcpRoundTripMillis(seats_[seat]->fd) : 0; }
 
 void Table::log(bool detail, const char* line) {
     if (!detail || shared_.verbose) logLine(number_, "%s", line);
@@ -83,7 +91,7 @@ void Table::tell(int seat, const std::string& text) {
 // Tokens go only to players that said hello: a player that knows only the
 // basic messages would leave on a frame of type 15.
 void Table::sendToken(int seat) {
-    if (!tokenLive_[seat] || tokenSent_[seat] || !referee_.speaksExtensions(seat)) return;
+    if (!tokenLive_[seat] || tokenSent_[seat] || !(referee_.features(seat) & FEATURE_PUBLIC)) return;
     send(seat, CH_SESSION, tokens_[seat].data(), SESSION_TOKEN_SIZE);
     tokenSent_[seat] = true;
 }
@@ -195,9 +203,10 @@ void Table::resume(int seat, Connection* c) {
     c->game = number_;
     c->seat = seat;
     c->name = name(seat);
-    c->speaksExtensions = true;  // it had a token, so it spoke them before
+    // It had a token, so it said hello before: its features stay the seat's.
+    c->saidHello = true;
+    c->features = referee_.features(seat);
     away_[seat] = false;
-    referee_.setSpeaksExtensions(seat);
     referee_.reopen(seat);
     tokenSent_[seat] = false;
     sendToken(seat);
@@ -232,6 +241,11 @@ void Table::addWatcher(Connection* c) {
     unsigned char left[TIMING_PAYLOAD_SIZE];
     encodeDouble(referee_.timeLeft(), left);
     c->queue(CH_TIME_REMAINING, left, TIMING_PAYLOAD_SIZE);
+    if (state_.timeControl.timed() && (c->features & FEATURE_CLOCK)) {
+        unsigned char clock[CLOCK_PAYLOAD_SIZE];
+        encodeClock(referee_.wireClock(), clock);
+        c->queue(CH_CLOCK, clock, CLOCK_PAYLOAD_SIZE);
+    }
     logLine(number_, "a spectator from %s watches", c->address);
 }
 

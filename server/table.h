@@ -31,7 +31,8 @@ struct TableShared {
 class Table : public RefereeHost {
 public:
     // Seats the two players: `first` joined first and takes seat 0.
-    Table(int number, Connection* first, Connection* second, TableShared& shared, bool automaticDraws);
+    Table(int number, Connection* first, Connection* second, TableShared& shared, bool automaticDraws,
+          const TimeControl& timeControl);
     ~Table() override;
 
     // Sends the opening frames: the game begins.
@@ -78,6 +79,8 @@ public:
     void sendToBoth(int type, const void* data, int len) override;
     void sendToWatchers(int type, const void* data, int len) override;
     void log(bool detail, const char* line) override;
+    uint32_t features() const override { return FEATURE_WHOLE_GAME | FEATURE_PUBLIC | FEATURE_CLOCK; }
+    Millis roundTrip(int seat) override;
     void opened() override;
     void ended(const Ending& ending) override;
 
