@@ -80,7 +80,10 @@ void Referee::sendJoinReply(int seat) {
 }
 
 void Referee::open() {
-    initBoard(s_.board);
+    if (s_.startPosition)
+        std::memcpy(s_.board, s_.startPosition, sizeof s_.board);
+    else
+        initBoard(s_.board);
     clock_ = GameClock(s_.timeControl, *s_.timeSource);
     for (int i = 0; i < NUM_SEATS; ++i) sendJoinReply(i);
     sendBoardToBoth();
@@ -387,6 +390,8 @@ void Referee::hello(int i, const FrameReader& r) {
     unsigned char answer[FEATURES_PAYLOAD_SIZE];
     encodeInt32(int32_t(seats_[i].features), answer);
     host_.send(i, CH_HELLO, answer, FEATURES_PAYLOAD_SIZE);
+    // The opening went out before the hello was read: the clocks follow now.
+    if (!over_) sendClock(i);
 }
 
 void Referee::clockRequest(int i, const FrameReader& r) {

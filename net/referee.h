@@ -38,6 +38,9 @@ struct GameState {
     // announced and never enforced.
     TimeControl timeControl;
     const TimeSource* timeSource = &steadyTimeSource();
+    // A game set up from this position, white to move; null: the initial
+    // position.
+    const ChessPiece* startPosition = nullptr;
 };
 
 // How a game ended, as CH_GAME_OVER and CH_RESULT tell it.

@@ -9,5 +9,5 @@ int64_t tcpRoundTripMillis(int fd) {
     tcp_info info{};
     socklen_t len = sizeof info;
     if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return 0;
-    return (int64_t(info.tcpi_rtt) + 999) / 1000;  // microseconds
+    return int64_t(info.tcpi_rtt) / 1000;  // microseconds
 }

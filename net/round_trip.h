@@ -4,5 +4,5 @@
 // network.
 #include <cstdint>
 
-// Milliseconds, rounded up; 0 when the descriptor has no estimate.
+// Whole milliseconds; 0 when the descriptor has no estimate.
 int64_t tcpRoundTripMillis(int fd);

@@ -45,7 +45,9 @@ double secondsBetween(Clock::time_point a, Clock::time_point b) {
 
 }  // namespace
 
-PublicServer::PublicServer(const ServerOptions& options, Archive* archive) : options_(options) {
+PublicServer::PublicServer(const ServerOptions& options, Archive* archive, const TimeSource& time)
+    : options_(options) {
+    shared_.timeSource = &time;
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
     shared_.archive = archive;
     shared_.verbose = options.verbose;

@@ -21,8 +21,8 @@ class Archive;
 
 class PublicServer {
 public:
-    // `archive` may be null: then games are not kept.
-    PublicServer(const ServerOptions& options, Archive* archive);
+    // `archive` may be null: then games are not kept. The game clocks read `time`.
+    PublicServer(const ServerOptions& options, Archive* archive, const TimeSource& time = steadyTimeSource());
     ~PublicServer();
     PublicServer(const PublicServer&) = delete;
     PublicServer& operator=(const PublicServer&) = delete;

@@ -31,6 +31,7 @@ Table::Table(int number, Connection* first, Connection* second, TableShared& sha
     : number_(number), shared_(shared), referee_(state_, *this), seats_{first, second} {
     state_.automaticDraws = automaticDraws;
     state_.timeControl = timeControl;
+    state_.timeSource = shared.timeSource;
     state_.turnStart = getTimeStamp();
     initBoard(state_.board);
     // As in the one-game server: one draw of rand() decides who plays white.

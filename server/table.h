@@ -26,6 +26,7 @@ struct TableShared {
     Archive* archive = nullptr;
     bool verbose = false;
     double reconnectWindow = 40.0;
+    const TimeSource* timeSource = &steadyTimeSource();  // of the game clocks
 };
 
 class Table : public RefereeHost {
