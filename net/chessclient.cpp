@@ -101,7 +101,9 @@ int ChessClient::recvMessage(double timeout) {
             closeConnection();
             return 0;
         }
-        if (!joined && type != CH_JOIN) {
+        // The answer to a hello may come first: a public server answers it
+        // while the player waits for an opponent.
+        if (!joined && type != CH_JOIN && type != CH_HELLO) {
             closeConnection();
             return count;
         }
