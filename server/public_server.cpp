@@ -305,7 +305,7 @@ void PublicServer::hello(Connection& c) {
     uint32_t asked = 0;
     if (!decodeHello(r.payload(), r.kept(), asked)) return;
     c.saidHello = true;
-    c.features = asked & (FEATURE_WHOLE_GAME | FEATURE_PUBLIC | FEATURE_CLOCK);
+    c.features = asked & PUBLIC_SERVER_FEATURES;
     if (r.kept() == 0) return;
     unsigned char answer[FEATURES_PAYLOAD_SIZE];
     encodeInt32(int32_t(c.features), answer);

@@ -164,9 +164,12 @@ void Table::seatLost(int seat) {
     }
     away_[seat] = true;
     awaySince_[seat] = Clock::now();
+    // Its clock goes on running: the flag may end the game first.
+    double wait = shared_.reconnectWindow;
+    const double clockLeft = double(referee_.clock().left(state_.teams[seat])) / 1000.0;
+    if (state_.timeControl.timed() && clockLeft < wait) wait = clockLeft;
     char text[256];
-    std::snprintf(text, sizeof text, "%s is away; the game waits %.0f s for a return", who.c_str(),
-                  shared_.reconnectWindow);
+    std::snprintf(text, sizeof text, "%s is away; the game waits %.0f s for a return", who.c_str(), wait);
     logLine(number_, "%s", text);
     tell(1 - seat, text);
 }

@@ -14,6 +14,9 @@
 
 class Archive;
 
+// The features the public server's players may ask for.
+constexpr uint32_t PUBLIC_SERVER_FEATURES = FEATURE_WHOLE_GAME | FEATURE_PUBLIC | FEATURE_CLOCK;
+
 // Where a token leads.
 struct SeatRef {
     int game;
@@ -80,7 +83,7 @@ public:
     void sendToBoth(int type, const void* data, int len) override;
     void sendToWatchers(int type, const void* data, int len) override;
     void log(bool detail, const char* line) override;
-    uint32_t features() const override { return FEATURE_WHOLE_GAME | FEATURE_PUBLIC | FEATURE_CLOCK; }
+    uint32_t features() const override { return PUBLIC_SERVER_FEATURES; }
     Millis roundTrip(int seat) override;
     void opened() override;
     void ended(const Ending& ending) override;
