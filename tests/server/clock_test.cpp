@@ -130,4 +130,36 @@ TEST(PublicClock, TimeRunsWhileAPlayerIsAwayAndTheFlagComesBeforeTheWindowEnds) 
     expectFrame(whitePeer, CH_CLOCK, clockBytes(2500, 0, CLOCK_SIDE_NONE), "the stopped clocks");
 }
 
+// Spectators get the clocks only when they asked for them.
+TEST(PublicClock, ASpectatorThatAsksForTheClockFollowsIt) {
+    FakeTime time;
+    RunningPublicServer s([](ServerOptions& o) { o.timeControl = {60000, 1000}; }, time);
+    Peer seat[2] = {joinAsking(s, "ann", {}), Peer()};
+    EXPECT_TRUE(seat[0].quiet(0.05));
+    seat[1] = joinAsking(s, "ben", {});
+    int white = 0;
+    for (int i = 0; i < 2; ++i)
+        if (readTimedOpening(seat[i], WHITE, 60000, clockBytes(60000, 60000, RUNNING_WHITE), nullptr).rfind("white", 0) == 0)
+            white = i;
+
+    Peer plain = s.connectPeer(), timed = s.connectPeer();
+    ASSERT_TRUE(plain.send(frame(CH_WATCH)));
+    Bytes request = frame(CH_HELLO, uint32Bytes(FEATURE_CLOCK)), watch = frame(CH_WATCH);
+    request.insert(request.end(), watch.begin(), watch.end());
+    ASSERT_TRUE(timed.send(request));
+    expectFrame(timed, CH_HELLO, uint32Bytes(FEATURE_CLOCK), "the feature it gets");
+    for (const Peer* w : {&plain, &timed})
+        for (int type : {CH_JOIN, CH_BOARD, CH_CHANGE_TURN, CH_TIME_REMAINING}) EXPECT_EQ(w->read().type, type);
+    expectFrame(timed, CH_CLOCK, clockBytes(60000, 60000, RUNNING_WHITE), "the clocks with the opening");
+
+    time.advance(4000);
+    ASSERT_TRUE(seat[white].send(frame(CH_MOVE, mv("e2e4"))));
+    for (const Peer* w : {&plain, &timed}) {
+        for (int type : {CH_BOARD_CHANGED, CH_CHANGE_TURN}) EXPECT_EQ(w->read().type, type);
+        expectFrame(*w, CH_TIME_REMAINING, doubleBytes(60.0), "black's game time");
+    }
+    expectFrame(timed, CH_CLOCK, clockBytes(57000, 60000, RUNNING_BLACK), "the clocks after the move");
+    EXPECT_TRUE(plain.quiet(0.1)) << "no clock frame for a spectator that did not ask";
+}
+
 }  // namespace
