@@ -153,6 +153,11 @@ inline bool decodeClock(const unsigned char in[CLOCK_PAYLOAD_SIZE], WireClock& c
 // that is not 0..7 reads as off the board (onBoard), whoever receives it.
 constexpr int SQUARE_PAYLOAD_SIZE = 2;
 constexpr int MOVE_PAYLOAD_SIZE = 2 * SQUARE_PAYLOAD_SIZE;
+// A move request may carry a fifth byte: the piece a pawn becomes on the last
+// row (a PieceKind: 1 rook, 2 knight, 3 bishop, 5 queen).
+constexpr int PROMOTION_MOVE_PAYLOAD_SIZE = MOVE_PAYLOAD_SIZE + 1;
+// CH_RULES: one byte, the game's rule set (0 classic, 1 standard).
+constexpr int RULES_PAYLOAD_SIZE = 1;
 
 struct WireSquare {
     int row, col;

@@ -24,15 +24,6 @@ namespace {
 
 GameOutcome wonBy(Team team) { return team == WHITE ? OUTCOME_WHITE_WON : OUTCOME_BLACK_WON; }
 
-// `side` could never mate by any series of legal moves: it has its king
-// alone, or nothing on the board can mate (the game's dead positions).
-// Anything more, with the other side's pieces to block its king, might.
-bool cannotMate(const Board& board, Team side) {
-    for (const ChessPiece& p : board)
-        if (p.kind != EMPTY && p.kind != KING && p.team == side) return insufficientMaterial(board);
-    return true;
-}
-
 uint32_t clockMillis(Millis ms) { return uint32_t(ms < 0 ? 0 : ms > Millis(UINT32_MAX) ? UINT32_MAX : ms); }
 
 // How an automatic draw reads in CH_RESULT.
@@ -79,20 +70,26 @@ void Referee::sendJoinReply(int seat) {
     say(DETAIL, "done sending");
 }
 
+void Referee::sendRules(int seat) {
+    const unsigned char rules = uint8_t(s_.rules);
+    notify(seat, CH_RULES, &rules, RULES_PAYLOAD_SIZE);
+}
+
 void Referee::open() {
-    if (s_.startPosition)
-        std::memcpy(s_.board, s_.startPosition, sizeof s_.board);
-    else
-        initBoard(s_.board);
+    rules_.reset(s_.rules, s_.startPosition);
+    std::memcpy(s_.board, rules_.board(), sizeof s_.board);
     clock_ = GameClock(s_.timeControl, *s_.timeSource);
-    for (int i = 0; i < NUM_SEATS; ++i) sendJoinReply(i);
+    for (int i = 0; i < NUM_SEATS; ++i) {
+        sendJoinReply(i);
+        sendRules(i);
+    }
     sendBoardToBoth();
     s_.turn = BLACK;  // the first change of turn gives it to WHITE
     changeTurns();
     sendClockToAll();
     plies_.clear();
     moves_.clear();
-    draws_.reset(s_.board, s_.turn);
+    rules_.resetDraws(draws_);
     over_ = false;
     for (Seat& seat : seats_) seat.offersDraw = seat.asksRematch = false;
     host_.opened();
@@ -100,6 +97,7 @@ void Referee::open() {
 
 void Referee::reopen(int seat) {
     sendJoinReply(seat);
+    sendRules(seat);
     sendBoard(seat);
     const unsigned char team = uint8_t(s_.turn);
     host_.send(seat, CH_CHANGE_TURN, &team, 1);
@@ -185,7 +183,7 @@ Millis Referee::tick() {
 void Referee::flagFell() {
     const Team loser = s_.turn;
     say(EVENT, "%s's flag fell", teamName(loser));
-    if (cannotMate(s_.board, opponentOf(loser)))
+    if (rules_.cannotMate(opponentOf(loser)))
         return end({CH_DRAW, OUTCOME_DRAWN, ENDING_TIME_INSUFFICIENT_MATERIAL});
     end({CH_WITHDRAW, wonBy(opponentOf(loser)), ENDING_TIME});
 }
@@ -200,7 +198,7 @@ Referee::Admit Referee::admit(int, FrameReader& r) {
             }
             break;
         case CH_MOVE:
-            if (len != MOVE_PAYLOAD_SIZE) {
+            if (len != MOVE_PAYLOAD_SIZE && len != PROMOTION_MOVE_PAYLOAD_SIZE) {
                 say(DETAIL, "invalid length for CH_MOVE");
                 return Admit::KICK;
             }
@@ -250,7 +248,7 @@ void Referee::handle(int i, const FrameReader& r) {
     const unsigned char* p = r.payload();
     switch (r.type()) {
         case CH_VALID_MOVES: return validMoves(i, decodeSquare(p));
-        case CH_MOVE: return move(i, decodeMove(p));
+        case CH_MOVE: return move(i, decodeMove(p), r.kept() == PROMOTION_MOVE_PAYLOAD_SIZE ? int(p[MOVE_PAYLOAD_SIZE]) : int(EMPTY));
         case CH_TIME_REMAINING: return timeRemaining(i);
         case CH_HELLO: return hello(i, r);
         case CH_CLOCK: return clockRequest(i, r);
@@ -272,7 +270,7 @@ void Referee::validMoves(int i, WireSquare square) {
     int rows[MAX_VALID_MOVES], cols[MAX_VALID_MOVES];
     int n = 0;
     if (onBoard(square))
-        n = getValidMoves(s_.board, square.row, square.col, rows, cols, 0);
+        n = rules_.destinations(square.row, square.col, rows, cols, MAX_VALID_MOVES);
     else
         say(DETAIL, "square %d %d out of range, no moves", square.row, square.col);
     unsigned char reply[SQUARE_PAYLOAD_SIZE * MAX_VALID_MOVES];
@@ -280,7 +278,9 @@ void Referee::validMoves(int i, WireSquare square) {
     host_.send(i, CH_VALID_MOVES, reply, SQUARE_PAYLOAD_SIZE * n);
 }
 
-void Referee::move(int i, const WireMove& m) {
+// A promotion piece names the piece a pawn becomes; a move sent without one
+// that needs one becomes a queen.
+void Referee::move(int i, const WireMove& m, int promotion) {
     const int fromRow = m.from.row, fromCol = m.from.col, toRow = m.to.row, toCol = m.to.col;
     unsigned char okay = 0;
     if (s_.teams[i] != s_.turn) {
@@ -306,19 +306,22 @@ void Referee::move(int i, const WireMove& m) {
         host_.send(i, CH_MOVE, &okay, 1);
         return flagFell();
     }
-    Ply ply;
-    std::memcpy(ply.before, s_.board, sizeof ply.before);
-    ply.mover = s_.turn;
+    if (promotion != EMPTY && promotion != ROOK && promotion != KNIGHT && promotion != BISHOP && promotion != QUEEN) {
+        say(DETAIL, "promotion to piece %d refused", promotion);
+        return host_.send(i, CH_MOVE, &okay, 1);
+    }
+    if (s_.allowTakeBack) plies_.push_back({rules_});  // a whole position per move: only where it can be used
     const bool captureOrPawnMove = isCaptureOrPawnMove(s_.board, fromRow, fromCol, toRow, toCol);
     // The rules' own lines ("invalid move!", "nmoves") go through the host,
     // which may leave them out of a busy server's log.
-    if (!isLegalMove(s_.board, fromRow, fromCol, toRow, toCol)) {
+    const MoveEffect effect = rules_.apply(rules_.completed({fromRow, fromCol, toRow, toCol, promotion}));
+    if (effect == MoveEffect::Illegal) {
+        if (s_.allowTakeBack) plies_.pop_back();
         say(DETAIL, "invalid move!");
         return host_.send(i, CH_MOVE, &okay, 1);
     }
-    movePiece(s_.board, fromRow, fromCol, toRow, toCol);
+    std::memcpy(s_.board, rules_.board(), sizeof s_.board);
     if (s_.timeControl.timed()) clock_.completeMove(roundTrip(i));
-    if (s_.allowTakeBack) plies_.push_back(ply);  // a whole board per move: only where it can be used
     moves_.push_back({fromRow, fromCol, toRow, toCol});
     seats_[i].offersDraw = false;  // an offer stands until the offerer's next move
     okay = 1;
@@ -326,15 +329,21 @@ void Referee::move(int i, const WireMove& m) {
     unsigned char change[MOVE_PAYLOAD_SIZE];
     encodeMove(m, change);
     host_.sendToBoth(CH_BOARD_CHANGED, change, MOVE_PAYLOAD_SIZE);
+    // Castling, en passant and promotion change more than the two squares
+    // tell: every player, also one that knows only the basic messages, gets
+    // the whole board.
+    if (effect == MoveEffect::Special) sendBoardToBoth();
     changeTurns();
     sendClockToAll();
-    draws_.recordMove(s_.board, s_.turn, captureOrPawnMove);
-    const int nmoves = legalMoveCount(s_.board, s_.turn);
-    say(DETAIL, "nmoves %d", nmoves);
-    if (nmoves == 0) say(DETAIL, "nmoves is 0");
-    const int result = nmoves != 0 ? 0 : incheck(s_.board, s_.turn) ? 1 : 2;
-    if (result == 1) return end({CH_CHECKMATE, wonBy(opponentOf(s_.turn)), ENDING_CHECKMATE});
-    if (result != 0) return end({CH_STALEMATE, OUTCOME_DRAWN, ENDING_STALEMATE});
+    rules_.recordMove(draws_, captureOrPawnMove);
+    if (s_.rules == RuleSet::Classic) {
+        const int nmoves = legalMoveCount(s_.board, s_.turn);
+        say(DETAIL, "nmoves %d", nmoves);
+        if (nmoves == 0) say(DETAIL, "nmoves is 0");
+    }
+    const BoardVerdict verdict = rules_.verdict();
+    if (verdict == BoardVerdict::Checkmate) return end({CH_CHECKMATE, wonBy(opponentOf(s_.turn)), ENDING_CHECKMATE});
+    if (verdict == BoardVerdict::Stalemate) return end({CH_STALEMATE, OUTCOME_DRAWN, ENDING_STALEMATE});
     if (!s_.automaticDraws) return;
     const DrawRule rule = draws_.automaticDraw(s_.board);
     for (const auto& e : drawEndings) {
@@ -390,7 +399,9 @@ void Referee::hello(int i, const FrameReader& r) {
     unsigned char answer[FEATURES_PAYLOAD_SIZE];
     encodeInt32(int32_t(seats_[i].features), answer);
     host_.send(i, CH_HELLO, answer, FEATURES_PAYLOAD_SIZE);
-    // The opening went out before the hello was read: the clocks follow now.
+    // The opening went out before the hello was read: the rules and the
+    // clocks follow now.
+    sendRules(i);
     if (!over_) sendClock(i);
 }
 
@@ -448,13 +459,14 @@ void Referee::takeBack(int i) {
     plies_.pop_back();
     if (!moves_.empty()) moves_.pop_back();
     draws_.undo();
-    std::memcpy(s_.board, last.before, sizeof last.before);
+    rules_ = last.before;
+    std::memcpy(s_.board, rules_.board(), sizeof s_.board);
     say(EVENT, "%s takes back the last move%s", s_.names[i], over_ ? ", the game goes on" : "");
     over_ = false;
     for (Seat& seat : seats_) seat.offersDraw = seat.asksRematch = false;
     for (int k = 0; k < NUM_SEATS; ++k) notify(k, CH_TAKEBACK);
     sendBoardToBoth();
-    s_.turn = opponentOf(last.mover);
+    s_.turn = opponentOf(last.before.toMove());
     clock_.stop();
     changeTurns();
     sendClockToAll();

@@ -11,6 +11,7 @@
 #include "chess/board.h"
 #include "chess/draws.h"
 #include "clock/game_clock.h"
+#include "net/game_rules.h"
 #include "net/framereader.h"
 #include "net/protocol.h"
 
@@ -41,6 +42,8 @@ struct GameState {
     // A game set up from this position, white to move; null: the initial
     // position.
     const ChessPiece* startPosition = nullptr;
+    // The rules of the games: the game's own (classic) or standard chess.
+    RuleSet rules = DEFAULT_RULES;
 };
 
 // How a game ended, as CH_GAME_OVER and CH_RESULT tell it.
@@ -70,7 +73,7 @@ public:
     // each gets it when it speaks the type's feature.
     virtual void sendToWatchers(int, const void*, int) {}
     // The features this host's players may use (answered to CH_HELLO).
-    virtual uint32_t features() const { return FEATURE_WHOLE_GAME | FEATURE_CLOCK; }
+    virtual uint32_t features() const { return FEATURE_WHOLE_GAME | FEATURE_RULES | FEATURE_CLOCK; }
     // The round trip to the seat as the connection measured it, in
     // milliseconds; 0 when unknown or the seat is away.
     virtual Millis roundTrip(int) { return 0; }
@@ -146,20 +149,20 @@ private:
         bool asksRematch = false;
     };
 
-    // The position before a move, for taking it back.
+    // The position before a move (its side to move made it), for taking it back.
     struct Ply {
-        ChessPiece before[BOARD_SQUARES];
-        Team mover;
+        GameRules before;
     };
 
     void sendJoinReply(int seat);
+    void sendRules(int seat);
     void sendBoard(int seat);
     void sendBoardToBoth();
     void notify(int seat, int type, const void* data = nullptr, int len = 0);
     void ignored(int seat, const char* request, const char* why);
 
     void validMoves(int seat, WireSquare square);
-    void move(int seat, const WireMove& m);
+    void move(int seat, const WireMove& m, int promotion);
     void timeRemaining(int seat);
     void clockRequest(int seat, const FrameReader& reader);
     void sendClock(int seat);
@@ -181,4 +184,5 @@ private:
     DrawTracker draws_;
     bool over_ = false;  // the current game has ended; moves are refused
     GameClock clock_{TimeControl{}, steadyTimeSource()};
+    GameRules rules_;
 };

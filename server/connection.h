@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 
+#include "chess/rule_set.h"
 #include "clock/time_control.h"
 #include "net/framereader.h"
 
@@ -32,6 +33,8 @@ struct Connection {
     uint32_t features = 0;          // what its hello asked for and the server took
     bool choseTimeControl = false;  // asked for timeControl while waiting; else the server's
     TimeControl timeControl;
+    bool choseRules = false;  // asked for rules while waiting; else the server's
+    RuleSet rules = DEFAULT_RULES;
     int game = 0;                   // the game played or watched
     int seat = -1;
     Clock::time_point connectedAt = Clock::now();

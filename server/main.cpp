@@ -26,6 +26,7 @@ int runOneGame(const ServerOptions& options) {
     server.port = options.port;
     server.automaticDraws = options.automaticDraws;
     server.timeControl = options.timeControl;
+    server.rules = options.rules;
     if (!server.start()) return 1;
     pthread_join(server.thread, nullptr);
     return server.listenFailed ? 1 : 0;

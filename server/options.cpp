@@ -52,6 +52,11 @@ const ValueOption valueOptions[] = {
          std::string ignored;
          return parseTimeControl(v, o.timeControl, ignored);
      }},
+    {"--rules", "standard or classic",
+     [](const char* v, ServerOptions& o) {
+         std::string ignored;
+         return parseRuleSet(v, o.rules, ignored);
+     }},
     {"--db", "a file name", [](const char* v, ServerOptions& o) {
          o.database = v;
          return *v != '\0';
@@ -112,8 +117,11 @@ CommandLine parseServerOptions(int argc, char** argv, ServerOptions& o, std::str
 
 void printServerUsage(std::FILE* out, const char* program) {
     std::fprintf(out,
-                 "usage: %s [--port N] [--no-draw-rules] [--time M+S] [--one-game] [public server options]\n"
+                 "usage: %s [--port N] [--no-draw-rules] [--rules R] [--time M+S] [--one-game] [public server options]\n"
                  "  --port N               listen on TCP port N (1 to 65535, default 6666)\n"
+                 "  --rules R              the rules of the games: classic (the default: no castling, en\n"
+                 "                         passant or promotion) or standard chess; on the public server\n"
+                 "                         players may ask for the other (CH_RULES)\n"
                  "  --time M+S             play on game clocks: M minutes each (0.5 is half a minute), S\n"
                  "                         seconds added after each move; the server ends a game on the\n"
                  "                         flag. none (the default): a 60-second turn clock, not enforced.\n"

@@ -216,7 +216,8 @@ bool PublicServer::admit(Connection& c) {
                           (type == CH_RESUME && len == SESSION_TOKEN_SIZE) ||
                           (type == CH_WATCH && (len == 0 || len == 4)) || (type == CH_GAMES && len == 0) ||
                           (type == CH_HELLO && (len == 0 || len == FEATURES_PAYLOAD_SIZE)) ||
-                          (type == CH_CLOCK && len == CLOCK_CONTROL_SIZE) || type == CH_PING;
+                          (type == CH_CLOCK && len == CLOCK_CONTROL_SIZE) ||
+                          (type == CH_RULES && len == RULES_PAYLOAD_SIZE) || type == CH_PING;
         if (!fits) {
             refuse(c, "not a join, resume, watch or games request");
             return false;
@@ -227,7 +228,8 @@ bool PublicServer::admit(Connection& c) {
     // Waiting or watching: pings are answered, a watcher's move refused, a
     // waiting player's hello and choice of time control kept, the rest skipped.
     const bool choice = c.role == Connection::QUEUED && ((type == CH_HELLO && len == FEATURES_PAYLOAD_SIZE) ||
-                                                         (type == CH_CLOCK && len == CLOCK_CONTROL_SIZE));
+                                                         (type == CH_CLOCK && len == CLOCK_CONTROL_SIZE) ||
+                                                         (type == CH_RULES && len == RULES_PAYLOAD_SIZE));
     r.keep(type == CH_PING ? MESSAGE_BUFFER_SIZE : choice ? len : 0);
     return true;
 }
@@ -247,10 +249,12 @@ void PublicServer::dispatch(Connection& c) {
             if (type == CH_WATCH) return watch(c);
             if (type == CH_HELLO) return hello(c);
             if (type == CH_CLOCK) return chooseTimeControl(c);
+            if (type == CH_RULES) return chooseRules(c);
             return;
         case Connection::QUEUED:
             if (type == CH_HELLO) return hello(c);
             if (type == CH_CLOCK) return chooseTimeControl(c);
+            if (type == CH_RULES) return chooseRules(c);
             return;
         case Connection::WATCHING:
             if (type == CH_MOVE) {
@@ -324,6 +328,18 @@ void PublicServer::chooseTimeControl(Connection& c) {
     c.choseTimeControl = true;
     c.timeControl = asked;
     if (options_.verbose) logLine(0, "%s asks for time control %s", c.address, timeControlText(asked).c_str());
+}
+
+// A waiting player's rules: it is paired only with one that plays the same.
+void PublicServer::chooseRules(Connection& c) {
+    const unsigned char asked = c.reader.payload()[0];
+    if (asked != uint8_t(RuleSet::Classic) && asked != uint8_t(RuleSet::Standard)) {
+        static const char notice[] = "no such rules: the server's are kept";
+        if (!c.queue(CH_TEXT, notice, int(sizeof notice - 1))) c.closing = true;
+        return;
+    }
+    c.choseRules = true;
+    c.rules = RuleSet(asked);
 }
 
 void PublicServer::join(Connection& c) {
@@ -423,7 +439,7 @@ Table* PublicServer::tableOf(const Connection& c) {
 }
 
 // Players are paired in order of arrival within each pool: those who play
-// the same time control (their own choice, or the server's).
+// by the same rules and time control (their own choice, or the server's).
 void PublicServer::pair() {
     std::vector<Connection*> waiting;  // at most one per pool
     while (!queue_.empty()) {
@@ -433,10 +449,8 @@ void PublicServer::pair() {
         if (it == connections_.end()) continue;
         Connection* c = it->second.get();
         if (c->role != Connection::QUEUED || c->closing) continue;
-        const TimeControl control = c->choseTimeControl ? c->timeControl : options_.timeControl;
-        auto match = std::find_if(waiting.begin(), waiting.end(), [&](const Connection* w) {
-            return (w->choseTimeControl ? w->timeControl : options_.timeControl) == control;
-        });
+        const GameTerms terms = termsOf(*c);
+        auto match = std::find_if(waiting.begin(), waiting.end(), [&](const Connection* w) { return termsOf(*w) == terms; });
         if (match == waiting.end()) {
             waiting.push_back(c);
             continue;
@@ -444,12 +458,16 @@ void PublicServer::pair() {
         Connection* first = *match;
         waiting.erase(match);
         const int number = nextGame_++;
-        auto table = std::make_unique<Table>(number, first, c, shared_, options_.automaticDraws, control);
+        auto table = std::make_unique<Table>(number, first, c, shared_, options_.automaticDraws, terms);
         Table& t = *table;
         tables_[number] = std::move(table);
         t.start();
     }
     for (Connection* c : waiting) queue_.push_back(c->id);
+}
+
+GameTerms PublicServer::termsOf(const Connection& c) const {
+    return {c.choseRules ? c.rules : options_.rules, c.choseTimeControl ? c.timeControl : options_.timeControl};
 }
 
 // Timed games end on the flag by themselves; the next wait ends in time for

@@ -53,6 +53,8 @@ private:
     bool chatAllowed(Connection& c);
     void hello(Connection& c);
     void chooseTimeControl(Connection& c);
+    void chooseRules(Connection& c);
+    GameTerms termsOf(const Connection& c) const;
     void join(Connection& c);
     void resume(Connection& c);
     void watch(Connection& c);

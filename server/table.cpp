@@ -27,10 +27,11 @@ const char* resultToken(GameOutcome outcome) {
 }  // namespace
 
 Table::Table(int number, Connection* first, Connection* second, TableShared& shared, bool automaticDraws,
-             const TimeControl& timeControl)
+             const GameTerms& terms)
     : number_(number), shared_(shared), referee_(state_, *this), seats_{first, second} {
     state_.automaticDraws = automaticDraws;
-    state_.timeControl = timeControl;
+    state_.timeControl = terms.timeControl;
+    state_.rules = terms.rules;
     state_.timeSource = shared.timeSource;
     state_.turnStart = getTimeStamp();
     initBoard(state_.board);
@@ -237,6 +238,10 @@ void Table::addWatcher(Connection* c) {
     char reply[2 * NAME_SIZE + 32];
     std::snprintf(reply, sizeof reply, "white %s against %s", name(white), name(1 - white));
     c->queue(CH_JOIN, reply, int(std::strlen(reply)));
+    if (c->features & FEATURE_RULES) {
+        const unsigned char rules = uint8_t(state_.rules);
+        c->queue(CH_RULES, &rules, RULES_PAYLOAD_SIZE);
+    }
     unsigned char squares[BOARD_PAYLOAD_SIZE];
     encodeBoard(state_.board, squares);
     c->queue(CH_BOARD, squares, BOARD_PAYLOAD_SIZE);

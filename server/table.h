@@ -15,7 +15,14 @@
 class Archive;
 
 // The features the public server's players may ask for.
-constexpr uint32_t PUBLIC_SERVER_FEATURES = FEATURE_WHOLE_GAME | FEATURE_PUBLIC | FEATURE_CLOCK;
+constexpr uint32_t PUBLIC_SERVER_FEATURES = FEATURE_WHOLE_GAME | FEATURE_PUBLIC | FEATURE_RULES | FEATURE_CLOCK;
+
+// What a game is played by; players are paired only with players asking for the same.
+struct GameTerms {
+    RuleSet rules = DEFAULT_RULES;
+    TimeControl timeControl;
+    bool operator==(const GameTerms& o) const { return rules == o.rules && timeControl == o.timeControl; }
+};
 
 // Where a token leads.
 struct SeatRef {
@@ -36,7 +43,7 @@ class Table : public RefereeHost {
 public:
     // Seats the two players: `first` joined first and takes seat 0.
     Table(int number, Connection* first, Connection* second, TableShared& shared, bool automaticDraws,
-          const TimeControl& timeControl);
+          const GameTerms& terms);
     ~Table() override;
 
     // Sends the opening frames: the game begins.

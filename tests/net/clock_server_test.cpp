@@ -63,8 +63,9 @@ struct TimedGame {
             expectFrame(g.seat[i], CH_TIME_REMAINING, doubleBytes(control.base / 1000.0), "white's game time");
         }
         if (features != NO_HELLO) {
-            expectFrame(g.seat[0], CH_HELLO, featureBytes(features & (FEATURE_WHOLE_GAME | FEATURE_CLOCK)),
+            expectFrame(g.seat[0], CH_HELLO, featureBytes(features & (FEATURE_WHOLE_GAME | FEATURE_RULES | FEATURE_CLOCK)),
                         "the features the server uses");
+            if (features & FEATURE_RULES) expectFrame(g.seat[0], CH_RULES, {0}, "classic rules");
             if (features & FEATURE_CLOCK)
                 expectFrame(g.seat[0], CH_CLOCK, clockBytes(uint32_t(control.base), uint32_t(control.base), 1),
                             "the clocks after the opening");
