@@ -11,8 +11,8 @@
 #include "chess/board.h"
 #include "chess/draws.h"
 #include "clock/game_clock.h"
-#include "net/game_rules.h"
 #include "net/framereader.h"
+#include "net/game_rules.h"
 #include "net/protocol.h"
 
 constexpr int NUM_SEATS = 2;
