@@ -37,10 +37,12 @@ struct TimedGame {
     RunningServer server;
     Game g;
 
-    TimedGame(TimeControl control, uint32_t features, const char* position = nullptr)
+    TimedGame(TimeControl control, uint32_t features, const char* position = nullptr,
+              RuleSet rules = RuleSet::Classic)
         : server([&](ChessServer& s) {
               s.timeControl = control;
               s.timeSource = &time;
+              s.rules = rules;
               if (position) {
                   boardFromText(start, position);
                   s.startPosition = start;
@@ -65,7 +67,7 @@ struct TimedGame {
         if (features != NO_HELLO) {
             expectFrame(g.seat[0], CH_HELLO, featureBytes(features & (FEATURE_WHOLE_GAME | FEATURE_RULES | FEATURE_CLOCK)),
                         "the features the server uses");
-            if (features & FEATURE_RULES) expectFrame(g.seat[0], CH_RULES, {0}, "classic rules");
+            if (features & FEATURE_RULES) expectFrame(g.seat[0], CH_RULES, {uint8_t(rules)}, "the game's rules");
             if (features & FEATURE_CLOCK)
                 expectFrame(g.seat[0], CH_CLOCK, clockBytes(uint32_t(control.base), uint32_t(control.base), 1),
                             "the clocks after the opening");
@@ -108,26 +110,28 @@ TEST(ServerClock, TheFlagEndsTheGameLostOrDrawnByWhatTheOtherSideCouldMateWith) 
          clockBytes(2000, 0, CLOCK_SIDE_NONE)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TimedGame t({3000, 0}, ALL_FEATURES, ROOK_AGAINST_KING);
-        Game& g = t.g;
-        if (c.whiteMovesFirst) {
-            t.time.advance(1000);
-            ASSERT_TRUE(g.whitePeer().send(frame(CH_MOVE, mv("e1d1"))));
-            t.expectMove(g.white, mv("e1d1"), BLACK, 3000, clockBytes(2000, 3000, 0));
+        for (RuleSet rules : {RuleSet::Classic, RuleSet::Standard}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + ruleSetName(rules) + " rules");
+            TimedGame t({3000, 0}, ALL_FEATURES, ROOK_AGAINST_KING, rules);
+            Game& g = t.g;
+            if (c.whiteMovesFirst) {
+                t.time.advance(1000);
+                ASSERT_TRUE(g.whitePeer().send(frame(CH_MOVE, mv("e1d1"))));
+                t.expectMove(g.white, mv("e1d1"), BLACK, 3000, clockBytes(2000, 3000, 0));
+            }
+            t.time.advance(2999);
+            EXPECT_TRUE(g.seat[0].quiet(0.05)) << "a millisecond left";
+            const std::string log = logOf([&] {
+                t.time.advance(101);  // beyond any lag credit the loopback's own round trip may give
+                for (int i = 0; i < 2; ++i) expectFrame(g.seat[i], CH_GAME_OVER, {uint8_t(c.reason)}, "game over");
+                expectFrame(g.seat[0], CH_RESULT, {uint8_t(c.outcome), uint8_t(c.ending)}, "result");
+                expectFrame(g.seat[0], CH_CLOCK, c.clock, "the stopped clocks");
+            });
+            EXPECT_TRUE(g.seat[1].quiet(0.05)) << "the basic player gets only CH_GAME_OVER";
+            expectLine(log, std::string("result: ") + gameOutcomeNames[c.outcome] + " by " + gameEndingNames[c.ending],
+                       c.name);
+            expectPingEcho(g.seat[1]);
         }
-        t.time.advance(2999);
-        EXPECT_TRUE(g.seat[0].quiet(0.05)) << "a millisecond left";
-        const std::string log = logOf([&] {
-            t.time.advance(101);  // beyond any lag credit the loopback's own round trip may give
-            for (int i = 0; i < 2; ++i) expectFrame(g.seat[i], CH_GAME_OVER, {uint8_t(c.reason)}, "game over");
-            expectFrame(g.seat[0], CH_RESULT, {uint8_t(c.outcome), uint8_t(c.ending)}, "result");
-            expectFrame(g.seat[0], CH_CLOCK, c.clock, "the stopped clocks");
-        });
-        EXPECT_TRUE(g.seat[1].quiet(0.05)) << "the basic player gets only CH_GAME_OVER";
-        expectLine(log, std::string("result: ") + gameOutcomeNames[c.outcome] + " by " + gameEndingNames[c.ending],
-                   c.name);
-        expectPingEcho(g.seat[1]);
     }
 }
 
