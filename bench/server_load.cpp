@@ -8,7 +8,14 @@
 // trip from CH_MOVE to its CH_BOARD_CHANGED (median, 99th percentile,
 // maximum) and the server's memory. Asserts nothing.
 //
+// With --timed-games N the first N games ask for a time control (--time,
+// default 0.05+0) and follow the clocks: each player notes when the running
+// side's flag is due from every CH_CLOCK it gets, and a game ended on time
+// shows how late the flag came after that. Their round trips are reported
+// apart from the untimed games'.
+//
 //   server_load [--games N] [--rate MOVES_PER_S] [--seconds S] [--seed K] [--drop-share F]
+//               [--timed-games N] [--time M+S]
 //               [--port P --pid PID]      measure a running chess-server instead of starting one
 //   server_load --ramp [--per-game-rate R]  double the games until the 99th percentile passes 50 ms
 #include <csignal>
@@ -29,6 +36,7 @@
 #include <vector>
 
 #include "chess/rules.h"
+#include "clock/time_control.h"
 #include "net/socket.h"
 #include "server/connection.h"
 #include "tests/net/loopback.h"
@@ -45,13 +53,18 @@ struct Options {
     int pid = 0;
     bool ramp = false;
     double perGameRate = 0.5;
+    int timedGames = 0;
+    TimeControl timeControl{3000, 0};
 };
 
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 struct Figures {
     long moves = 0, mismatches = 0, refused = 0, lost = 0, resumes = 0, gamesEnded = 0, chats = 0, pings = 0;
-    std::vector<double> rtt;  // seconds
+    std::vector<double> rtt;       // seconds, untimed games
+    std::vector<double> rttTimed;  // seconds, timed games
+    std::vector<double> flagLate;  // seconds from the flag's due time to the end of the game
+    long flags = 0, drawnOnTime = 0;
 };
 
 struct Player {
@@ -68,6 +81,9 @@ struct Player {
     bool due = false;
     Clock::time_point dropAt;
     bool willDrop = false;
+    bool timed = false;
+    Clock::time_point flagDue;  // of the running side, from the last CH_CLOCK
+    int running = CLOCK_SIDE_NONE;
 };
 
 class Load {
@@ -88,7 +104,17 @@ public:
             if (!open(p)) return false;
             const std::string name = "p" + std::to_string(i);
             p.link.queue(CH_JOIN, name.data(), int(name.size()));
-            p.link.queue(CH_HELLO, nullptr, 0);
+            p.timed = int(i / 2) < o_.timedGames;
+            if (p.timed) {
+                unsigned char features[FEATURES_PAYLOAD_SIZE], control[CLOCK_CONTROL_SIZE];
+                encodeInt32(int32_t(FEATURE_WHOLE_GAME | FEATURE_PUBLIC | FEATURE_CLOCK), features);
+                encodeInt32(int32_t(o_.timeControl.base), control);
+                encodeInt32(int32_t(o_.timeControl.increment), control + 4);
+                p.link.queue(CH_HELLO, features, FEATURES_PAYLOAD_SIZE);
+                p.link.queue(CH_CLOCK, control, CLOCK_CONTROL_SIZE);
+            } else {
+                p.link.queue(CH_HELLO, nullptr, 0);
+            }
             p.link.flush();
         }
         return true;
@@ -187,11 +213,28 @@ private:
                 movePiece(p.board, m.from.row, m.from.col, m.to.row, m.to.col);
                 if (p.awaitingMove) {
                     p.awaitingMove = false;
-                    f_.rtt.push_back(since(p.moveSent));
+                    (p.timed ? f_.rttTimed : f_.rtt).push_back(since(p.moveSent));
                     ++f_.moves;
                 }
                 return;
             }
+            case CH_CLOCK: {
+                WireClock c;
+                if (r.kept() != CLOCK_PAYLOAD_SIZE || !decodeClock(d, c)) return;
+                p.running = c.running;
+                if (c.running == CLOCK_SIDE_NONE) return;
+                const uint32_t left = c.running == WHITE ? c.whiteMillis : c.blackMillis;
+                p.flagDue = Clock::now() + std::chrono::milliseconds(left);
+                return;
+            }
+            case CH_RESULT:
+                // Counted once per game, by the side whose flag fell.
+                if (r.kept() != RESULT_PAYLOAD_SIZE || p.running != int(p.team)) return;
+                if (d[1] != ENDING_TIME && d[1] != ENDING_TIME_INSUFFICIENT_MATERIAL) return;
+                ++f_.flags;
+                if (d[1] == ENDING_TIME_INSUFFICIENT_MATERIAL) ++f_.drawnOnTime;
+                f_.flagLate.push_back(std::chrono::duration<double>(Clock::now() - p.flagDue).count());
+                return;
             case CH_MOVE:
                 if (d[0] != 1) ++f_.refused;
                 if (d[0] != 1) p.awaitingMove = false;
@@ -348,6 +391,18 @@ double measure(Options o) {
                         "resumes %ld  games ended %ld  chats %ld  pings %ld\n",
                         memoryOf(pid, "VmRSS:"), memoryOf(pid, "VmHWM:"), f.mismatches, f.refused, f.lost, f.resumes,
                         f.gamesEnded, f.chats, f.pings);
+            if (o.timedGames > 0) {
+                std::sort(f.rttTimed.begin(), f.rttTimed.end());
+                std::sort(f.flagLate.begin(), f.flagLate.end());
+                const auto within = std::count_if(f.flagLate.begin(), f.flagLate.end(), [](double s) { return s <= 0.1; });
+                std::printf("           timed games %d (%s): round trip median %6.2f ms  p99 %6.2f ms  max %7.2f ms; "
+                            "flags %ld (%ld drawn), %ld within 100 ms; after the due time: median %.1f ms  p99 %.1f ms  "
+                            "max %.1f ms\n",
+                            o.timedGames, timeControlText(o.timeControl).c_str(), 1e3 * quantile(f.rttTimed, 0.5),
+                            1e3 * quantile(f.rttTimed, 0.99), f.rttTimed.empty() ? 0.0 : 1e3 * f.rttTimed.back(),
+                            f.flags, f.drawnOnTime, long(within), 1e3 * quantile(f.flagLate, 0.5),
+                            1e3 * quantile(f.flagLate, 0.99), f.flagLate.empty() ? 0.0 : 1e3 * f.flagLate.back());
+            }
             std::fflush(stdout);
         }
     }
@@ -368,6 +423,11 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--pid" && hasValue) o.pid = std::atoi(argv[++i]);
         else if (a == "--per-game-rate" && hasValue) o.perGameRate = std::atof(argv[++i]);
         else if (a == "--ramp") o.ramp = true;
+        else if (a == "--timed-games" && hasValue) o.timedGames = std::atoi(argv[++i]);
+        else if (a == "--time" && hasValue) {
+            std::string error;
+            if (!parseTimeControl(argv[++i], o.timeControl, error) || !o.timeControl.timed()) return false;
+        }
         else return false;
     }
     return o.games > 0 && o.rate > 0 && o.seconds > 0 && (o.port == 0 || o.pid > 0);
@@ -380,6 +440,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: %s [--games N] [--rate MOVES_PER_S] [--seconds S] [--seed K] [--drop-share F]\n"
+                     "          [--timed-games N] [--time M+S]\n"
                      "          [--port P --pid PID] [--ramp [--per-game-rate R]]\n",
                      argv[0]);
         return 2;

@@ -16,6 +16,7 @@ ChessServer& server() {
         // The seats start out as unconnected descriptors; only ours are used.
         for (Socket& sock : created->sockets) sock.close();
         created->allowTakeBack = true;  // so that its requests reach the board too
+        created->timeControl = {3000, 1000};  // and the clocks are kept
         std::signal(SIGPIPE, SIG_IGN);
         return created;
     }();

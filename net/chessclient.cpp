@@ -101,7 +101,9 @@ int ChessClient::recvMessage(double timeout) {
             closeConnection();
             return 0;
         }
-        if (!joined && type != CH_JOIN) {
+        // The answer to a hello may come first: a public server answers it
+        // while the player waits for an opponent.
+        if (!joined && type != CH_JOIN && type != CH_HELLO) {
             closeConnection();
             return count;
         }
@@ -245,6 +247,26 @@ bool ChessClient::handle(int type, int len) {
             std::memcpy(sessionToken, buf, SESSION_TOKEN_BYTES);
             hasSession = 1;
             return true;
+        case CH_CLOCK: {
+            WireClock c;
+            if (n != CLOCK_PAYLOAD_SIZE || !decodeClock(buf, c)) {
+                std::printf("clock frame out of range ignored\n");
+                return true;
+            }
+            clockMillis[WHITE] = c.whiteMillis;
+            clockMillis[BLACK] = c.blackMillis;
+            clockRunning = c.running;
+            clockStamp = getTimeStamp();
+            hasClock = 1;
+            return true;
+        }
+        case CH_HELLO:
+            if (n != FEATURES_PAYLOAD_SIZE) {
+                std::printf("hello of %d bytes ignored\n", n);
+                return true;
+            }
+            serverFeatures = long(uint32_t(decodeInt32(buf)));
+            return true;
         case CH_DRAW_OFFER:
         case CH_REMATCH:
         case CH_TAKEBACK:
@@ -310,6 +332,20 @@ void ChessClient::applyBoard(const unsigned char* squares, bool reportCaptures) 
 void ChessClient::startNewGame() {
     gameOver = drawOffered = rematchOffered = 0;
     resultOutcome = resultEnding = -1;
+    hasClock = 0;
+    clockRunning = CLOCK_SIDE_NONE;
+}
+
+void sendHello(Socket& sock, uint32_t features) {
+    unsigned char payload[FEATURES_PAYLOAD_SIZE];
+    encodeInt32(int32_t(features), payload);
+    sendMessage(sock, CH_HELLO, payload, FEATURES_PAYLOAD_SIZE);
+}
+
+double ChessClient::clockSecondsLeft(Team side) const {
+    double left = clockMillis[side] / 1000.0;
+    if (clockRunning == int(side)) left -= secondsBetween(clockStamp, getTimeStamp());
+    return left > 0 ? left : 0;
 }
 
 void ChessClient::applyMove(const WireMove& move) {

@@ -74,6 +74,21 @@ struct ChessClient {
     // The server sent CH_QUIT: the connection ended on purpose, not by a fault.
     int quitReceived = 0;
 
+    // The features the server said it will use (its CH_HELLO answer), -1
+    // before one arrived.
+    long serverFeatures = -1;
+    // The game clocks of a timed game, from the last CH_CLOCK: each side's
+    // milliseconds left as they stood at clockStamp, by Team, and the side
+    // whose clock runs (CLOCK_SIDE_NONE when none does). hasClock is 0 until
+    // the first frame of a game.
+    uint32_t clockMillis[2] = {0, 0};
+    int clockRunning = CLOCK_SIDE_NONE;
+    int hasClock = 0;
+    timeval clockStamp{};
+    // A side's time left now, counting down from the last frame when its
+    // clock runs; never below 0.
+    double clockSecondsLeft(Team side) const;
+
     ChessClient();
     ChessClient(ChessPiece (*board)[64], const char* name, OnConnected onConnected, OnCapture onCapture,
                 OnText onText, OnGameOver onGameOver);
@@ -107,6 +122,10 @@ private:
     void applyBoard(const unsigned char* squares, bool reportCaptures);
     void applyMove(const WireMove& move);
 };
+
+// CH_HELLO asking for these features (FEATURE_...); the server answers with
+// those it will use (serverFeatures).
+void sendHello(Socket& sock, uint32_t features);
 
 // `now` plus `seconds`, with the microseconds kept within 0..999999.
 timeval deadlineAfter(timeval now, double seconds);

@@ -6,4 +6,5 @@ const char* const gameOutcomeNames[NUM_OUTCOMES] = {"black won", "white won", "d
 const char* const gameEndingNames[NUM_ENDINGS] = {
     "checkmate",            "stalemate",       "resignation",           "agreement",
     "threefold repetition", "fifty-move rule", "insufficient material", "abandoned",
+    "time", "time against insufficient material",
 };

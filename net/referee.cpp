@@ -2,8 +2,14 @@
 // agreement or one of the automatic draws; every end is CH_GAME_OVER followed
 // by CH_RESULT. The players may then ask for a rematch: a new game with the
 // teams swapped. Messages beyond CH_QUIT go only to a player that announced
-// with CH_HELLO that it speaks them: a player that knows only the basic
-// catalogue leaves on any other type.
+// with CH_HELLO that it speaks their feature: a player that knows only the
+// basic catalogue leaves on any other type.
+//
+// A timed game keeps a game clock per side (clock/game_clock.h): the side on
+// turn's time runs from the announcement of its turn, CH_TIME_REMAINING
+// carries that side's game time so that a basic player shows a sensible
+// clock, and CH_CLOCK tells both clocks to players that asked for them. The
+// host calls tick() often; the game ends on the flag by itself.
 #include "net/referee.h"
 
 #include <cstdarg>
@@ -17,6 +23,8 @@
 namespace {
 
 GameOutcome wonBy(Team team) { return team == WHITE ? OUTCOME_WHITE_WON : OUTCOME_BLACK_WON; }
+
+uint32_t clockMillis(Millis ms) { return uint32_t(ms < 0 ? 0 : ms > Millis(UINT32_MAX) ? UINT32_MAX : ms); }
 
 // How an automatic draw reads in CH_RESULT.
 constexpr struct {
@@ -44,7 +52,6 @@ void Referee::say(bool detail, const char* format, ...) {
 
 const Referee::Extension* Referee::extension(int type) {
     static const Extension extensions[] = {
-        {CH_HELLO, "CH_HELLO", &Referee::hello},
         {CH_RESIGN, "CH_RESIGN", &Referee::resign},
         {CH_DRAW_OFFER, "CH_DRAW_OFFER", &Referee::drawOffer},
         {CH_REMATCH, "CH_REMATCH", &Referee::rematch},
@@ -63,15 +70,26 @@ void Referee::sendJoinReply(int seat) {
     say(DETAIL, "done sending");
 }
 
+void Referee::sendRules(int seat) {
+    const unsigned char rules = uint8_t(s_.rules);
+    notify(seat, CH_RULES, &rules, RULES_PAYLOAD_SIZE);
+}
+
 void Referee::open() {
-    initBoard(s_.board);
-    for (int i = 0; i < NUM_SEATS; ++i) sendJoinReply(i);
+    rules_.reset(s_.rules, s_.startPosition);
+    std::memcpy(s_.board, rules_.board(), sizeof s_.board);
+    clock_ = GameClock(s_.timeControl, *s_.timeSource);
+    for (int i = 0; i < NUM_SEATS; ++i) {
+        sendJoinReply(i);
+        sendRules(i);
+    }
     sendBoardToBoth();
     s_.turn = BLACK;  // the first change of turn gives it to WHITE
     changeTurns();
+    sendClockToAll();
     plies_.clear();
     moves_.clear();
-    draws_.reset(s_.board, s_.turn);
+    rules_.resetDraws(draws_);
     over_ = false;
     for (Seat& seat : seats_) seat.offersDraw = seat.asksRematch = false;
     host_.opened();
@@ -79,10 +97,12 @@ void Referee::open() {
 
 void Referee::reopen(int seat) {
     sendJoinReply(seat);
+    sendRules(seat);
     sendBoard(seat);
     const unsigned char team = uint8_t(s_.turn);
     host_.send(seat, CH_CHANGE_TURN, &team, 1);
     timeRemaining(seat);
+    sendClock(seat);
 }
 
 void Referee::changeTurns() {
@@ -91,8 +111,9 @@ void Referee::changeTurns() {
     const unsigned char team = uint8_t(s_.turn);
     host_.sendToBoth(CH_CHANGE_TURN, &team, 1);
     s_.turnStart = getTimeStamp();
+    if (s_.timeControl.timed()) clock_.startTurn(s_.turn);
     unsigned char allowance[TIMING_PAYLOAD_SIZE];
-    encodeDouble(s_.turnAllowance, allowance);
+    encodeDouble(s_.timeControl.timed() ? timeLeft() : s_.turnAllowance, allowance);
     host_.sendToBoth(CH_TIME_REMAINING, allowance, TIMING_PAYLOAD_SIZE);
 }
 
@@ -110,14 +131,62 @@ void Referee::sendBoardToBoth() {
 
 // An extension message to a seat that speaks them; the other never sees it.
 void Referee::notify(int seat, int type, const void* data, int len) {
-    if (seats_[seat].speaksExtensions) host_.send(seat, type, data, len);
+    if (seats_[seat].features & featureOf(type)) host_.send(seat, type, data, len);
 }
 
 void Referee::ignored(int i, const char* request, const char* why) {
     say(DETAIL, "%s from %s ignored: %s", request, s_.names[i], why);
 }
 
-double Referee::timeLeft() const { return s_.turnAllowance - secondsBetween(s_.turnStart, getTimeStamp()); }
+double Referee::timeLeft() const {
+    if (s_.timeControl.timed()) return double(clock_.left(s_.turn)) / 1000.0;
+    return s_.turnAllowance - secondsBetween(s_.turnStart, getTimeStamp());
+}
+
+WireClock Referee::wireClock() const {
+    return {clockMillis(clock_.left(WHITE)), clockMillis(clock_.left(BLACK)), int(clock_.running())};
+}
+
+void Referee::sendClock(int seat) {
+    if (!s_.timeControl.timed()) return;
+    unsigned char payload[CLOCK_PAYLOAD_SIZE];
+    encodeClock(wireClock(), payload);
+    notify(seat, CH_CLOCK, payload, CLOCK_PAYLOAD_SIZE);
+}
+
+void Referee::sendClockToAll() {
+    if (!s_.timeControl.timed()) return;
+    unsigned char payload[CLOCK_PAYLOAD_SIZE];
+    encodeClock(wireClock(), payload);
+    for (int i = 0; i < NUM_SEATS; ++i) notify(i, CH_CLOCK, payload, CLOCK_PAYLOAD_SIZE);
+    host_.sendToWatchers(CH_CLOCK, payload, CLOCK_PAYLOAD_SIZE);
+}
+
+// The larger of the connection's own measure and the player's: the credit
+// is capped either way (clock/game_clock.h).
+Millis Referee::roundTrip(int seat) {
+    const Millis measured = host_.roundTrip(seat);
+    return measured > seats_[seat].reportedRoundTrip ? measured : seats_[seat].reportedRoundTrip;
+}
+
+Millis Referee::tick() {
+    if (over_ || !s_.timeControl.timed() || clock_.running() == RUNNING_NONE) return -1;
+    const int seat = s_.teams[0] == s_.turn ? 0 : 1;
+    const Millis delay = roundTrip(seat);
+    if (!clock_.flagFallen(delay)) return clock_.untilFlag(delay);
+    flagFell();
+    return -1;
+}
+
+// Only the side on turn loses time, so only its flag can fall: two flags
+// down at once cannot happen with the server keeping the clocks.
+void Referee::flagFell() {
+    const Team loser = s_.turn;
+    say(EVENT, "%s's flag fell", teamName(loser));
+    if (rules_.cannotMate(opponentOf(loser)))
+        return end({CH_DRAW, OUTCOME_DRAWN, ENDING_TIME_INSUFFICIENT_MATERIAL});
+    end({CH_WITHDRAW, wonBy(opponentOf(loser)), ENDING_TIME});
+}
 
 Referee::Admit Referee::admit(int, FrameReader& r) {
     const int len = r.length();
@@ -129,7 +198,7 @@ Referee::Admit Referee::admit(int, FrameReader& r) {
             }
             break;
         case CH_MOVE:
-            if (len != MOVE_PAYLOAD_SIZE) {
+            if (len != MOVE_PAYLOAD_SIZE && len != PROMOTION_MOVE_PAYLOAD_SIZE) {
                 say(DETAIL, "invalid length for CH_MOVE");
                 return Admit::KICK;
             }
@@ -137,6 +206,18 @@ Referee::Admit Referee::admit(int, FrameReader& r) {
         case CH_TIME_REMAINING:
             if (len != 0) {
                 say(DETAIL, "invalid length for CH_TIME_REMAINING");
+                return Admit::KICK;
+            }
+            break;
+        case CH_HELLO:
+            if (len != 0 && len != FEATURES_PAYLOAD_SIZE) {
+                say(DETAIL, "invalid length for CH_HELLO %d", len);
+                return Admit::KICK;
+            }
+            break;
+        case CH_CLOCK:
+            if (len != 0 && len != CLOCK_ROUND_TRIP_SIZE && len != CLOCK_CONTROL_SIZE) {
+                say(DETAIL, "invalid length for CH_CLOCK %d", len);
                 return Admit::KICK;
             }
             break;
@@ -167,8 +248,10 @@ void Referee::handle(int i, const FrameReader& r) {
     const unsigned char* p = r.payload();
     switch (r.type()) {
         case CH_VALID_MOVES: return validMoves(i, decodeSquare(p));
-        case CH_MOVE: return move(i, decodeMove(p));
+        case CH_MOVE: return move(i, decodeMove(p), r.kept() == PROMOTION_MOVE_PAYLOAD_SIZE ? int(p[MOVE_PAYLOAD_SIZE]) : int(EMPTY));
         case CH_TIME_REMAINING: return timeRemaining(i);
+        case CH_HELLO: return hello(i, r);
+        case CH_CLOCK: return clockRequest(i, r);
         case CH_TEXT: return text(i, r);
         case CH_PING:
             if (r.length() < 0) return;
@@ -187,7 +270,7 @@ void Referee::validMoves(int i, WireSquare square) {
     int rows[MAX_VALID_MOVES], cols[MAX_VALID_MOVES];
     int n = 0;
     if (onBoard(square))
-        n = getValidMoves(s_.board, square.row, square.col, rows, cols, 0);
+        n = rules_.destinations(square.row, square.col, rows, cols, MAX_VALID_MOVES);
     else
         say(DETAIL, "square %d %d out of range, no moves", square.row, square.col);
     unsigned char reply[SQUARE_PAYLOAD_SIZE * MAX_VALID_MOVES];
@@ -195,7 +278,9 @@ void Referee::validMoves(int i, WireSquare square) {
     host_.send(i, CH_VALID_MOVES, reply, SQUARE_PAYLOAD_SIZE * n);
 }
 
-void Referee::move(int i, const WireMove& m) {
+// A promotion piece names the piece a pawn becomes; a move sent without one
+// that needs one becomes a queen.
+void Referee::move(int i, const WireMove& m, int promotion) {
     const int fromRow = m.from.row, fromCol = m.from.col, toRow = m.to.row, toCol = m.to.col;
     unsigned char okay = 0;
     if (s_.teams[i] != s_.turn) {
@@ -215,18 +300,28 @@ void Referee::move(int i, const WireMove& m) {
         say(DETAIL, "%s has no piece on %d %d, move refused", s_.names[i], fromRow, fromCol);
         return host_.send(i, CH_MOVE, &okay, 1);
     }
-    Ply ply;
-    std::memcpy(ply.before, s_.board, sizeof ply.before);
-    ply.mover = s_.turn;
+    // A move that comes after the flag fell, before the host's next tick,
+    // does not save the game.
+    if (s_.timeControl.timed() && clock_.flagFallen(roundTrip(i))) {
+        host_.send(i, CH_MOVE, &okay, 1);
+        return flagFell();
+    }
+    if (promotion != EMPTY && promotion != ROOK && promotion != KNIGHT && promotion != BISHOP && promotion != QUEEN) {
+        say(DETAIL, "promotion to piece %d refused", promotion);
+        return host_.send(i, CH_MOVE, &okay, 1);
+    }
+    if (s_.allowTakeBack) plies_.push_back({rules_});  // a whole position per move: only where it can be used
     const bool captureOrPawnMove = isCaptureOrPawnMove(s_.board, fromRow, fromCol, toRow, toCol);
     // The rules' own lines ("invalid move!", "nmoves") go through the host,
     // which may leave them out of a busy server's log.
-    if (!isLegalMove(s_.board, fromRow, fromCol, toRow, toCol)) {
+    const MoveEffect effect = rules_.apply(rules_.completed({fromRow, fromCol, toRow, toCol, promotion}));
+    if (effect == MoveEffect::Illegal) {
+        if (s_.allowTakeBack) plies_.pop_back();
         say(DETAIL, "invalid move!");
         return host_.send(i, CH_MOVE, &okay, 1);
     }
-    movePiece(s_.board, fromRow, fromCol, toRow, toCol);
-    if (s_.allowTakeBack) plies_.push_back(ply);  // a whole board per move: only where it can be used
+    std::memcpy(s_.board, rules_.board(), sizeof s_.board);
+    if (s_.timeControl.timed()) clock_.completeMove(roundTrip(i));
     moves_.push_back({fromRow, fromCol, toRow, toCol});
     seats_[i].offersDraw = false;  // an offer stands until the offerer's next move
     okay = 1;
@@ -234,14 +329,21 @@ void Referee::move(int i, const WireMove& m) {
     unsigned char change[MOVE_PAYLOAD_SIZE];
     encodeMove(m, change);
     host_.sendToBoth(CH_BOARD_CHANGED, change, MOVE_PAYLOAD_SIZE);
+    // Castling, en passant and promotion change more than the two squares
+    // tell: every player, also one that knows only the basic messages, gets
+    // the whole board.
+    if (effect == MoveEffect::Special) sendBoardToBoth();
     changeTurns();
-    draws_.recordMove(s_.board, s_.turn, captureOrPawnMove);
-    const int nmoves = legalMoveCount(s_.board, s_.turn);
-    say(DETAIL, "nmoves %d", nmoves);
-    if (nmoves == 0) say(DETAIL, "nmoves is 0");
-    const int result = nmoves != 0 ? 0 : incheck(s_.board, s_.turn) ? 1 : 2;
-    if (result == 1) return end({CH_CHECKMATE, wonBy(opponentOf(s_.turn)), ENDING_CHECKMATE});
-    if (result != 0) return end({CH_STALEMATE, OUTCOME_DRAWN, ENDING_STALEMATE});
+    sendClockToAll();
+    rules_.recordMove(draws_, captureOrPawnMove);
+    if (s_.rules == RuleSet::Classic) {
+        const int nmoves = legalMoveCount(s_.board, s_.turn);
+        say(DETAIL, "nmoves %d", nmoves);
+        if (nmoves == 0) say(DETAIL, "nmoves is 0");
+    }
+    const BoardVerdict verdict = rules_.verdict();
+    if (verdict == BoardVerdict::Checkmate) return end({CH_CHECKMATE, wonBy(opponentOf(s_.turn)), ENDING_CHECKMATE});
+    if (verdict == BoardVerdict::Stalemate) return end({CH_STALEMATE, OUTCOME_DRAWN, ENDING_STALEMATE});
     if (!s_.automaticDraws) return;
     const DrawRule rule = draws_.automaticDraw(s_.board);
     for (const auto& e : drawEndings) {
@@ -261,6 +363,8 @@ void Referee::end(const Ending& e) {
     host_.sendToWatchers(CH_RESULT, result, RESULT_PAYLOAD_SIZE);
     over_ = true;
     for (Seat& seat : seats_) seat.offersDraw = seat.asksRematch = false;
+    clock_.stop();
+    sendClockToAll();
     host_.ended(e);
 }
 
@@ -283,10 +387,33 @@ void Referee::text(int i, const FrameReader& r) {
     say(DETAIL, "SERVER: sent text :%s", buffer);
 }
 
-void Referee::hello(int i) {
-    if (seats_[i].speaksExtensions) return ignored(i, "hello", "already received");
-    seats_[i].speaksExtensions = true;
-    say(DETAIL, "%s speaks the extensions", s_.names[i]);
+// A hello with a feature set is answered with the features the server will
+// use. The first hello counts: a player back after a drop keeps its set.
+void Referee::hello(int i, const FrameReader& r) {
+    if (seats_[i].saidHello) return ignored(i, "hello", "already received");
+    uint32_t asked = 0;
+    decodeHello(r.payload(), r.kept(), asked);
+    setFeatures(i, asked);
+    say(DETAIL, "%s speaks the extensions (features %#x)", s_.names[i], unsigned(seats_[i].features));
+    if (r.kept() == 0) return;
+    unsigned char answer[FEATURES_PAYLOAD_SIZE];
+    encodeInt32(int32_t(seats_[i].features), answer);
+    host_.send(i, CH_HELLO, answer, FEATURES_PAYLOAD_SIZE);
+    // The opening went out before the hello was read: the rules and the
+    // clocks follow now.
+    sendRules(i);
+    if (!over_) sendClock(i);
+}
+
+void Referee::clockRequest(int i, const FrameReader& r) {
+    if (r.kept() == CLOCK_ROUND_TRIP_SIZE) {
+        seats_[i].reportedRoundTrip = Millis(uint32_t(decodeInt32(r.payload())));
+        return;
+    }
+    if (r.kept() != 0) return ignored(i, "time control", "the game has begun");
+    unsigned char payload[CLOCK_PAYLOAD_SIZE];
+    encodeClock(s_.timeControl.timed() ? wireClock() : WireClock{0, 0, CLOCK_SIDE_NONE}, payload);
+    host_.send(i, CH_CLOCK, payload, CLOCK_PAYLOAD_SIZE);
 }
 
 void Referee::resign(int i) {
@@ -332,12 +459,15 @@ void Referee::takeBack(int i) {
     plies_.pop_back();
     if (!moves_.empty()) moves_.pop_back();
     draws_.undo();
-    std::memcpy(s_.board, last.before, sizeof last.before);
+    rules_ = last.before;
+    std::memcpy(s_.board, rules_.board(), sizeof s_.board);
     say(EVENT, "%s takes back the last move%s", s_.names[i], over_ ? ", the game goes on" : "");
     over_ = false;
     for (Seat& seat : seats_) seat.offersDraw = seat.asksRematch = false;
     for (int k = 0; k < NUM_SEATS; ++k) notify(k, CH_TAKEBACK);
     sendBoardToBoth();
-    s_.turn = opponentOf(last.mover);
+    s_.turn = opponentOf(last.before.toMove());
+    clock_.stop();
     changeTurns();
+    sendClockToAll();
 }

@@ -10,7 +10,9 @@
 
 #include "chess/board.h"
 #include "chess/draws.h"
+#include "clock/game_clock.h"
 #include "net/framereader.h"
+#include "net/game_rules.h"
 #include "net/protocol.h"
 
 constexpr int NUM_SEATS = 2;
@@ -32,6 +34,16 @@ struct GameState {
     // Honours CH_TAKEBACK. Only for a local game, where one person plays both
     // sides: between two players a take-back would need the other's consent.
     bool allowTakeBack = false;
+    // With a time control each side has a game clock that the server keeps
+    // and enforces; without one (the default) the turn clock above is
+    // announced and never enforced.
+    TimeControl timeControl;
+    const TimeSource* timeSource = &steadyTimeSource();
+    // A game set up from this position, white to move; null: the initial
+    // position.
+    const ChessPiece* startPosition = nullptr;
+    // The rules of the games: the game's own (classic) or standard chess.
+    RuleSet rules = DEFAULT_RULES;
 };
 
 // How a game ended, as CH_GAME_OVER and CH_RESULT tell it.
@@ -57,8 +69,14 @@ public:
         send(0, type, data, len);
         send(1, type, data, len);
     }
-    // An extension frame for those who follow the game without playing it.
+    // An extension frame for those who follow the game without playing it;
+    // each gets it when it speaks the type's feature.
     virtual void sendToWatchers(int, const void*, int) {}
+    // The features this host's players may use (answered to CH_HELLO).
+    virtual uint32_t features() const { return FEATURE_WHOLE_GAME | FEATURE_RULES | FEATURE_CLOCK; }
+    // The round trip to the seat as the connection measured it, in
+    // milliseconds; 0 when unknown or the seat is away.
+    virtual Millis roundTrip(int) { return 0; }
     // A log line without its end of line. Details are the per-message
     // chatter; the rest are the events of the game.
     virtual void log(bool detail, const char* line) = 0;
@@ -92,13 +110,25 @@ public:
     void changeTurns();
     // Ends the game in progress as the host decides (an absent player).
     void end(const Ending& ending);
+    // Ends a timed game whose flag has fallen. Hosts call it at least every
+    // few milliseconds; it returns the milliseconds until the running flag
+    // can fall, or -1 when no clock runs.
+    Millis tick();
 
-    void setSpeaksExtensions(int seat) { seats_[seat].speaksExtensions = true; }
-    bool speaksExtensions(int seat) const { return seats_[seat].speaksExtensions; }
+    // The features the seat asked for in CH_HELLO and the host took.
+    void setFeatures(int seat, uint32_t features) {
+        seats_[seat].saidHello = true;
+        seats_[seat].features = features & host_.features();
+    }
+    uint32_t features(int seat) const { return seats_[seat].features; }
     bool over() const { return over_; }
     const std::vector<PlayedMove>& moves() const { return moves_; }
-    // Seconds left on the clock of the side on turn (negative once used up).
+    // Seconds left for the side on turn: of its game clock in a timed game,
+    // else of the turn (negative once used up).
     double timeLeft() const;
+    // The clock frame's payload as the clocks stand now.
+    WireClock wireClock() const;
+    const GameClock& clock() const { return clock_; }
 
     // A log line through the host, printf-style.
     void say(bool detail, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -112,28 +142,35 @@ private:
     static const Extension* extension(int type);
 
     struct Seat {
-        bool speaksExtensions = false;  // sent CH_HELLO; kept across rematches
+        bool saidHello = false;
+        uint32_t features = 0;          // from CH_HELLO; kept across rematches and drops
+        Millis reportedRoundTrip = 0;   // the player's own measure (CH_CLOCK), for the lag credit
         bool offersDraw = false;        // its offer stands until its next move
         bool asksRematch = false;
     };
 
-    // The position before a move, for taking it back.
+    // The position before a move (its side to move made it), for taking it back.
     struct Ply {
-        ChessPiece before[BOARD_SQUARES];
-        Team mover;
+        GameRules before;
     };
 
     void sendJoinReply(int seat);
+    void sendRules(int seat);
     void sendBoard(int seat);
     void sendBoardToBoth();
     void notify(int seat, int type, const void* data = nullptr, int len = 0);
     void ignored(int seat, const char* request, const char* why);
 
     void validMoves(int seat, WireSquare square);
-    void move(int seat, const WireMove& m);
+    void move(int seat, const WireMove& m, int promotion);
     void timeRemaining(int seat);
+    void clockRequest(int seat, const FrameReader& reader);
+    void sendClock(int seat);
+    void sendClockToAll();
+    Millis roundTrip(int seat);
+    void flagFell();
     void text(int seat, const FrameReader& reader);
-    void hello(int seat);
+    void hello(int seat, const FrameReader& reader);
     void resign(int seat);
     void drawOffer(int seat);
     void rematch(int seat);
@@ -146,4 +183,6 @@ private:
     std::vector<PlayedMove> moves_;
     DrawTracker draws_;
     bool over_ = false;  // the current game has ended; moves are refused
+    GameClock clock_{TimeControl{}, steadyTimeSource()};
+    GameRules rules_;
 };

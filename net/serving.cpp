@@ -15,6 +15,7 @@
 #include "net/framereader.h"
 #include "net/peertext.h"
 #include "net/referee.h"
+#include "net/round_trip.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ public:
     // Chat and names come from the players: escaped, they stay on their line.
     void log(bool, const char* line) override { std::printf("%s\n", escapeControls(line).c_str()); }
 
+    Millis roundTrip(int seat) override { return tcpRoundTripMillis(s_.sockets[seat].fd); }
+
 private:
     ChessServer& s_;
 };
@@ -57,6 +60,7 @@ public:
         referee_.open();
         bool polled = false;
         while (!s_.stopping()) {
+            referee_.tick();  // every pass: at most a millisecond apart while idle
             const int failed = failedSeat();
             if (failed >= 0) return lostConnection(failed);
             pollfd fds[NUM_SEATS];

@@ -8,7 +8,7 @@ import os
 import struct
 
 JOIN, CHANGE_TURN, VALID_MOVES, MOVE, BOARD, BOARD_CHANGED, TIME_REMAINING, GAME_OVER, TEXT, PING, QUIT = range(11)
-RESIGN, DRAW_OFFER, REMATCH, RESULT, HELLO, TAKEBACK = 11, 12, 13, 14, 19, 20
+RESIGN, DRAW_OFFER, REMATCH, RESULT, HELLO, TAKEBACK, CLOCK = 11, 12, 13, 14, 19, 20, 22
 top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "seeds")
 
 
@@ -81,6 +81,13 @@ write("server_frames", "extensions-malformed", seats(
     frame(HELLO) + frame(RESIGN, b"\x01"),
     frame(DRAW_OFFER, b"\x00\x00") + struct.pack(">ii", TAKEBACK, -1) + frame(HELLO, b"x")))
 
+# Server, the clocks: hellos with feature sets, clock requests, a round trip
+# reported, a time control asked for too late, and lengths that drop the sender.
+write("server_frames", "clock", seats(
+    frame(HELLO, struct.pack(">I", 0xF)) + frame(CLOCK) + frame(CLOCK, struct.pack(">I", 5000)) + move(6, 4, 4, 4) +
+    frame(CLOCK, struct.pack(">II", 180000, 2000)) + frame(RESIGN) + frame(REMATCH) + frame(CLOCK),
+    frame(HELLO, struct.pack(">I", 0x8)) + move(1, 4, 3, 4) + frame(REMATCH) + frame(CLOCK, b"\x01\x02")))
+
 # Client: the join reply and a game as the server tells it.
 game = (frame(JOIN, b"white opponent") + frame(BOARD, initial_board()) + frame(CHANGE_TURN, b"\x01") +
         frame(TIME_REMAINING, struct.pack("<d", 60.0)) + frame(VALID_MOVES, bytes([5, 4, 4, 4])) +
@@ -92,6 +99,10 @@ write("client_frames", "extensions", frame(JOIN, b"black opponent") + frame(BOAR
       frame(DRAW_OFFER) + frame(BOARD_CHANGED, bytes([6, 4, 4, 4])) + frame(GAME_OVER, b"\x03") +
       frame(RESULT, b"\x01\x02") + frame(TAKEBACK) + frame(BOARD, initial_board()) + frame(REMATCH) +
       frame(RESULT, b"\x03\x09") + frame(RESULT, b"\x01") + frame(TAKEBACK, b"xyz") + frame(JOIN, b"white again"))
+write("client_frames", "clock", frame(HELLO, struct.pack(">I", 0x9)) + frame(JOIN, b"white opponent") +
+      frame(BOARD, initial_board()) + frame(CLOCK, struct.pack(">IIB", 180000, 180000, 1)) +
+      frame(CLOCK, struct.pack(">IIB", 1, 2, 7)) + frame(CLOCK, b"\x00" * 4) + frame(HELLO, b"xy") +
+      frame(RESULT, b"\x00\x08") + frame(CLOCK, struct.pack(">IIB", 0, 5, 2)))
 write("client_frames", "malformed", frame(JOIN, b"black x") + frame(BOARD_CHANGED, bytes([9, 9, 0, 0])) +
       frame(BOARD, b"\x07" * 192) + frame(VALID_MOVES, b"\x01" * 300) + frame(GAME_OVER, b"\x09") +
       frame(CHANGE_TURN, b"\x05") + struct.pack(">ii", TEXT, 70000) + b"cut short")
@@ -116,5 +127,11 @@ write("public_server_frames", "game", three(white, black, frame(WATCH) + frame(M
 write("public_server_frames", "sessions",
       three(frame(JOIN, b"ann") + frame(REMATCH) + frame(JOIN, b"ann again"), frame(JOIN, b"ben") + frame(QUIT),
             frame(RESUME, bytes(16)) + frame(WATCH, b"\x00\x00\x00\x01")))
+write("public_server_frames", "clock",
+      three(frame(HELLO, struct.pack(">I", 0xB)) + frame(CLOCK, struct.pack(">II", 3000, 0)) + frame(JOIN, b"ann") +
+            frame(CLOCK),
+            frame(JOIN, b"ben") + frame(HELLO, struct.pack(">I", 0xB)) + frame(CLOCK, struct.pack(">II", 3000, 0)) +
+            frame(CLOCK, struct.pack(">I", 20)),
+            frame(HELLO, struct.pack(">I", 0x8)) + frame(WATCH) + frame(CLOCK, struct.pack(">II", 0, 5))))
 write("public_server_frames", "malformed",
       three(frame(JOIN, b"x" * 65), struct.pack(">ii", JOIN, -1), frame(RESUME, b"short") + frame(GAMES, b"x")))

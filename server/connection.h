@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "chess/rule_set.h"
+#include "clock/time_control.h"
 #include "net/framereader.h"
 
 using Clock = std::chrono::steady_clock;
@@ -35,7 +37,12 @@ struct Connection {
     std::string out;  // bytes queued for writing
     Role role = NEW;
     std::string name;
-    bool speaksExtensions = false;  // sent CH_HELLO (or came back with a token)
+    bool saidHello = false;         // sent CH_HELLO (or came back with a token)
+    uint32_t features = 0;          // what its hello asked for and the server took
+    bool choseTimeControl = false;  // asked for timeControl while waiting; else the server's
+    TimeControl timeControl;
+    bool choseRules = false;  // asked for rules while waiting; else the server's
+    RuleSet rules = DEFAULT_RULES;
     int game = 0;                   // the game played or watched
     int seat = -1;
     Clock::time_point connectedAt = Clock::now();

@@ -28,6 +28,8 @@ int runOneGame(const ServerOptions& options) {
     static ChessServer server;
     server.port = options.port;
     server.automaticDraws = options.automaticDraws;
+    server.timeControl = options.timeControl;
+    server.rules = options.rules;
     if (!server.start()) return 1;
     // SIGTERM or SIGINT stops the game; the players are told (CH_QUIT) before the exit.
     for (;;) {

@@ -49,6 +49,16 @@ const ValueOption valueOptions[] = {
      [](const char* v, ServerOptions& o) { return parseCount(v, 2, 1000000, o.maxConnections); }},
     {"--max-deserted-games", "a count from 0 to 1000000",
      [](const char* v, ServerOptions& o) { return parseCount(v, 0, 1000000, o.maxDesertedGames); }},
+    {"--time", "a time control: none, or M+S (minutes for the game, seconds added per move), as 5+3",
+     [](const char* v, ServerOptions& o) {
+         std::string ignored;
+         return parseTimeControl(v, o.timeControl, ignored);
+     }},
+    {"--rules", "standard or classic",
+     [](const char* v, ServerOptions& o) {
+         std::string ignored;
+         return parseRuleSet(v, o.rules, ignored);
+     }},
     {"--db", "a file name", [](const char* v, ServerOptions& o) {
          o.database = v;
          return *v != '\0';
@@ -109,8 +119,15 @@ CommandLine parseServerOptions(int argc, char** argv, ServerOptions& o, std::str
 
 void printServerUsage(std::FILE* out, const char* program) {
     std::fprintf(out,
-                 "usage: %s [--port N] [--no-draw-rules] [--one-game] [public server options]\n"
+                 "usage: %s [--port N] [--no-draw-rules] [--rules R] [--time M+S] [--one-game] [public server options]\n"
                  "  --port N               listen on TCP port N (1 to 65535, default 6666)\n"
+                 "  --rules R              the rules of the games: classic (the default: no castling, en\n"
+                 "                         passant or promotion) or standard chess; on the public server\n"
+                 "                         players may ask for the other (CH_RULES)\n"
+                 "  --time M+S             play on game clocks: M minutes each (0.5 is half a minute), S\n"
+                 "                         seconds added after each move; the server ends a game on the\n"
+                 "                         flag. none (the default): a 60-second turn clock, not enforced.\n"
+                 "                         On the public server players may ask for another (CH_CLOCK)\n"
                  "  --no-draw-rules        no automatic draws: repeated positions, fifty moves without a\n"
                  "                         capture or pawn move and dead material do not end a game\n"
                  "  --one-game             referee one game between the first two players, then exit\n"

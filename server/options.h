@@ -6,11 +6,18 @@
 #include <cstdio>
 #include <string>
 
+#include "chess/rule_set.h"
+#include "clock/time_control.h"
 #include "net/protocol.h"
 
 struct ServerOptions {
     int port = DEFAULT_SERVER_PORT;
     bool automaticDraws = true;
+    // The games' time control; on the public server, the one a player gets
+    // that does not ask for another.
+    TimeControl timeControl;
+    // The games' rules; on the public server, those of players who ask for none.
+    RuleSet rules = DEFAULT_RULES;
     bool oneGame = false;  // the one-game server: two players, one connection each, then exit
 
     // How long a dropped player's seat is kept for its return.

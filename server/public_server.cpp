@@ -63,8 +63,9 @@ double secondsBetween(Clock::time_point a, Clock::time_point b) {
 
 }  // namespace
 
-PublicServer::PublicServer(const ServerOptions& options, Archive* archive)
+PublicServer::PublicServer(const ServerOptions& options, Archive* archive, const TimeSource& time)
     : options_(options), failedResumes_(FAILED_RESUMES, FAILED_RESUME_WINDOW_SECONDS) {
+    shared_.timeSource = &time;
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
     if (archive) archiveWriter_ = std::make_unique<ArchiveWriter>(*archive);
     shared_.archive = archiveWriter_.get();
@@ -101,6 +102,7 @@ bool PublicServer::listen() {
 }
 
 void PublicServer::pass(int waitMs) {
+    if (nextFlagMs_ >= 0 && nextFlagMs_ + 1 < waitMs) waitMs = int(nextFlagMs_ + 1);
     epoll_event events[EVENTS_PER_WAIT];
     const int n = epoll_wait(epoll_, events, EVENTS_PER_WAIT, waitMs);
     pages_.clear();
@@ -117,6 +119,7 @@ void PublicServer::pass(int waitMs) {
         if (events[k].events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) readFrom(*it->second);
     }
     pair();
+    tickClocks();
     const bool swept = secondsBetween(lastSweep_, Clock::now()) >= SWEEP_SECONDS;
     if (swept) sweep();
     reap(swept);
@@ -242,7 +245,9 @@ bool PublicServer::admit(Connection& c) {
                           (type == CH_RESUME && len == SESSION_TOKEN_SIZE) ||
                           (type == CH_WATCH && (len == 0 || len == 4)) ||
                           (type == CH_GAMES && (len == 0 || len == GAMES_REQUEST_SIZE)) ||
-                          (type == CH_HELLO && len == 0) || type == CH_PING;
+                          (type == CH_HELLO && (len == 0 || len == FEATURES_PAYLOAD_SIZE)) ||
+                          (type == CH_CLOCK && len == CLOCK_CONTROL_SIZE) ||
+                          (type == CH_RULES && len == RULES_PAYLOAD_SIZE) || type == CH_PING;
         if (!fits) {
             refuse(c, "not a join, resume, watch or games request");
             return false;
@@ -250,8 +255,13 @@ bool PublicServer::admit(Connection& c) {
         r.keep(type == CH_PING ? MESSAGE_BUFFER_SIZE : len);
         return true;
     }
-    // Waiting or watching: pings and lists are answered, a watcher's move refused, the rest skipped.
-    r.keep(type == CH_PING ? MESSAGE_BUFFER_SIZE : type == CH_GAMES ? GAMES_REQUEST_SIZE : 0);
+    // Waiting or watching: pings and lists are answered, a watcher's move
+    // refused, a waiting player's hello and choice of time control and rules
+    // kept, the rest skipped.
+    const bool choice = c.role == Connection::QUEUED && ((type == CH_HELLO && len == FEATURES_PAYLOAD_SIZE) ||
+                                                         (type == CH_CLOCK && len == CLOCK_CONTROL_SIZE) ||
+                                                         (type == CH_RULES && len == RULES_PAYLOAD_SIZE));
+    r.keep(type == CH_PING ? MESSAGE_BUFFER_SIZE : type == CH_GAMES ? GAMES_REQUEST_SIZE : choice ? len : 0);
     return true;
 }
 
@@ -268,10 +278,14 @@ void PublicServer::dispatch(Connection& c) {
             if (type == CH_JOIN) return join(c);
             if (type == CH_RESUME) return resume(c);
             if (type == CH_WATCH) return watch(c);
-            if (type == CH_HELLO) c.speaksExtensions = true;
+            if (type == CH_HELLO) return hello(c);
+            if (type == CH_CLOCK) return chooseTimeControl(c);
+            if (type == CH_RULES) return chooseRules(c);
             return;
         case Connection::QUEUED:
-            if (type == CH_HELLO) c.speaksExtensions = true;
+            if (type == CH_HELLO) return hello(c);
+            if (type == CH_CLOCK) return chooseTimeControl(c);
+            if (type == CH_RULES) return chooseRules(c);
             return;
         case Connection::WATCHING:
             if (type == CH_MOVE) {
@@ -311,6 +325,47 @@ bool PublicServer::chatAllowed(Connection& c, Table& t) {
     std::snprintf(notice, sizeof notice, "chat limit: %d lines per 10 seconds", options_.chatLines);
     c.queue(CH_TEXT, notice, int(std::strlen(notice)));
     return false;
+}
+
+// Before a game: the features are kept for the game to come; a hello with a
+// feature set is answered with those the server will use.
+void PublicServer::hello(Connection& c) {
+    const FrameReader& r = c.reader;
+    if (c.saidHello) return;
+    uint32_t asked = 0;
+    if (!decodeHello(r.payload(), r.kept(), asked)) return;
+    c.saidHello = true;
+    c.features = asked & PUBLIC_SERVER_FEATURES;
+    if (r.kept() == 0) return;
+    unsigned char answer[FEATURES_PAYLOAD_SIZE];
+    encodeInt32(int32_t(c.features), answer);
+    if (!c.queue(CH_HELLO, answer, FEATURES_PAYLOAD_SIZE)) c.closing = true;
+}
+
+// A waiting player's time control: it is paired only with one that plays the same.
+void PublicServer::chooseTimeControl(Connection& c) {
+    const unsigned char* p = c.reader.payload();
+    TimeControl asked{Millis(uint32_t(decodeInt32(p))), Millis(uint32_t(decodeInt32(p + 4)))};
+    if (asked.base > MAX_BASE_MILLIS || asked.increment > MAX_INCREMENT_MILLIS || (!asked.timed() && asked.increment)) {
+        static const char notice[] = "no such time control: the server's is kept";
+        if (!c.queue(CH_TEXT, notice, int(sizeof notice - 1))) c.closing = true;
+        return;
+    }
+    c.choseTimeControl = true;
+    c.timeControl = asked;
+    if (options_.verbose) logLine(0, "%s asks for time control %s", c.address, timeControlText(asked).c_str());
+}
+
+// A waiting player's rules: it is paired only with one that plays the same.
+void PublicServer::chooseRules(Connection& c) {
+    const unsigned char asked = c.reader.payload()[0];
+    if (asked != uint8_t(RuleSet::Classic) && asked != uint8_t(RuleSet::Standard)) {
+        static const char notice[] = "no such rules: the server's are kept";
+        if (!c.queue(CH_TEXT, notice, int(sizeof notice - 1))) c.closing = true;
+        return;
+    }
+    c.choseRules = true;
+    c.rules = RuleSet(asked);
 }
 
 void PublicServer::join(Connection& c) {
@@ -361,7 +416,7 @@ void PublicServer::watch(Connection& c) {
         c.queue(CH_QUIT, nullptr, 0);
         return refuse(c, "asked to watch a game that is not running");
     }
-    c.speaksExtensions = true;
+    if (!c.saidHello) c.features = FEATURES_OF_PLAIN_HELLO;
     it->second->addWatcher(&c);
 }
 
@@ -461,9 +516,10 @@ Table* PublicServer::tableOf(const Connection& c) {
     return it == tables_.end() ? nullptr : it->second.get();
 }
 
+// Players are paired in order of arrival within each pool: those who play
+// by the same rules and time control (their own choice, or the server's).
 void PublicServer::pair() {
-    Connection* waiting = nullptr;
-    std::deque<long> left;
+    std::vector<Connection*> waiting;  // at most one per pool
     while (!queue_.empty()) {
         const long id = queue_.front();
         queue_.pop_front();
@@ -471,18 +527,35 @@ void PublicServer::pair() {
         if (it == connections_.end()) continue;
         Connection* c = it->second.get();
         if (c->role != Connection::QUEUED || c->closing) continue;
-        if (!waiting) {
-            waiting = c;
+        const GameTerms terms = termsOf(*c);
+        auto match = std::find_if(waiting.begin(), waiting.end(), [&](const Connection* w) { return termsOf(*w) == terms; });
+        if (match == waiting.end()) {
+            waiting.push_back(c);
             continue;
         }
+        Connection* first = *match;
+        waiting.erase(match);
         const int number = nextGame_++;
-        auto table = std::make_unique<Table>(number, waiting, c, shared_, options_.automaticDraws);
+        auto table = std::make_unique<Table>(number, first, c, shared_, options_.automaticDraws, terms);
         Table& t = *table;
         tables_[number] = std::move(table);
         t.start();
-        waiting = nullptr;
     }
-    if (waiting) queue_.push_back(waiting->id);
+    for (Connection* c : waiting) queue_.push_back(c->id);
+}
+
+GameTerms PublicServer::termsOf(const Connection& c) const {
+    return {c.choseRules ? c.rules : options_.rules, c.choseTimeControl ? c.timeControl : options_.timeControl};
+}
+
+// Timed games end on the flag by themselves; the next wait ends in time for
+// the earliest flag.
+void PublicServer::tickClocks() {
+    nextFlagMs_ = -1;
+    for (auto& entry : tables_) {
+        const Millis until = entry.second->referee().tick();
+        if (until >= 0 && (nextFlagMs_ < 0 || until < nextFlagMs_)) nextFlagMs_ = until;
+    }
 }
 
 void PublicServer::sweep() {

@@ -24,8 +24,9 @@ class ArchiveWriter;
 class PublicServer {
 public:
     // `archive` may be null: then games are not kept. Otherwise it is written
-    // by the server's archive thread until the server is destroyed.
-    PublicServer(const ServerOptions& options, Archive* archive);
+    // by the server's archive thread until the server is destroyed. The game
+    // clocks read `time`.
+    PublicServer(const ServerOptions& options, Archive* archive, const TimeSource& time = steadyTimeSource());
     ~PublicServer();
     PublicServer(const PublicServer&) = delete;
     PublicServer& operator=(const PublicServer&) = delete;
@@ -54,6 +55,10 @@ private:
     void dispatch(Connection& c);
     void dispatchPlaying(Connection& c, Table& t);
     bool chatAllowed(Connection& c, Table& t);
+    void hello(Connection& c);
+    void chooseTimeControl(Connection& c);
+    void chooseRules(Connection& c);
+    GameTerms termsOf(const Connection& c) const;
     void join(Connection& c);
     void resume(Connection& c);
     void watch(Connection& c);
@@ -64,6 +69,7 @@ private:
     void drop(Connection& c, const char* why);
     void detach(Connection& c);
     void pair();
+    void tickClocks();
     void sweep();
     void reap(bool everyone);
     bool reapOne(Connection& c);
@@ -86,4 +92,5 @@ private:
     FailureLimit failedResumes_;
     RefusalLog refusals_;
     Clock::time_point lastSummary_ = Clock::now();
+    Millis nextFlagMs_ = -1;  // until the earliest flag of the running games
 };

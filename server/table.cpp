@@ -9,6 +9,7 @@
 
 #include "chess/rules.h"
 #include "math/timestamp.h"
+#include "net/round_trip.h"
 #include "server/archive_writer.h"
 #include "net/socket.h"
 #include "server/log.h"
@@ -33,9 +34,13 @@ bool coinFlip() {
 
 }  // namespace
 
-Table::Table(int number, Connection* first, Connection* second, TableShared& shared, bool automaticDraws)
+Table::Table(int number, Connection* first, Connection* second, TableShared& shared, bool automaticDraws,
+             const GameTerms& terms)
     : number_(number), shared_(shared), referee_(state_, *this), seats_{first, second} {
     state_.automaticDraws = automaticDraws;
+    state_.timeControl = terms.timeControl;
+    state_.rules = terms.rules;
+    state_.timeSource = shared.timeSource;
     state_.turnStart = getTimeStamp();
     initBoard(state_.board);
     // One random bit decides who plays white, from the tokens' source: an
@@ -50,7 +55,7 @@ Table::Table(int number, Connection* first, Connection* second, TableShared& sha
         c->role = Connection::PLAYING;
         c->game = number_;
         c->seat = i;
-        if (c->speaksExtensions) referee_.setSpeaksExtensions(i);
+        if (c->saidHello) referee_.setFeatures(i, c->features);
     }
 }
 
@@ -78,9 +83,14 @@ void Table::sendToBoth(int type, const void* data, int len) {
 }
 
 void Table::sendToWatchers(int type, const void* data, int len) {
-    for (Connection* w : watchers_)
+    const uint32_t feature = featureOf(type);
+    for (Connection* w : watchers_) {
+        if (feature != 0 && !(w->features & feature)) continue;
         if (!w->closing) w->queue(type, data, len);
+    }
 }
+
+Millis Table::roundTrip(int seat) { return seats_[seat] ? tcpRoundTripMillis(seats_[seat]->fd) : 0; }
 
 void Table::log(bool detail, const char* line) {
     if (!detail || shared_.verbose) logLine(number_, "%s", line);
@@ -93,7 +103,7 @@ void Table::tell(int seat, const std::string& text) {
 // Tokens go only to players that said hello: a player that knows only the
 // basic messages would leave on a frame of type 15.
 void Table::sendToken(int seat) {
-    if (!tokenLive_[seat] || tokenSent_[seat] || !referee_.speaksExtensions(seat)) return;
+    if (!tokenLive_[seat] || tokenSent_[seat] || !(referee_.features(seat) & FEATURE_PUBLIC)) return;
     send(seat, CH_SESSION, tokens_[seat].data(), SESSION_TOKEN_SIZE);
     tokenSent_[seat] = true;
 }
@@ -207,9 +217,12 @@ void Table::seatLost(int seat) {
         return;
     }
     markAway(seat, address);
+    // Its clock goes on running: the flag may end the game first.
+    double wait = shared_.reconnectWindow;
+    const double clockLeft = double(referee_.clock().left(state_.teams[seat])) / 1000.0;
+    if (state_.timeControl.timed() && clockLeft < wait) wait = clockLeft;
     char text[256];
-    std::snprintf(text, sizeof text, "%s is away; the game waits %.0f s for a return", who.c_str(),
-                  shared_.reconnectWindow);
+    std::snprintf(text, sizeof text, "%s is away; the game waits %.0f s for a return", who.c_str(), wait);
     logLine(number_, "%s", text);
     tell(1 - seat, text);
     if (away_[0] && away_[1]) endDeserted();
@@ -248,9 +261,10 @@ void Table::resume(int seat, Connection* c) {
     c->game = number_;
     c->seat = seat;
     c->name = name(seat);
-    c->speaksExtensions = true;  // it had a token, so it spoke them before
+    // It had a token, so it said hello before: its features stay the seat's.
+    c->saidHello = true;
+    c->features = referee_.features(seat);
     clearAway(seat);
-    referee_.setSpeaksExtensions(seat);
     referee_.reopen(seat);
     renewToken(seat);
     logLine(number_, "%s is back", name(seat));
@@ -276,6 +290,10 @@ void Table::addWatcher(Connection* c) {
     char reply[2 * NAME_SIZE + 32];
     std::snprintf(reply, sizeof reply, "white %s against %s", name(white), name(1 - white));
     c->queue(CH_JOIN, reply, int(std::strlen(reply)));
+    if (c->features & FEATURE_RULES) {
+        const unsigned char rules = uint8_t(state_.rules);
+        c->queue(CH_RULES, &rules, RULES_PAYLOAD_SIZE);
+    }
     unsigned char squares[BOARD_PAYLOAD_SIZE];
     encodeBoard(state_.board, squares);
     c->queue(CH_BOARD, squares, BOARD_PAYLOAD_SIZE);
@@ -284,6 +302,11 @@ void Table::addWatcher(Connection* c) {
     unsigned char left[TIMING_PAYLOAD_SIZE];
     encodeDouble(referee_.timeLeft(), left);
     c->queue(CH_TIME_REMAINING, left, TIMING_PAYLOAD_SIZE);
+    if (state_.timeControl.timed() && (c->features & FEATURE_CLOCK)) {
+        unsigned char clock[CLOCK_PAYLOAD_SIZE];
+        encodeClock(referee_.wireClock(), clock);
+        c->queue(CH_CLOCK, clock, CLOCK_PAYLOAD_SIZE);
+    }
     logLine(number_, "a spectator from %s watches", c->address);
 }
 

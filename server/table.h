@@ -15,6 +15,16 @@
 
 class ArchiveWriter;
 
+// The features the public server's players may ask for.
+constexpr uint32_t PUBLIC_SERVER_FEATURES = FEATURE_WHOLE_GAME | FEATURE_PUBLIC | FEATURE_RULES | FEATURE_CLOCK;
+
+// What a game is played by; players are paired only with players asking for the same.
+struct GameTerms {
+    RuleSet rules = DEFAULT_RULES;
+    TimeControl timeControl;
+    bool operator==(const GameTerms& o) const { return rules == o.rules && timeControl == o.timeControl; }
+};
+
 // Where a token leads.
 struct SeatRef {
     int game;
@@ -49,12 +59,14 @@ struct TableShared {
     ArchiveWriter* archive = nullptr;
     bool verbose = false;
     double reconnectWindow = 40.0;
+    const TimeSource* timeSource = &steadyTimeSource();  // of the game clocks
 };
 
 class Table : public RefereeHost {
 public:
     // Seats the two players: `first` joined first and takes seat 0.
-    Table(int number, Connection* first, Connection* second, TableShared& shared, bool automaticDraws);
+    Table(int number, Connection* first, Connection* second, TableShared& shared, bool automaticDraws,
+          const GameTerms& terms);
     ~Table() override;
 
     // Sends the opening frames: the game begins.
@@ -104,6 +116,8 @@ public:
     void sendToBoth(int type, const void* data, int len) override;
     void sendToWatchers(int type, const void* data, int len) override;
     void log(bool detail, const char* line) override;
+    uint32_t features() const override { return PUBLIC_SERVER_FEATURES; }
+    Millis roundTrip(int seat) override;
     void opened() override;
     void ended(const Ending& ending) override;
 

@@ -419,3 +419,65 @@ TEST(ClientMessages, PingQuitAndLostConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+Bytes clockFrame(uint32_t white, uint32_t black, uint8_t running) {
+    Bytes b(CLOCK_PAYLOAD_SIZE);
+    encodeClock({white, black, running}, b.data());
+    b[8] = running;  // also values encodeClock would never write
+    return frame(CH_CLOCK, b);
+}
+
+// The clocks are kept for the window to show; a frame out of range changes nothing.
+TEST(ClientClock, KeepsTheClocksItIsSentAndIgnoresAnyOther) {
+    Scripted s;
+    s.joinAs();
+    EXPECT_EQ(s.client.hasClock, 0);
+    struct Case {
+        Bytes frame;
+        bool kept;
+        uint32_t white, black;
+        int running;
+    };
+    const Case cases[] = {
+        {clockFrame(180000, 175500, BLACK), true, 180000, 175500, BLACK},
+        {clockFrame(1, 2, 3), false, 180000, 175500, BLACK},
+        {clockFrame(1, 2, 0xFF), false, 180000, 175500, BLACK},
+        {frame(CH_CLOCK, Bytes(8, 0)), false, 180000, 175500, BLACK},
+        {frame(CH_CLOCK, Bytes(10, 0)), false, 180000, 175500, BLACK},
+        {clockFrame(0xFFFFFFFF, 0, CLOCK_SIDE_NONE), true, 0xFFFFFFFF, 0, CLOCK_SIDE_NONE},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(s.deliver({c.frame, frame(CH_TEXT, bytesOf("after"))}), 2);
+        EXPECT_EQ(s.client.hasClock, 1);
+        EXPECT_EQ(s.client.clockMillis[WHITE], c.white);
+        EXPECT_EQ(s.client.clockMillis[BLACK], c.black);
+        EXPECT_EQ(s.client.clockRunning, c.running);
+    }
+    EXPECT_EQ(s.client.joined, 1) << "the stream stays in step";
+    // A stopped clock reads what it was sent; a new game forgets the clocks.
+    EXPECT_DOUBLE_EQ(s.client.clockSecondsLeft(BLACK), 0.0);
+    s.joinAs("black bob");
+    EXPECT_EQ(s.client.hasClock, 0);
+}
+
+TEST(ClientClock, TheRunningSideCountsDownFromTheLastFrame) {
+    Scripted s;
+    s.joinAs();
+    s.deliver({clockFrame(60000, 30000, WHITE)});
+    s.client.clockStamp = deadlineAfter(getTimeStamp(), -2.5);  // the frame came 2.5 s ago
+    EXPECT_NEAR(s.client.clockSecondsLeft(WHITE), 57.5, 0.1);
+    EXPECT_DOUBLE_EQ(s.client.clockSecondsLeft(BLACK), 30.0);
+}
+
+TEST(ClientHello, KeepsTheFeaturesTheServerAnswers) {
+    Scripted s;
+    EXPECT_EQ(s.client.serverFeatures, -1);
+    Bytes answer(4);
+    encodeInt32(int32_t(FEATURE_WHOLE_GAME | FEATURE_CLOCK), answer.data());
+    s.deliver({frame(CH_HELLO, {1, 2}), frame(CH_HELLO, answer)});
+    EXPECT_EQ(s.client.serverFeatures, long(FEATURE_WHOLE_GAME | FEATURE_CLOCK));
+}
+
+}  // namespace

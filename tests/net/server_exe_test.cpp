@@ -81,15 +81,43 @@ TEST(ChessServerExecutable, SigtermTellsThePlayers) {
 }
 
 TEST(ChessServerExecutable, RefusesABadCommandLine) {
-    for (const char* port : {"seventy", "0", "65536"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--port", "seventy"}, {"--port", "0"}, {"--port", "65536"},
+        {"--time", "5"},       {"--time", "0+3"}, {"--time", "5+3 "},
+    };
+    for (const auto& c : cases) {
         const pid_t pid = fork();
         if (pid == 0) {
             freopen("/dev/null", "w", stderr);
-            execl(CHESS_SERVER_PATH, "chess-server", "--port", port, static_cast<char*>(nullptr));
+            execl(CHESS_SERVER_PATH, "chess-server", c.first, c.second, static_cast<char*>(nullptr));
             _exit(127);
         }
-        EXPECT_EQ(exitStatusWithin(pid, 5.0), 2) << port;
+        EXPECT_EQ(exitStatusWithin(pid, 5.0), 2) << c.first << ' ' << c.second;
     }
+}
+
+// Nobody moves: white's flag falls after its 0.6 s and black wins on time.
+TEST(ChessServerExecutable, TimeEndsAGameOnTheFlag) {
+    const int port = freePort();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        freopen("/dev/null", "w", stdout);
+        execl(CHESS_SERVER_PATH, "chess-server", "--one-game", "--port", std::to_string(port).c_str(), "--time",
+              "0.01+0", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    Peer seat[2] = {Peer(connectTo(port)), Peer()};
+    seat[1] = Peer(connectTo(port));
+    for (Peer& p : seat) ASSERT_TRUE(p.send(frame(CH_JOIN, bytesOf("x"))));
+    for (Peer& p : seat) {
+        for (int type : {CH_JOIN, CH_BOARD, CH_CHANGE_TURN}) EXPECT_EQ(p.read().type, type);
+        expectFrame(p, CH_TIME_REMAINING, doubleBytes(0.6), "white's game time");
+    }
+    for (Peer& p : seat) expectFrame(p, CH_GAME_OVER, {CH_WITHDRAW}, "lost on time");
+    seat[1].hangUp();
+    EXPECT_EQ(seat[0].read().type, CH_QUIT);
+    EXPECT_EQ(exitStatusWithin(pid, 5.0), 0);
 }
 
 // The knights go out and back twice: the opening position a third time,
@@ -144,6 +172,7 @@ TEST(ChessServerExecutable, HelpListsTheOptionsAndExitsZero) {
     EXPECT_EQ(exitStatusWithin(pid, 5.0), 0);
     EXPECT_NE(text.find("--port N"), std::string::npos) << text;
     EXPECT_NE(text.find("--no-draw-rules"), std::string::npos) << text;
+    EXPECT_NE(text.find("--time M+S"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -23,6 +23,13 @@ public:
         start(archive);
     }
     RunningPublicServer() { options.port = freePort(); start(nullptr); }
+    // Game clocks that read `time`.
+    template <class Configure>
+    RunningPublicServer(Configure configure, const TimeSource& time) : time_(&time) {
+        options.port = freePort();
+        configure(options);
+        start(nullptr);
+    }
 
     ~RunningPublicServer() { stop(); }
 
@@ -42,10 +49,11 @@ public:
 
 private:
     void start(Archive* archive) {
-        server_ = std::make_unique<PublicServer>(options, archive);
+        server_ = std::make_unique<PublicServer>(options, archive, *time_);
         thread_ = std::thread([this] { status_ = server_->run(stop_); });
     }
 
+    const TimeSource* time_ = &steadyTimeSource();
     std::unique_ptr<PublicServer> server_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
