@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "net/listener.h"
+#include "server/live_publisher.h"
 #include "server/log.h"
 
 namespace {
@@ -93,6 +94,7 @@ void PublicServer::pass(int waitMs) {
     pair();
     if (secondsBetween(lastSweep_, Clock::now()) >= SWEEP_SECONDS) sweep();
     reap();
+    if (live_) live_->scan(tables_);
 }
 
 void PublicServer::acceptAll() {
@@ -494,5 +496,6 @@ void PublicServer::shutDown() {
     }
     connections_.clear();
     tables_.clear();
+    if (live_) live_->scan(tables_);
     logLine(0, "stopped");
 }

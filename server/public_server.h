@@ -18,6 +18,7 @@
 #include "server/table.h"
 
 class Archive;
+class LivePublisher;
 
 class PublicServer {
 public:
@@ -42,6 +43,8 @@ public:
     // Tells everyone, records unfinished games, closes every connection.
     void shutDown();
     bool idle() const { return connections_.empty() && tables_.empty(); }
+    // Each pass ends by telling `live` (when not null) what changed in the games.
+    void publishTo(LivePublisher* live) { live_ = live; }
 
 private:
     void acceptAll();
@@ -75,4 +78,5 @@ private:
     std::deque<long> queue_;  // joined players waiting, in order of arrival
     std::map<int, std::unique_ptr<Table>> tables_;
     Clock::time_point lastSweep_ = Clock::now();
+    LivePublisher* live_ = nullptr;
 };

@@ -97,6 +97,8 @@ void Table::forgetTokens() {
 
 void Table::opened() {
     started_ = std::time(nullptr);
+    result_ = "*";
+    ending_.clear();
     forgetTokens();
     for (int i = 0; i < NUM_SEATS; ++i) {
         if (!newSessionToken(tokens_[i])) {
@@ -116,6 +118,8 @@ void Table::ended(const Ending& e) {
 }
 
 void Table::record(const char* result, const char* ending) {
+    result_ = result;
+    ending_ = ending;
     if (!shared_.archive) return;
     ArchivedGame g;
     g.number = number_;

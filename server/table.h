@@ -72,6 +72,9 @@ public:
     bool finished() const;
     // The line of this game in the CH_GAMES list.
     std::string listing() const;
+    // How the game ended, once it has: "1-0", "0-1", "1/2-1/2" or "*", and in words.
+    const std::string& result() const { return result_; }
+    const std::string& ending() const { return ending_; }
 
     // RefereeHost
     void send(int seat, int type, const void* data, int len) override;
@@ -101,4 +104,5 @@ private:
     Clock::time_point awaySince_[NUM_SEATS];
     std::time_t started_ = 0;
     bool done_ = false;  // ended without a result (quit): nothing more to play
+    std::string result_ = "*", ending_;
 };
