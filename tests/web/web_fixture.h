@@ -95,6 +95,14 @@ struct Reply {
     std::string disposition;
 };
 
+// Runs the io_context until the async operation started on it has finished;
+// the stream's expiry ends a peer that never answers.
+inline beast::error_code finish(boost::asio::io_context& io, const beast::error_code& result) {
+    io.restart();
+    io.run();
+    return result;
+}
+
 // One request on a fresh connection, within `seconds`.
 inline Reply request(int port, const std::string& target, http::verb method = http::verb::get,
                      const std::string& extraHeader = "", double seconds = 3.0) {
@@ -102,39 +110,51 @@ inline Reply request(int port, const std::string& target, http::verb method = ht
     beast::tcp_stream stream(io);
     stream.expires_after(std::chrono::milliseconds(long(seconds * 1000)));
     beast::error_code ec;
-    stream.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)), ec);
-    if (ec) return {};
+    stream.async_connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)),
+                         [&](beast::error_code e) { ec = e; });
+    if (finish(io, ec)) return {};
     http::request<http::string_body> req{method, target, 11};
     req.set(http::field::host, "127.0.0.1");
     if (!extraHeader.empty()) req.set("X-Filler", extraHeader);
-    http::write(stream, req, ec);
-    if (ec) return {};
+    http::async_write(stream, req, [&](beast::error_code e, size_t) { ec = e; });
+    if (finish(io, ec)) return {};
     beast::flat_buffer buffer;
     http::response_parser<http::string_body> parser;
     parser.body_limit(64 * 1024 * 1024);
-    http::read(stream, buffer, parser, ec);
-    if (ec) return {};
+    http::async_read(stream, buffer, parser, [&](beast::error_code e, size_t) { ec = e; });
+    if (finish(io, ec)) return {};
     const auto& res = parser.get();
     return {int(res.result_int()), res.body(), std::string(res[http::field::content_type]),
             std::string(res[http::field::content_disposition])};
 }
 
-// A WebSocket follower of /live or /live/N.
+// A WebSocket client: a follower of /live or /live/N, or the browser's DevTools.
 class Follower {
 public:
     Follower(int port, const std::string& path) : ws_(io_) {
+        ws_.read_message_max(64 * 1024 * 1024);
         beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(3));
-        beast::get_lowest_layer(ws_).connect(
-            tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)), ec_);
-        if (!ec_) ws_.handshake("127.0.0.1", path, ec_);
+        beast::get_lowest_layer(ws_).async_connect(
+            tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)),
+            [this](beast::error_code e) { ec_ = e; });
+        if (finish(io_, ec_)) return;
+        ws_.async_handshake("127.0.0.1:" + std::to_string(port), path, [this](beast::error_code e) { ec_ = e; });
+        finish(io_, ec_);
     }
     bool connected() const { return !ec_; }
+
+    bool send(const std::string& text) {
+        beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(3));
+        ws_.async_write(boost::asio::buffer(text), [this](beast::error_code e, size_t) { ec_ = e; });
+        return !finish(io_, ec_);
+    }
+
     // The next message, or empty after `seconds`.
     std::string next(double seconds = 3.0) {
         beast::get_lowest_layer(ws_).expires_after(std::chrono::milliseconds(long(seconds * 1000)));
         beast::flat_buffer buffer;
-        ws_.read(buffer, ec_);
-        return ec_ ? "" : beast::buffers_to_string(buffer.data());
+        ws_.async_read(buffer, [this](beast::error_code e, size_t) { ec_ = e; });
+        return finish(io_, ec_) ? "" : beast::buffers_to_string(buffer.data());
     }
 
 private:
