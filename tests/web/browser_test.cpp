@@ -3,6 +3,7 @@
 // game as moves are made over the game port, lists the archived game, whose
 // PGN reads back in another program's reader, and fits a phone's screen. The
 // screenshots it takes (web-*.png in the working folder) are those of docs/.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -31,16 +32,20 @@ public:
         char folder[] = "/tmp/web_browser_XXXXXX";
         if (!mkdtemp(folder)) return;
         profile_ = folder;
+        // Everything the child needs is made before the fork: the test's threads
+        // may hold the allocator's lock at that moment.
+        const std::string userData = "--user-data-dir=" + profile_;
+        const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
         pid_ = fork();
         if (pid_ == 0) {
-            const std::string userData = "--user-data-dir=" + profile_;
-            freopen("/dev/null", "w", stderr);
+            dup2(devNull, STDERR_FILENO);
             execl(CHROMIUM, CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
                   "--hide-scrollbars", "--remote-debugging-port=0", userData.c_str(), "about:blank",
                   static_cast<char*>(nullptr));
             _exit(127);
         }
+        close(devNull);
     }
 
     ~Browser() {
