@@ -35,7 +35,7 @@ public:
         // Everything the child needs is made before the fork: the test's threads
         // may hold the allocator's lock at that moment.
         const std::string userData = "--user-data-dir=" + profile_;
-        const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         pid_ = fork();
         if (pid_ == 0) {
             dup2(devNull, STDERR_FILENO);
