@@ -5,6 +5,8 @@
 "use strict";
 
 const START_POSITION = "rnbqkbnrpppppppp................................PPPPPPPPRNBQKBNR".split("");
+// The solid glyphs draw both sides: white's filled white and outlined, since
+// the outline glyphs are see-through inside.
 const GLYPHS = { k: "\u265a", q: "\u265b", r: "\u265c", b: "\u265d", n: "\u265e", p: "\u265f" };
 const SVG_NS = "http://www.w3.org/2000/svg";
 
@@ -62,8 +64,9 @@ function drawBoard(container, position, lastMove, flipped) {
     svg.append(svgNode("rect", { x, y, width: 1, height: 1, class: cls }));
     const p = position[i];
     if (p !== ".") {
-      const piece = svgNode("text", { x: x + 0.5, y: y + 0.56, class: p === p.toUpperCase() ? "pc white" : "pc black" });
-      piece.textContent = GLYPHS[p.toLowerCase()];
+      const kind = p.toLowerCase();
+      const piece = svgNode("text", { x: x + 0.5, y: y + 0.56, class: p !== kind ? "pc white" : "pc black" });
+      piece.textContent = GLYPHS[kind];
       svg.append(piece);
     }
   }
