@@ -14,10 +14,16 @@
 // shows how late the flag came after that. Their round trips are reported
 // apart from the untimed games'.
 //
+// With --web-followers N the server also serves its web site, and N
+// WebSocket followers (a browser's game page each) spread over the games
+// follow them from a thread of their own; it then also prints how long a
+// move takes from the player's CH_MOVE to a follower (median, p99, maximum).
+//
 //   server_load [--games N] [--rate MOVES_PER_S] [--seconds S] [--seed K] [--drop-share F]
 //               [--timed-games N] [--time M+S]
 //               [--port P --pid PID]      measure a running chess-server instead of starting one
 //   server_load --ramp [--per-game-rate R]  double the games until the 99th percentile passes 50 ms
+//   server_load --web-followers N       ... with N browsers following the games on the web site
 #include <csignal>
 #include <sys/epoll.h>
 #include <sys/resource.h>
@@ -35,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/web_followers.h"
 #include "chess/rules.h"
 #include "clock/time_control.h"
 #include "net/socket.h"
@@ -55,6 +62,7 @@ struct Options {
     double perGameRate = 0.5;
     int timedGames = 0;
     TimeControl timeControl{3000, 0};
+    int webFollowers = 0;
 };
 
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
@@ -88,7 +96,11 @@ struct Player {
 
 class Load {
 public:
-    Load(const Options& o, int port) : o_(o), port_(port), interval_(double(o.games) / o.rate) {}
+    Load(const Options& o, int port)
+        : o_(o), port_(port), interval_(double(o.games) / o.rate), moveSentAt_(size_t(2 * o.games)) {}
+
+    // When each player last sent a move, in seconds on the steady clock, for the web followers.
+    const MoveTimes& moveSentAt() const { return moveSentAt_; }
 
     bool connectAll() {
         epoll_ = epoll_create1(EPOLL_CLOEXEC);
@@ -120,11 +132,14 @@ public:
         return true;
     }
 
-    // Runs for `seconds` after every game has started; returns the figures of that span.
-    Figures run() {
+    // Runs for `seconds` after every game has started (and `seated` has run);
+    // returns the figures of that span.
+    template <class Seated>
+    Figures run(Seated seated) {
         const Clock::time_point start = Clock::now();
         while (started_ < players_.size() && since(start) < 60.0) loop(2);
         if (started_ < players_.size()) std::fprintf(stderr, "only %zu of %zu players seated\n", started_, players_.size());
+        seated();
         f_ = Figures();
         measuring_ = Clock::now();
         while (since(measuring_) < o_.seconds) loop(1);
@@ -303,6 +318,7 @@ private:
         p.link.flush();
         p.awaitingMove = true;
         p.moveSent = Clock::now();
+        moveSentAt_[size_t(p.index)].store(steadySeconds(p.moveSent));
     }
 
     // Only on its own turn, so that the board it gets back must equal its copy.
@@ -332,6 +348,7 @@ private:
     double elapsed_ = 0;
     using Due = std::pair<Clock::time_point, int>;
     std::priority_queue<Due, std::vector<Due>, std::greater<Due>> schedule_;
+    MoveTimes moveSentAt_;
 };
 
 // "VmRSS" or "VmHWM" of a process, in kB.
@@ -348,13 +365,19 @@ double quantile(std::vector<double>& v, double q) {
     return v[size_t(q * double(v.size() - 1))];
 }
 
-pid_t startServer(int port, int games) {
+// webPort 0: no web site.
+pid_t startServer(int port, int games, int webPort, int followers) {
+    const std::string p = std::to_string(port), max = std::to_string(2 * games + 100);
+    const std::string web = std::to_string(webPort), perAddress = std::to_string(followers + 64);
     const pid_t pid = fork();
     if (pid == 0) {
         std::freopen("/dev/null", "w", stdout);
-        const std::string p = std::to_string(port), max = std::to_string(2 * games + 100);
-        execl(CHESS_SERVER_PATH, "chess-server", "--port", p.c_str(), "--max-connections", max.c_str(),
-              static_cast<char*>(nullptr));
+        if (webPort == 0)
+            execl(CHESS_SERVER_PATH, "chess-server", "--port", p.c_str(), "--max-connections", max.c_str(),
+                  static_cast<char*>(nullptr));
+        else
+            execl(CHESS_SERVER_PATH, "chess-server", "--port", p.c_str(), "--max-connections", max.c_str(), "--http",
+                  web.c_str(), "--http-max-per-address", perAddress.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -370,16 +393,22 @@ void stopServer(pid_t pid) {
 double measure(Options o) {
     int port = o.port, pid = o.pid;
     pid_t started = 0;
+    int webPort = 0;
     if (port == 0) {
         port = freePort();
-        started = startServer(port, o.games);
+        if (o.webFollowers > 0) webPort = freePort();
+        started = startServer(port, o.games, webPort, o.webFollowers);
         pid = started;
     }
     double p99 = -1;
     {
         Load load(o, port);
+        WebFollowers followers(load.moveSentAt());
         if (load.connectAll()) {
-            Figures f = load.run();
+            Figures f = load.run([&] {
+                if (webPort != 0) followers.start(webPort, o.webFollowers, o.games);
+            });
+            followers.stop();
             std::sort(f.rtt.begin(), f.rtt.end());
             p99 = quantile(f.rtt, 0.99);
             std::printf(
@@ -403,6 +432,7 @@ double measure(Options o) {
                             f.flags, f.drawnOnTime, long(within), 1e3 * quantile(f.flagLate, 0.5),
                             1e3 * quantile(f.flagLate, 0.99), f.flagLate.empty() ? 0.0 : 1e3 * f.flagLate.back());
             }
+            if (webPort != 0) followers.print();
             std::fflush(stdout);
         }
     }
@@ -422,6 +452,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--port" && hasValue) o.port = std::atoi(argv[++i]);
         else if (a == "--pid" && hasValue) o.pid = std::atoi(argv[++i]);
         else if (a == "--per-game-rate" && hasValue) o.perGameRate = std::atof(argv[++i]);
+        else if (a == "--web-followers" && hasValue) o.webFollowers = std::atoi(argv[++i]);
         else if (a == "--ramp") o.ramp = true;
         else if (a == "--timed-games" && hasValue) o.timedGames = std::atoi(argv[++i]);
         else if (a == "--time" && hasValue) {
@@ -430,7 +461,8 @@ bool parse(int argc, char** argv, Options& o) {
         }
         else return false;
     }
-    return o.games > 0 && o.rate > 0 && o.seconds > 0 && (o.port == 0 || o.pid > 0);
+    return o.games > 0 && o.rate > 0 && o.seconds > 0 && (o.port == 0 || o.pid > 0) && o.webFollowers >= 0 &&
+           (o.webFollowers == 0 || o.port == 0);
 }
 
 }  // namespace
@@ -441,7 +473,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s [--games N] [--rate MOVES_PER_S] [--seconds S] [--seed K] [--drop-share F]\n"
                      "          [--timed-games N] [--time M+S]\n"
-                     "          [--port P --pid PID] [--ramp [--per-game-rate R]]\n",
+                     "          [--port P --pid PID] [--ramp [--per-game-rate R]] [--web-followers N]\n",
                      argv[0]);
         return 2;
     }

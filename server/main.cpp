@@ -13,8 +13,10 @@
 #include "chess3d_version.h"
 #include "net/chessserver.h"
 #include "server/archive.h"
+#include "server/live_publisher.h"
 #include "server/options.h"
 #include "server/public_server.h"
+#include "web/web_server.h"
 
 namespace {
 
@@ -95,5 +97,22 @@ int main(int argc, char** argv) {
     }
     raiseDescriptorLimit();
     PublicServer server(options, options.database.empty() ? nullptr : &archive);
-    return server.run(stopRequested);
+    WebServer web;
+    LivePublisher publisher(web);
+    if (options.httpPort != 0) {
+        WebOptions w;
+        w.port = options.httpPort;
+        w.bind = options.httpBind;
+        w.maxPerAddress = options.httpMaxPerAddress;
+        w.database = options.database;
+        if (!web.start(w, error)) {
+            std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+            return 1;
+        }
+        std::printf("web site on http://%s:%d/\n", options.httpBind.c_str(), web.port());
+        server.publishTo(&publisher);
+    }
+    const int status = server.run(stopRequested);
+    web.stop();
+    return status;
 }

@@ -59,6 +59,13 @@ const ValueOption valueOptions[] = {
          std::string ignored;
          return parseRuleSet(v, o.rules, ignored);
      }},
+    {"--http", "a port from 1 to 65535", [](const char* v, ServerOptions& o) { return parsePort(v, o.httpPort); }},
+    {"--http-bind", "an IP address", [](const char* v, ServerOptions& o) {
+         o.httpBind = v;
+         return *v != '\0';
+     }},
+    {"--http-max-per-address", "a count from 1 to 100000",
+     [](const char* v, ServerOptions& o) { return parseCount(v, 1, 100000, o.httpMaxPerAddress); }},
     {"--db", "a file name", [](const char* v, ServerOptions& o) {
          o.database = v;
          return *v != '\0';
@@ -114,6 +121,14 @@ CommandLine parseServerOptions(int argc, char** argv, ServerOptions& o, std::str
         error = "--db is for the public server, not --one-game";
         return CommandLine::BAD;
     }
+    if (o.oneGame && o.httpPort != 0) {
+        error = "--http is for the public server, not --one-game";
+        return CommandLine::BAD;
+    }
+    if (o.httpPort != 0 && o.httpPort == o.port) {
+        error = "--http needs a port other than the game port";
+        return CommandLine::BAD;
+    }
     return CommandLine::RUN;
 }
 
@@ -146,6 +161,10 @@ void printServerUsage(std::FILE* out, const char* program) {
                  "  --max-connections N    connections at once in all (default 4000)\n"
                  "  --max-deserted-games N games kept while both their players are away (default 1000);\n"
                  "                         a seat kept for a player counts against its address too\n"
+                 "  --http PORT            serve a web site on PORT: the live games, each game followed\n"
+                 "                         live, the archive (with --db) and their JSON; read-only\n"
+                 "  --http-bind ADDR       the address the web site listens on (default 127.0.0.1)\n"
+                 "  --http-max-per-address N  web connections at once from one address (default 16)\n"
                  "  --verbose              log every message, not only the events of the games\n"
                  "  --help                 this text\n"
                  "  --version              the version\n",

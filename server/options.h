@@ -36,6 +36,11 @@ struct ServerOptions {
     // it such a game ends at once (abandoned by the one who left first).
     int maxDesertedGames = 1000;
 
+    // --http PORT: the web site (web/) on that port; 0: none.
+    int httpPort = 0;
+    std::string httpBind = "127.0.0.1";
+    int httpMaxPerAddress = 16;
+
     std::string database;  // --db FILE: every finished game goes there
     bool exportPgn = false;  // write the database's games as PGN and exit
     bool verbose = false;    // log every message, not only the events of the games

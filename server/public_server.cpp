@@ -25,6 +25,7 @@
 #include "net/listener.h"
 #include "net/peertext.h"
 #include "server/archive_writer.h"
+#include "server/live_publisher.h"
 #include "server/log.h"
 
 namespace {
@@ -123,6 +124,7 @@ void PublicServer::pass(int waitMs) {
     const bool swept = secondsBetween(lastSweep_, Clock::now()) >= SWEEP_SECONDS;
     if (swept) sweep();
     reap(swept);
+    if (live_) live_->scan(tables_);
 }
 
 void PublicServer::acceptAll() {
@@ -672,5 +674,6 @@ void PublicServer::shutDown() {
     connections_.clear();
     tables_.clear();
     if (archiveWriter_) archiveWriter_->stop();  // the unfinished games are in the archive or its spool
+    if (live_) live_->scan(tables_);
     logLine(0, "stopped");
 }

@@ -20,6 +20,7 @@
 
 class Archive;
 class ArchiveWriter;
+class LivePublisher;
 
 class PublicServer {
 public:
@@ -46,6 +47,8 @@ public:
     // Tells everyone, records unfinished games, closes every connection.
     void shutDown();
     bool idle() const { return connections_.empty() && tables_.empty(); }
+    // Each pass ends by telling `live` (when not null) what changed in the games.
+    void publishTo(LivePublisher* live) { live_ = live; }
 
 private:
     void acceptAll();
@@ -93,4 +96,5 @@ private:
     RefusalLog refusals_;
     Clock::time_point lastSummary_ = Clock::now();
     Millis nextFlagMs_ = -1;  // until the earliest flag of the running games
+    LivePublisher* live_ = nullptr;
 };

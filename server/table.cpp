@@ -131,6 +131,8 @@ void Table::renewToken(int seat) {
 
 void Table::opened() {
     started_ = std::time(nullptr);
+    result_ = "*";
+    ending_.clear();
     for (int i = 0; i < NUM_SEATS; ++i) renewToken(i);
 }
 
@@ -141,6 +143,8 @@ void Table::ended(const Ending& e) {
 }
 
 void Table::record(const char* result, const char* ending) {
+    result_ = result;
+    ending_ = ending;
     if (!shared_.archive) return;
     ArchivedGame g;
     g.number = number_;

@@ -110,6 +110,9 @@ public:
     // Whether the seat may send one more chat line now: at most `lines` in any
     // `windowSeconds`. The count is the seat's, so it carries across resumes.
     bool chatAllowed(int seat, int lines, double windowSeconds, Clock::time_point now);
+    // How the game ended, once it has: "1-0", "0-1", "1/2-1/2" or "*", and in words.
+    const std::string& result() const { return result_; }
+    const std::string& ending() const { return ending_; }
 
     // RefereeHost
     void send(int seat, int type, const void* data, int len) override;
@@ -149,4 +152,5 @@ private:
     std::deque<Clock::time_point> chat_[NUM_SEATS];  // when each seat's recent chat lines arrived
     std::time_t started_ = 0;
     bool done_ = false;  // ended without a result (quit): nothing more to play
+    std::string result_ = "*", ending_;
 };

@@ -1,0 +1,46 @@
+#include "server/live_publisher.h"
+
+void LivePublisher::scan(const std::map<int, std::unique_ptr<Table>>& tables) {
+    for (auto& entry : seen_) entry.second.present = false;
+    for (const auto& entry : tables) {
+        Table& t = *entry.second;
+        const timeval& turnStart = t.state().turnStart;
+        const Seen now{t.referee().moves().size(), t.running(), long(turnStart.tv_sec) * 1000000 + turnStart.tv_usec,
+                       true};
+        auto it = seen_.find(t.number());
+        if (it != seen_.end() && it->second.moves == now.moves && it->second.running == now.running &&
+            it->second.started == now.started) {
+            it->second.present = true;
+            continue;
+        }
+        seen_[t.number()] = now;
+        publish(t);
+    }
+    for (auto it = seen_.begin(); it != seen_.end();) {
+        if (it->second.present) {
+            ++it;
+            continue;
+        }
+        auto cleared = std::make_shared<LiveGame>();
+        cleared->number = it->first;
+        cleared->running = false;
+        cleared->cleared = true;
+        feed_.publish(cleared);
+        it = seen_.erase(it);
+    }
+}
+
+void LivePublisher::publish(Table& t) {
+    auto g = std::make_shared<LiveGame>();
+    g->number = t.number();
+    const int white = t.state().teams[0] == WHITE ? 0 : 1;
+    g->white = t.name(white);
+    g->black = t.name(1 - white);
+    g->secondsPerMove = t.state().turnAllowance;
+    g->turnStartedAt = double(t.state().turnStart.tv_sec) + t.state().turnStart.tv_usec / 1e6;
+    for (const PlayedMove& m : t.referee().moves()) g->moves.push_back({m.fromRow, m.fromCol, m.toRow, m.toCol});
+    g->running = t.running();
+    g->result = t.result();
+    g->ending = t.ending();
+    feed_.publish(std::move(g));
+}
