@@ -17,8 +17,10 @@
 // -400 log10(1/p - 1); its margin from the standard error of the mean game
 // score (1, 1/2 or 0) times 1.96, turned into Elo the same way.
 //
-// Usage: match A B [options], A and B being levels (classic, 1 .. 8) or
-// fairy-stockfish at a fixed depth or node count (fairy:depth=N, fairy:nodes=N)
+// Usage: match A B [options], A and B being levels (classic, 1 .. 8), in
+// classic games fairy-stockfish at a fixed depth or node count (fairy:depth=N,
+// fairy:nodes=N), in standard games stockfish (stockfish:depth=N, stockfish:nodes=N)
+//   --rules R         classic (default) or standard
 //   --games N         games to play (default: two per opening)
 //   --openings FILE   openings, one line of SAN moves each (default bench/openings.txt)
 //   --nodes           levels with a clock search a node budget instead (repeatable)
@@ -39,10 +41,9 @@
 #include <vector>
 
 #include "bench/match_players.h"
-#include "chess/compact_board.h"
 #include "chess/draws.h"
+#include "chess/position.h"
 #include "chess/rules.h"
-#include "record/fen.h"
 #include "record/notation.h"
 
 namespace {
@@ -57,11 +58,12 @@ struct Options {
     int maxPlies = 200;
     uint64_t seed = 1;
     bool verbose = false;
+    RuleSet rules = RuleSet::Classic;
 };
 
 struct Opening {
     std::string text;
-    std::vector<BoardMove> moves;
+    std::vector<Move> moves;
 };
 
 enum class Outcome { WhiteWins, BlackWins, Draw, Void };
@@ -95,7 +97,7 @@ bool readOpenings(const std::string& path, std::vector<Opening>& out, std::strin
     for (int number = 1; std::getline(in, line); ++number) {
         if (line.empty() || line[0] == '#') continue;
         Opening o{line, {}};
-        GamePosition pos = initialPosition();
+        ChessPosition pos = startPosition(RuleSet::Classic);
         size_t at = 0;
         while (at < line.size()) {
             const size_t end = line.find(' ', at);
@@ -108,9 +110,9 @@ bool readOpenings(const std::string& path, std::vector<Opening>& out, std::strin
                 error = path + ":" + std::to_string(number) + ": " + why;
                 return false;
             }
-            movePiece(pos.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
-            pos.toMove = opponentOf(pos.toMove);
-            o.moves.push_back(m);
+            const Move move{m.fromRow, m.fromCol, m.toRow, m.toCol};
+            applyMove(pos, move);
+            o.moves.push_back(move);
         }
         out.push_back(o);
     }
@@ -118,30 +120,23 @@ bool readOpenings(const std::string& path, std::vector<Opening>& out, std::strin
     return !out.empty();
 }
 
-bool isLegal(Board& board, Team toMove, const BoardMove& m) {
-    if (!onBoard(m.fromRow, m.fromCol) || !onBoard(m.toRow, m.toCol)) return false;
-    const ChessPiece& mover = board[m.fromRow * 8 + m.fromCol];
-    if (mover.kind == EMPTY || mover.team != toMove) return false;
-    int rows[64], cols[64];
-    const int n = getValidMoves(board, m.fromRow, m.fromCol, rows, cols, 0);
-    for (int i = 0; i < n; ++i)
-        if (rows[i] == m.toRow && cols[i] == m.toCol) return true;
+bool hasKing(const ChessPosition& pos) {
+    for (const ChessPiece& p : pos.board)
+        if (p.kind == KING && p.team == pos.toMove) return true;
     return false;
 }
 
 // The end of the game for the side to move, as the server judges it, or false while it goes on.
-bool gameEnded(const Board& board, Team toMove, const DrawTracker& draws, bool drawRules, GameResult& result) {
-    compact::Position p;
-    compact::load(p, board, toMove);
-    const compact::KingSafety ks = compact::kingSafety(p, toMove);
-    if (!compact::hasLegalMove(p, toMove, ks)) {
-        const bool mated = ks.king < 0 || ks.inCheck;
-        result.outcome = !mated ? Outcome::Draw : toMove == WHITE ? Outcome::BlackWins : Outcome::WhiteWins;
-        result.reason = ks.king < 0 ? "king taken" : mated ? "checkmate" : "stalemate";
+bool gameEnded(const ChessPosition& pos, const DrawTracker& draws, bool drawRules, GameResult& result) {
+    const GameState state = gameState(pos);
+    if (state != GameState::Playing) {
+        const bool mated = state == GameState::Checkmate;
+        result.outcome = !mated ? Outcome::Draw : pos.toMove == WHITE ? Outcome::BlackWins : Outcome::WhiteWins;
+        result.reason = !hasKing(pos) ? "king taken" : mated ? "checkmate" : "stalemate";
         return true;
     }
     if (!drawRules) return false;
-    const DrawRule rule = draws.automaticDraw(board);
+    const DrawRule rule = draws.automaticDraw(pos.board);
     if (rule == DrawRule::None) return false;
     result.outcome = Outcome::Draw;
     result.reason = drawRuleName(rule);
@@ -149,40 +144,37 @@ bool gameEnded(const Board& board, Team toMove, const DrawTracker& draws, bool d
 }
 
 GameResult playGame(Player& white, Player& black, const Opening& opening, const Options& o, uint64_t seed) {
-    GamePosition pos = initialPosition();
-    std::vector<BoardMove> played;
+    ChessPosition pos = startPosition(o.rules);
+    std::vector<Move> played;
     DrawTracker draws;
-    draws.reset(pos.board, pos.toMove);
+    draws.reset(pos);
     SearchContext context;
     context.drawRules = o.drawRules;
-    auto apply = [&](const BoardMove& m) {
+    auto apply = [&](const Move& m) {
         const bool irreversible = isCaptureOrPawnMove(pos.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
-        recordMove(context, pos.board, pos.toMove, irreversible);
-        movePiece(pos.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
-        pos.toMove = opponentOf(pos.toMove);
-        pos.halfMoveClock = irreversible ? 0 : pos.halfMoveClock + 1;
-        if (pos.toMove == WHITE) ++pos.fullMoveNumber;
-        draws.recordMove(pos.board, pos.toMove, irreversible);
+        recordMove(context, pos, irreversible);
+        applyMove(pos, m);
+        draws.recordMove(pos, irreversible);
         played.push_back(m);
     };
-    for (const BoardMove& m : opening.moves) apply(m);
+    for (const Move& m : opening.moves) apply(m);
     GameResult result{Outcome::Draw, "ply limit", 0, ""};
     for (int ply = int(played.size());; ++ply) {
         result.plies = ply;
-        result.finalFen = toFen(pos);
-        if (gameEnded(pos.board, pos.toMove, draws, o.drawRules, result)) return result;
+        result.finalFen = fenOf(pos);
+        if (gameEnded(pos, draws, o.drawRules, result)) return result;
         if (ply >= o.maxPlies) return result;
         Player& mover = pos.toMove == WHITE ? white : black;
         context.seed = seed * 1000003 + uint64_t(ply);
-        BoardMove m;
+        Move m;
         if (!mover.move(pos, played, context, m))
-            return GameResult{Outcome::Void, mover.name + " saw no move", ply, toFen(pos)};
+            return GameResult{Outcome::Void, mover.name + " saw no move", ply, fenOf(pos)};
         if (mover.resigned()) {
             result.outcome = pos.toMove == WHITE ? Outcome::BlackWins : Outcome::WhiteWins;
             result.reason = mover.name + " resigned";
             return result;
         }
-        if (!isLegal(pos.board, pos.toMove, m)) {
+        if (!isLegal(pos, m)) {
             result.outcome = pos.toMove == WHITE ? Outcome::BlackWins : Outcome::WhiteWins;
             result.reason = mover.name + " played no legal move";
             return result;
@@ -244,6 +236,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         else if (a == "--nodes") o.nodes = true;
         else if (a == "--no-draw-rules") o.drawRules = false;
         else if (a == "--verbose") o.verbose = true;
+        else if (a == "--rules" && (v = value())) {
+            if (!parseRuleSet(v, o.rules, error)) return false;
+        }
         else if (!a.empty() && a[0] != '-') names.push_back(a);
         else if (error.empty()) error = "unknown option " + a;
         if (!error.empty()) return false;
@@ -274,12 +269,12 @@ int main(int argc, char** argv) {
     std::string error;
     std::vector<Opening> openings;
     if (!parseOptions(argc, argv, o, error) || !readOpenings(o.openings, openings, error)) {
-        std::fprintf(stderr, "match: %s\nusage: match A B [--games N] [--openings FILE] [--nodes] [--scale F] "
+        std::fprintf(stderr, "match: %s\nusage: match A B [--rules classic|standard] [--games N] [--openings FILE] [--nodes] [--scale F] "
                              "[--no-draw-rules] [--max-plies N] [--seed S] [--verbose]\n",
                      error.c_str());
         return 2;
     }
-    PlayerOptions po{o.nodes, o.scale, o.drawRules};
+    PlayerOptions po{o.nodes, o.scale, o.drawRules, o.rules};
     std::unique_ptr<Player> a = makePlayer(o.first, po, error), b = a ? makePlayer(o.second, po, error) : nullptr;
     if (!a || !b) {
         std::fprintf(stderr, "match: %s\n", error.c_str());

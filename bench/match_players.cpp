@@ -14,6 +14,9 @@
 // gives it the position after the last capture or pawn move, with the moves
 // since: no en passant can be taken at its root, and it sees every repetition.
 // Its answers are checked by the referee like any other player's.
+//
+// "stockfish:depth=N" or "stockfish:nodes=N" is Debian's stockfish, for
+// standard games only: it is told the whole game as "position startpos moves".
 #include "bench/match_players.h"
 
 #include <signal.h>
@@ -46,16 +49,12 @@ class LevelPlayer : public Player {
 public:
     LevelPlayer(const std::string& name, const LevelSettings& level) : Player(name), level_(level) {}
 
-    bool move(const GamePosition& pos, const std::vector<BoardMove>&, const SearchContext& context,
-              BoardMove& out) override {
-        Board board;
-        std::memcpy(board, pos.board, sizeof board);
-        Move m;
+    bool move(const ChessPosition& pos, const std::vector<Move>&, const SearchContext& context,
+              Move& out) override {
         SearchReport report;
         const auto start = std::chrono::steady_clock::now();
-        if (!chooseMove(board, pos.toMove, level_, context, m, &report)) return false;
+        if (!chooseMove(pos, level_, context, out, &report)) return false;
         count(secondsSince(start), report.depth, report.nodes);
-        out = BoardMove{m.fromRow, m.fromCol, m.toRow, m.toCol};
         resigned_ = resigns(pos.board, pos.toMove, level_, report);
         return true;
     }
@@ -68,6 +67,7 @@ private:
 };
 
 constexpr const char* FAIRY_PROGRAM = "/usr/games/fairy-stockfish";
+constexpr const char* STOCKFISH_PROGRAM = "/usr/games/stockfish";
 constexpr const char* FAIRY_VARIANT = "norules";
 
 std::string fairyVariant(bool drawRules) {
@@ -85,12 +85,12 @@ std::string fairyVariant(bool drawRules) {
     return text;
 }
 
-std::string uciMove(const BoardMove& m) { return squareName(m.fromRow, m.fromCol) + squareName(m.toRow, m.toCol); }
-
 // An engine process spoken to over a pair of pipes.
 class UciPlayer : public Player {
 public:
-    UciPlayer(const std::string& name, std::string limit) : Player(name), limit_(std::move(limit)) {}
+    // program: FAIRY_PROGRAM (classic games) or STOCKFISH_PROGRAM (standard games).
+    UciPlayer(const std::string& name, const char* program, std::string limit)
+        : Player(name), program_(program), limit_(std::move(limit)) {}
 
     ~UciPlayer() override {
         if (to_) {
@@ -103,6 +103,13 @@ public:
     }
 
     bool start(bool drawRules, std::string& error) {
+        if (!fairy()) {
+            if (!spawn()) return fail(std::string("cannot start ") + program_, error);
+            send("uci");
+            if (!waitFor("uciok")) return fail(std::string(program_) + " does not speak UCI", error);
+            send("isready");
+            return waitFor("readyok") || fail(std::string(program_) + " is not ready", error);
+        }
         char path[] = "/tmp/match-variant-XXXXXX";
         const int fd = mkstemp(path);
         if (fd < 0) return fail("cannot write the variant file", error);
@@ -121,22 +128,23 @@ public:
         return true;
     }
 
-    bool move(const GamePosition&, const std::vector<BoardMove>& played, const SearchContext&,
-              BoardMove& out) override {
+    bool move(const ChessPosition&, const std::vector<Move>& played, const SearchContext&, Move& out) override {
         const auto start = std::chrono::steady_clock::now();
-        send(positionCommand(played));
+        send(fairy() ? positionCommand(played) : wholeGameCommand(played));
         send("go " + limit_);
         std::string line;
         while (readLine(line)) {
             if (line.compare(0, 9, "bestmove ") != 0) continue;
             count(secondsSince(start), 0, 0);
-            return readSquare(line.c_str() + 9, out.fromRow, out.fromCol) &&
-                   readSquare(line.c_str() + 11, out.toRow, out.toCol);
+            const size_t end = line.find(' ', 9);
+            return parseUciMove(line.substr(9, end == std::string::npos ? std::string::npos : end - 9), out);
         }
         return false;
     }
 
 private:
+    bool fairy() const { return std::strcmp(program_, FAIRY_PROGRAM) == 0; }
+
     static bool fail(const std::string& what, std::string& error) {
         error = what;
         return false;
@@ -152,7 +160,7 @@ private:
             dup2(up[1], 1);
             close(down[1]);
             close(up[0]);
-            execl(FAIRY_PROGRAM, FAIRY_PROGRAM, static_cast<char*>(nullptr));
+            execl(program_, program_, static_cast<char*>(nullptr));
             _exit(127);
         }
         close(down[0]);
@@ -183,28 +191,33 @@ private:
     }
 
     // The position after the last capture or pawn move, and the moves since.
-    static std::string positionCommand(const std::vector<BoardMove>& played) {
-        GamePosition pos = initialPosition();
-        GamePosition base = pos;
+    static std::string positionCommand(const std::vector<Move>& played) {
+        ChessPosition pos = startPosition(RuleSet::Classic);
+        ChessPosition base = pos;
         size_t since = 0;
         for (size_t i = 0; i < played.size(); ++i) {
-            const BoardMove& m = played[i];
+            const Move& m = played[i];
             const bool irreversible = isCaptureOrPawnMove(pos.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
-            movePiece(pos.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
-            pos.toMove = opponentOf(pos.toMove);
-            pos.halfMoveClock = irreversible ? 0 : pos.halfMoveClock + 1;
-            if (pos.toMove == WHITE) ++pos.fullMoveNumber;
+            applyMove(pos, m);
             if (irreversible) {
                 base = pos;
                 since = i + 1;
             }
         }
-        std::string command = "position fen " + toFen(base);
+        std::string command = "position fen " + fenOf(base);
         if (since < played.size()) command += " moves";
-        for (size_t i = since; i < played.size(); ++i) command += " " + uciMove(played[i]);
+        for (size_t i = since; i < played.size(); ++i) command += " " + uciMoveText(played[i]);
         return command;
     }
 
+    static std::string wholeGameCommand(const std::vector<Move>& played) {
+        std::string command = "position startpos";
+        if (!played.empty()) command += " moves";
+        for (const Move& m : played) command += " " + uciMoveText(m);
+        return command;
+    }
+
+    const char* program_;
     std::string limit_;  // "depth 8" or "nodes 100000"
     std::string variantPath_;
     pid_t pid_ = -1;
@@ -212,10 +225,10 @@ private:
     FILE* from_ = nullptr;
 };
 
-// "fairy:depth=8" -> "depth 8"; empty when name is no such name.
-std::string fairyLimit(const std::string& name) {
+// "fairy:depth=8" -> "depth 8" for engine "fairy"; empty when name is no such name.
+std::string engineLimit(const std::string& engine, const std::string& name) {
     for (const char* kind : {"depth", "nodes"}) {
-        const std::string prefix = std::string("fairy:") + kind + "=";
+        const std::string prefix = engine + ":" + kind + "=";
         if (name.compare(0, prefix.size(), prefix) == 0 && name.size() > prefix.size() &&
             name.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
             return std::string(kind) + " " + name.substr(prefix.size());
@@ -247,11 +260,16 @@ std::string Player::statistics() const {
 }
 
 std::unique_ptr<Player> makePlayer(const std::string& name, const PlayerOptions& options, std::string& error) {
-    const std::string limit = fairyLimit(name);
+    const bool standard = options.rules == RuleSet::Standard;
+    const std::string limit = engineLimit(standard ? "stockfish" : "fairy", name);
     if (!limit.empty()) {
-        auto player = std::make_unique<UciPlayer>(name, limit);
+        auto player = std::make_unique<UciPlayer>(name, standard ? STOCKFISH_PROGRAM : FAIRY_PROGRAM, limit);
         if (!player->start(options.drawRules, error)) return nullptr;
         return player;
+    }
+    if (!engineLimit(standard ? "fairy" : "stockfish", name).empty()) {
+        error = name + (standard ? " plays classic games only" : " plays standard games only");
+        return nullptr;
     }
     LevelSettings level;
     if (!parseLevel(name, level, error)) return nullptr;

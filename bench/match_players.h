@@ -6,16 +6,15 @@
 #include <vector>
 
 #include "chess/engine.h"
-#include "record/fen.h"
-#include "record/notation.h"
+#include "chess/position.h"
 
 class Player {
 public:
     explicit Player(std::string playerName) : name(std::move(playerName)) {}
     virtual ~Player() = default;
     // The move for the side to move in pos, reached from the initial position by played.
-    virtual bool move(const GamePosition& pos, const std::vector<BoardMove>& played, const SearchContext& context,
-                      BoardMove& out) = 0;
+    virtual bool move(const ChessPosition& pos, const std::vector<Move>& played, const SearchContext& context,
+                      Move& out) = 0;
     // Whether the player gave the game up instead of playing the last move it answered.
     virtual bool resigned() const { return false; }
     // "412 moves, 0.183 s mean, 0.951 s longest, depth 9.4 mean, 1210 nodes/ms"
@@ -36,9 +35,11 @@ struct PlayerOptions {
     bool nodes;      // levels with a clock search byNodes instead
     double scale;    // applied to every clock and node budget
     bool drawRules;  // the game's automatic draws, for players that must be told
+    RuleSet rules;   // of the games played
 };
 
-// A player from its name: a level ("classic", "1" .. "8") or fairy-stockfish
-// ("fairy:depth=N", "fairy:nodes=N"). Null, with a message, for an unknown
-// name or an engine that does not start.
+// A player from its name: a level ("classic", "1" .. "8"), fairy-stockfish
+// ("fairy:depth=N", "fairy:nodes=N") for classic games, or stockfish
+// ("stockfish:depth=N", "stockfish:nodes=N") for standard games. Null, with a
+// message, for an unknown name or an engine that does not start.
 std::unique_ptr<Player> makePlayer(const std::string& name, const PlayerOptions& options, std::string& error);

@@ -92,6 +92,9 @@ struct Position {
     uint64_t pieces[2][8];  // [BLACK or WHITE][kind]
     uint64_t occupied;
     int score;  // material from the searching side's view
+    // Standard rules only (chess/standard_moves.h); classic keeps them as loaded.
+    uint8_t castling = 0;   // CastlingRight bits of chess/castling.h
+    int8_t enPassant = -1;  // square a pawn may take on en passant, -1 for none
 };
 
 inline int kindOf(uint8_t code) { return code & 7; }

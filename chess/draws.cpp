@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "chess/position.h"
+
 const char* drawRuleName(DrawRule rule) {
     for (const DrawRuleEntry& e : drawRules)
         if (e.rule == rule) return e.name;
@@ -45,6 +47,23 @@ DrawTracker::Key DrawTracker::keyOf(const Board& board, Team toMove) {
     }
     key[BOARD_SQUARES] = toMove == WHITE ? 1 : 0;
     return key;
+}
+
+DrawTracker::Key DrawTracker::keyOf(const ChessPosition& position) {
+    Key key = keyOf(position.board, position.toMove);
+    key[BOARD_SQUARES] = uint8_t(key[BOARD_SQUARES] | position.castling << 1);
+    key[BOARD_SQUARES + 1] = uint8_t(position.enPassant + 1);
+    return key;
+}
+
+void DrawTracker::reset(const ChessPosition& position) {
+    history.clear();
+    history.push_back({keyOf(position), position.halfMoveClock > 0 ? position.halfMoveClock : 0});
+}
+
+void DrawTracker::recordMove(const ChessPosition& after, bool captureOrPawnMove) {
+    const int plies = captureOrPawnMove || history.empty() ? 0 : history.back().plies + 1;
+    history.push_back({keyOf(after), plies});
 }
 
 void DrawTracker::reset(const Board& board, Team toMove, int plies) {

@@ -10,6 +10,8 @@
 
 #include "chess/board.h"
 
+struct ChessPosition;
+
 enum class DrawRule { None = 0, Repetition, FiftyMoves, InsufficientMaterial };
 
 struct DrawRuleEntry {
@@ -57,15 +59,21 @@ public:
     int pliesSinceCaptureOrPawnMove() const;
     // How often the current position has occurred, this time included.
     int repetitions() const;
+    // The same for a position of either rule set (chess/position.h), whose
+    // castling rights and en passant square are part of what repeats.
+    void reset(const ChessPosition& position);
+    void recordMove(const ChessPosition& after, bool captureOrPawnMove);
     // Takes the last move back (for take-back in a local game); false when there is none.
     bool undo();
 
 private:
-    using Key = std::array<uint8_t, BOARD_SQUARES + 1>;
+    // Every square, the side to move, castling rights and en passant square.
+    using Key = std::array<uint8_t, BOARD_SQUARES + 2>;
     struct Entry {
         Key key;
         int plies;
     };
     static Key keyOf(const Board& board, Team toMove);
+    static Key keyOf(const ChessPosition& position);
     std::vector<Entry> history;
 };

@@ -13,6 +13,7 @@
 #include "chess/ai.h"
 #include "chess/compact_board.h"
 #include "chess/evaluation.h"
+#include "chess/material_search.h"
 #include "chess/search.h"
 #include "chess/transposition.h"
 
@@ -59,7 +60,51 @@ const engine::RootMove& drawNearBest(const std::vector<engine::RootMove>& moves,
     return moves[0];
 }
 
-Move toMove(int from, int to) { return Move{from / 8, from % 8, to / 8, to % 8}; }
+Move toMove(int from, int to, int promotion = EMPTY) { return moveBetween(from, to, promotion); }
+
+compact::Position compactOf(const ChessPosition& position, int ai) {
+    compact::Position p;
+    compact::load(p, position.board, ai);
+    p.castling = position.castling;
+    p.enPassant = int8_t(position.enPassant);
+    return p;
+}
+
+// Levels 1 to 8 on the compact board p, team to move.
+bool engineMove(const compact::Position& p, Team team, bool standardRules, const LevelSettings& level,
+                const SearchContext& context, Move& out, SearchReport* report,
+                std::chrono::steady_clock::time_point start) {
+    const engine::GameHistory game{standardRules, context.drawRules, level.drawContempt, &context.earlierPositions,
+                                   context.pliesSinceCaptureOrPawnMove};
+    const engine::SearchResult r = engine::search(p, team, limitsOf(level, context), game);
+    if (r.from < 0) return false;
+    out = toMove(r.from, r.to, r.promotion);
+    if (level.randomMargin > 0 && r.depth > 0) {
+        const engine::RootMove& m = drawNearBest(r.rootMoves, level, context.seed);
+        out = toMove(m.from, m.to, m.promotion);
+    }
+    if (report) {
+        report->depth = r.depth;
+        report->score = r.score;
+        report->nodes = r.nodes;
+        report->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return true;
+}
+
+// The standard moves' first in the generator's order, when the search writes none.
+bool standardMaterialMove(const ChessPosition& position, Move& out) {
+    const compact::Position p = compactOf(position, position.toMove);
+    engine::MaterialMove m;
+    if (!engine::materialSearchMove(p, position.toMove, m)) {
+        const std::vector<Move> moves = legalMoves(position);
+        if (moves.empty()) return false;
+        out = moves[0];
+        return true;
+    }
+    out = toMove(m.from, m.to, m.promotion);
+    return true;
+}
 
 bool classicMove(Board& board, Team team, Move& out) {
     return chooseComputerMove(board, team, out.fromRow, out.fromCol, out.toRow, out.toCol);
@@ -91,22 +136,35 @@ bool chooseMove(Board& board, Team team, const LevelSettings& level, const Searc
     if (team != BLACK && team != WHITE) return false;
     compact::Position p;
     compact::load(p, board, team);
-    const engine::GameHistory game{context.drawRules, level.drawContempt, &context.earlierPositions,
-                                   context.pliesSinceCaptureOrPawnMove};
-    const engine::SearchResult r = engine::search(p, team, limitsOf(level, context), game);
-    if (r.from < 0) return false;
-    out = toMove(r.from, r.to);
-    if (level.randomMargin > 0 && r.depth > 0) {
-        const engine::RootMove& m = drawNearBest(r.rootMoves, level, context.seed);
-        out = toMove(m.from, m.to);
+    return engineMove(p, team, false, level, context, out, report, start);
+}
+
+bool chooseMove(const ChessPosition& position, const LevelSettings& level, const SearchContext& context, Move& out,
+                SearchReport* report) {
+    if (position.rules != RuleSet::Standard) {
+        Board board;
+        std::copy(std::begin(position.board), std::end(position.board), std::begin(board));
+        return chooseMove(board, position.toMove, level, context, out, report);
     }
-    if (report) {
-        report->depth = r.depth;
-        report->score = r.score;
-        report->nodes = r.nodes;
-        report->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto start = std::chrono::steady_clock::now();
+    out = Move{-1, -1, -1, -1};
+    if (level.classic) return standardMaterialMove(position, out);
+    return engineMove(compactOf(position, position.toMove), position.toMove, true, level, context, out, report,
+                      start);
+}
+
+uint64_t positionKey(const ChessPosition& position) {
+    return engine::keyOf(compactOf(position, position.toMove), position.toMove);
+}
+
+void recordMove(SearchContext& context, const ChessPosition& before, bool captureOrPawnMove) {
+    if (captureOrPawnMove) {
+        context.earlierPositions.clear();
+        context.pliesSinceCaptureOrPawnMove = 0;
+        return;
     }
-    return true;
+    context.earlierPositions.push_back(positionKey(before));
+    ++context.pliesSinceCaptureOrPawnMove;
 }
 
 bool resigns(const Board& board, Team team, const LevelSettings& level, const SearchReport& report) {

@@ -8,10 +8,8 @@
 
 #include "chess/board.h"
 #include "chess/levels.h"
-
-struct Move {
-    int fromRow, fromCol, toRow, toCol;
-};
+#include "chess/move.h"
+#include "chess/position.h"
 
 // What the search needs to know besides the board.
 struct SearchContext {
@@ -31,6 +29,11 @@ uint64_t positionKey(const Board& board, Team toMove);
 // Brings context up to date with a move that `mover` is about to make from `before`.
 void recordMove(SearchContext& context, const Board& before, Team mover, bool captureOrPawnMove);
 
+// The same for a position of either rule set; a standard position's key holds
+// its castling rights and en passant square too.
+uint64_t positionKey(const ChessPosition& position);
+void recordMove(SearchContext& context, const ChessPosition& before, bool captureOrPawnMove);
+
 // How a search went, for benchmarks and tests.
 struct SearchReport {
     int depth = 0;         // of the last iteration completed
@@ -43,6 +46,13 @@ struct SearchReport {
 // no legal move. The classic level is chooseComputerMove of chess/ai.h, with its
 // printed lines; the other levels print nothing.
 bool chooseMove(Board& board, Team team, const LevelSettings& level, const SearchContext& context, Move& out,
+                SearchReport* report = nullptr);
+
+// The move of the side to move in a position of either rule set. A classic
+// position is the call above. In a standard one the classic level is the same
+// six-ply material search over the standard moves (chess/material_search.h),
+// and levels 1 to 8 search the standard moves; nothing is printed.
+bool chooseMove(const ChessPosition& position, const LevelSettings& level, const SearchContext& context, Move& out,
                 SearchReport* report = nullptr);
 
 // Whether `team` at `level` gives the game up instead of playing on, after a

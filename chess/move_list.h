@@ -12,13 +12,16 @@ namespace engine {
 
 struct ScoredMove {
     uint8_t from, to;
-    int score;  // ordering key, set by the search
+    uint8_t promotion;  // EMPTY, or the piece a pawn becomes (standard rules)
+    int score;          // ordering key, set by the search
 };
 
 struct MoveList {
-    ScoredMove moves[256];  // no position of these rules has more legal moves
+    ScoredMove moves[256];  // no position of either rule set has more legal moves
     int count = 0;
-    void add(int from, int to) { moves[count++] = ScoredMove{uint8_t(from), uint8_t(to), 0}; }
+    void add(int from, int to, int promotion = EMPTY) {
+        moves[count++] = ScoredMove{uint8_t(from), uint8_t(to), uint8_t(promotion), 0};
+    }
 };
 
 inline void addPawnMoves(const compact::Position& p, int side, const compact::KingSafety& ks, int from,

@@ -12,6 +12,9 @@
 // leaves a side far behind skips its quiet moves (futility). A side in check is
 // searched one ply deeper.
 //
+// Standard games use the move generator and moves of chess/standard_moves.h;
+// their keys also hold the castling rights and the en passant square.
+//
 // These rules end a game when the side to move has no legal move: in check (or
 // without a king, which the other king may take) it is mated, else the game is
 // drawn. Repetitions, the fifty-move rule and bare material draw only when the
@@ -33,6 +36,7 @@
 
 #include "chess/evaluation.h"
 #include "chess/move_list.h"
+#include "chess/standard_moves.h"
 #include "chess/transposition.h"
 
 namespace engine {
@@ -70,6 +74,7 @@ struct Node {
 
 struct State {
     SearchLimits limits;
+    bool standard;
     bool drawRules;
     int contempt;
     int rootSide;
@@ -82,7 +87,8 @@ struct State {
     Clock::time_point start;
 };
 
-uint16_t packMove(int from, int to) { return uint16_t(from | to << 6); }
+uint16_t packMove(int from, int to, int promotion) { return uint16_t(from | to << 6 | promotion << 12); }
+uint16_t packMove(const ScoredMove& m) { return packMove(m.from, m.to, m.promotion); }
 
 long long elapsedMs(const State& s) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s.start).count();
@@ -100,18 +106,63 @@ bool outOfBudget(State& s) {
     return false;
 }
 
-Node child(const Node& n, int from, int to) {
+// A standard move that moves a second piece or changes one: castling, en passant, promotion.
+bool movesTwoPieces(const Position& p, int from, int to, int promotion) {
+    const int kind = compact::kindOf(p.square[from]);
+    return promotion != EMPTY || (kind == PAWN && to == p.enPassant) || (kind == KING && castlingOf(from, to));
+}
+
+Node child(const State& s, const Node& n, int from, int to, int promotion) {
     Node c{n.p, n.key ^ keys.blackToMove, n.side ^ 1, n.ply + 1, n.clock + 1};
     const uint8_t mover = n.p.square[from], victim = n.p.square[to];
-    compact::makeMove(c.p, from, to, n.side);
+    if (victim || compact::kindOf(mover) == PAWN) c.clock = 0;
+    if (s.standard) {
+        const bool special = movesTwoPieces(n.p, from, to, promotion);
+        standard::makeMove(c.p, from, to, promotion, n.side);
+        if (special) {
+            c.key = keyOf(c.p, c.side);
+            return c;
+        }
+        c.key ^= specialKey(n.p) ^ specialKey(c.p);
+    } else {
+        compact::makeMove(c.p, from, to, n.side);
+    }
     c.key ^= keys.piece[mover][from] ^ keys.piece[mover][to];
     if (victim) c.key ^= keys.piece[victim][to];
-    if (victim || compact::kindOf(mover) == PAWN) c.clock = 0;
     return c;
 }
 
-// The other side to move in the same position; no repetition reaches back across it.
-Node passTurn(const Node& n) { return Node{n.p, n.key ^ keys.blackToMove, n.side ^ 1, n.ply + 1, 0}; }
+Node child(const State& s, const Node& n, const ScoredMove& m) { return child(s, n, m.from, m.to, m.promotion); }
+
+// The other side to move in the same position (no en passant then); no
+// repetition reaches back across it.
+Node passTurn(const Node& n) {
+    Node c{n.p, n.key ^ keys.blackToMove ^ keys.enPassant[n.p.enPassant + 1], n.side ^ 1, n.ply + 1, 0};
+    c.p.enPassant = -1;
+    return c;
+}
+
+// The legal moves of the side to move at n, all of them or the captures (and,
+// in standard games, the promotions to a queen).
+void generate(const State& s, const Node& n, const KingSafety& ks, bool capturesOnly, MoveList& list) {
+    if (!s.standard) {
+        generateMoves(n.p, n.side, ks, capturesOnly, list);
+        return;
+    }
+    struct Sink {
+        MoveList& list;
+        void moves(int from, uint64_t targets) {
+            for (; targets; targets &= targets - 1) list.add(from, compact::lowest(targets));
+        }
+        void promotion(int from, int to, bool queenOnly) {
+            for (int kind : standard::promotionKinds) {
+                list.add(from, to, kind);
+                if (queenOnly) break;
+            }
+        }
+    } sink{list};
+    standard::generate(n.p, n.side, capturesOnly, sink);
+}
 
 bool repeats(const State& s, const Node& n) {
     const int size = int(s.keys.size());
@@ -139,18 +190,19 @@ private:
     std::vector<uint64_t>& keys_;
 };
 
-bool isCapture(const Position& p, const ScoredMove& m) { return p.square[m.to] != 0; }
+// Captures and promotions: the moves that change the material.
+bool isCapture(const Position& p, const ScoredMove& m) { return p.square[m.to] != 0 || m.promotion != EMPTY; }
 
 int captureOrder(const Position& p, const ScoredMove& m) {
     const int victim = compact::kindOf(p.square[m.to]), attacker = compact::kindOf(p.square[m.from]);
-    return CAPTURE + orderValue[victim] * 16 - orderValue[attacker] / 16;
+    return CAPTURE + (orderValue[victim] + orderValue[m.promotion]) * 16 - orderValue[attacker] / 16;
 }
 
 void orderMoves(const State& s, const Node& n, uint16_t hashMove, MoveList& list) {
     const uint16_t* killers = s.killers[n.ply];
     for (int i = 0; i < list.count; ++i) {
         ScoredMove& m = list.moves[i];
-        const uint16_t packed = packMove(m.from, m.to);
+        const uint16_t packed = packMove(m);
         if (packed == hashMove)
             m.score = HASH_MOVE;
         else if (isCapture(n.p, m))
@@ -174,7 +226,7 @@ const ScoredMove& pickNext(MoveList& list, int i) {
 }
 
 void rememberCutoff(State& s, const Node& n, const ScoredMove& m, int depth) {
-    const uint16_t packed = packMove(m.from, m.to);
+    const uint16_t packed = packMove(m);
     uint16_t* killers = s.killers[n.ply];
     if (killers[0] != packed) {
         killers[1] = killers[0];
@@ -207,7 +259,7 @@ int quiesce(State& s, const Node& n, int alpha, int beta, int capturesLeft) {
     MoveList list;
     int best = -INF;
     if (ks.inCheck) {
-        generateMoves(n.p, n.side, ks, false, list);
+        generate(s, n, ks, false, list);
         if (list.count == 0) return -MATE + n.ply;
         if (capturesLeft == 0) return staticValue(s, n);
     } else if (capturesLeft == 0) {
@@ -216,15 +268,16 @@ int quiesce(State& s, const Node& n, int alpha, int beta, int capturesLeft) {
         best = staticValue(s, n);
         if (best >= beta) return best;
         alpha = std::max(alpha, best);
-        generateMoves(n.p, n.side, ks, true, list);
+        generate(s, n, ks, true, list);
     }
     for (int i = 0; i < list.count; ++i)
         list.moves[i].score = isCapture(n.p, list.moves[i]) ? captureOrder(n.p, list.moves[i]) : 0;
     for (int i = 0; i < list.count; ++i) {
         const ScoredMove& m = pickNext(list, i);
         const int victim = compact::kindOf(n.p.square[m.to]);
-        if (!ks.inCheck && victim != KING && best + materialValue[victim] + DELTA_MARGIN < alpha) continue;
-        const int v = -quiesce(s, child(n, m.from, m.to), -beta, -alpha, capturesLeft - (capturesLeft > 0));
+        const int gain = materialValue[victim] + materialValue[m.promotion];
+        if (!ks.inCheck && victim != KING && best + gain + DELTA_MARGIN < alpha) continue;
+        const int v = -quiesce(s, child(s, n, m), -beta, -alpha, capturesLeft - (capturesLeft > 0));
         if (s.aborted) return 0;
         if (v > best) {
             best = v;
@@ -287,7 +340,7 @@ int negamax(State& s, const Node& n, int depth, int alpha, int beta, bool nullAl
     }
 
     MoveList list;
-    generateMoves(n.p, n.side, ks, false, list);
+    generate(s, n, ks, false, list);
     if (list.count == 0) return inCheck ? -MATE + n.ply : drawValue(s, n);
     orderMoves(s, n, hashMove, list);
     const OnPath onPath(s.keys, n.key);
@@ -300,7 +353,7 @@ int negamax(State& s, const Node& n, int depth, int alpha, int beta, bool nullAl
     for (int i = 0; i < list.count; ++i) {
         const ScoredMove& m = pickNext(list, i);
         const bool quiet = !isCapture(n.p, m) && m.score < KILLER;
-        const Node c = child(n, m.from, m.to);
+        const Node c = child(s, n, m);
         const bool givesCheck = quiet && i > 0 && compact::kingSafety(c.p, c.side).inCheck;
         if (futile && quiet && i > 0 && !givesCheck) continue;
         const int newDepth = depth - 1 + extension;
@@ -316,7 +369,7 @@ int negamax(State& s, const Node& n, int depth, int alpha, int beta, bool nullAl
         if (s.aborted) return 0;
         if (v > best) {
             best = v;
-            bestMove = packMove(m.from, m.to);
+            bestMove = packMove(m);
             if (v > alpha) {
                 alpha = v;
                 if (alpha >= beta) {
@@ -348,7 +401,7 @@ RootIteration searchRoot(State& s, const Node& root, std::vector<RootMove>& move
     const OnPath onPath(s.keys, root.key);
     for (size_t i = 0; i < moves.size(); ++i) {
         RootMove& m = moves[i];
-        const Node c = child(root, m.from, m.to);
+        const Node c = child(s, root, m.from, m.to, m.promotion);
         int v;
         if (i == 0 || every) {
             v = -negamax(s, c, depth - 1, -INF, every ? INF : -alpha, true);
@@ -370,12 +423,12 @@ RootIteration searchRoot(State& s, const Node& root, std::vector<RootMove>& move
 std::vector<RootMove> rootMovesOf(State& s, const Node& root) {
     const KingSafety ks = compact::kingSafety(root.p, root.side);
     MoveList list;
-    generateMoves(root.p, root.side, ks, false, list);
+    generate(s, root, ks, false, list);
     orderMoves(s, root, 0, list);
     std::vector<RootMove> moves;
     for (int i = 0; i < list.count; ++i) {
         const ScoredMove& m = pickNext(list, i);
-        moves.push_back(RootMove{m.from, m.to, -INF});
+        moves.push_back(RootMove{m.from, m.to, -INF, m.promotion});
     }
     return moves;
 }
@@ -395,6 +448,7 @@ SearchResult search(const Position& p, int side, const SearchLimits& limits, con
     auto s = std::make_unique<State>();
     s->start = Clock::now();
     s->limits = limits;
+    s->standard = game.standardRules;
     s->drawRules = game.drawRules;
     s->contempt = game.contempt;
     s->rootSide = side;
@@ -408,6 +462,7 @@ SearchResult search(const Position& p, int side, const SearchLimits& limits, con
     if (moves.empty()) return result;
     result.from = moves[0].from;
     result.to = moves[0].to;
+    result.promotion = moves[0].promotion;
     std::vector<RootMove> scored = moves;
     for (int depth = 1; depth <= limits.maxDepth; ++depth) {
         const RootIteration it = searchRoot(*s, root, moves, depth);
@@ -415,6 +470,7 @@ SearchResult search(const Position& p, int side, const SearchLimits& limits, con
         if (it.best >= 0 && (complete || !limits.scoreEveryRootMove)) {
             result.from = moves[size_t(it.best)].from;
             result.to = moves[size_t(it.best)].to;
+            result.promotion = moves[size_t(it.best)].promotion;
             result.score = it.score;
             std::rotate(moves.begin(), moves.begin() + it.best, moves.begin() + it.best + 1);
         }

@@ -23,6 +23,7 @@ struct SearchLimits {
 
 // The game before the searched position, for the automatic draws.
 struct GameHistory {
+    bool standardRules = false;  // chess/standard_moves.h instead of the classic moves
     bool drawRules = true;
     int contempt = 0;  // centipawns a draw is worth less than an even game to the side searched
     const std::vector<uint64_t>* earlierKeys = nullptr;  // keyOf each position since the last capture or pawn move
@@ -32,10 +33,12 @@ struct GameHistory {
 struct RootMove {
     int from, to;
     int score;
+    int promotion = EMPTY;
 };
 
 struct SearchResult {
     int from = -1, to = -1;  // -1 when the side has no legal move
+    int promotion = EMPTY;
     int score = 0;
     int depth = 0;  // of the last iteration completed
     long long nodes = 0;

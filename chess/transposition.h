@@ -22,9 +22,13 @@ constexpr uint64_t splitMix(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
+// The castling and en passant terms are 0 for no rights and no square, so a
+// classic position's key is its pieces and side alone.
 struct KeyTable {
     uint64_t piece[24][64];  // by square code: kind | colour << 3
     uint64_t blackToMove;
+    uint64_t castling[16];   // by the set of rights
+    uint64_t enPassant[65];  // by square + 1
 };
 
 constexpr KeyTable makeKeys() {
@@ -33,13 +37,19 @@ constexpr KeyTable makeKeys() {
     for (auto& codes : k.piece)
         for (uint64_t& key : codes) key = splitMix(state);
     k.blackToMove = splitMix(state);
+    for (int i = 1; i < 16; ++i) k.castling[i] = splitMix(state);
+    for (int i = 1; i < 65; ++i) k.enPassant[i] = splitMix(state);
     return k;
 }
 
 inline constexpr KeyTable keys = makeKeys();
 
+inline uint64_t specialKey(const compact::Position& p) {
+    return keys.castling[p.castling & 15] ^ keys.enPassant[p.enPassant + 1];
+}
+
 inline uint64_t keyOf(const compact::Position& p, int side) {
-    uint64_t key = side == BLACK ? keys.blackToMove : 0;
+    uint64_t key = (side == BLACK ? keys.blackToMove : 0) ^ specialKey(p);
     for (int sq = 0; sq < 64; ++sq)
         if (p.square[sq]) key ^= keys.piece[p.square[sq]][sq];
     return key;

@@ -2,7 +2,7 @@
 # package CPack makes of the same files.
 set(CHESS_RUN_FILES_TO_INSTALL ${CHESS_RUN_DIR}/settings ${CHESS_RUN_DIR}/board.png)
 
-install(TARGETS chess chess-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS chess chess-server chess-engine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The tools under names of the game's own, clear of other programs'.
 install(PROGRAMS $<TARGET_FILE:piece_lineup> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME chess3d-piece-lineup)
 install(PROGRAMS $<TARGET_FILE:picture_diff> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME chess3d-picture-diff)

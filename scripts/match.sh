@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the match runner into build/ (or $BUILD_DIR) and plays a match:
 #   scripts/match.sh A B [options of bench/match]      one pair, e.g. 8 classic
+#                                                      (--rules standard: standard games)
 #   scripts/match.sh ladder [options of bench/match]   each level against the one below,
 #                                                      and levels 1 and 8 against classic
 set -euo pipefail

@@ -10,7 +10,7 @@ trap 'rm -rf "$stage"' EXIT
 DESTDIR=$stage cmake --install "$build" --prefix /usr >"$stage.log" 2>&1 || { cat "$stage.log"; rm -f "$stage.log"; exit 1; }
 rm -f "$stage.log"
 missing=0
-for f in bin/chess bin/chess-server bin/chess3d-piece-lineup bin/chess3d-picture-diff \
+for f in bin/chess bin/chess-server bin/chess-engine bin/chess3d-piece-lineup bin/chess3d-picture-diff \
          share/chess3d/settings share/chess3d/board.png share/chess3d/models/transformations \
          share/chess3d/models/whiteknight.obj share/chess3d/programs/phong.fp share/chess3d/programs/phong.vp \
          share/applications/chess3d.desktop share/icons/hicolor/48x48/apps/chess3d.png \

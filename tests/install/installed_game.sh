@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game as installed under ROOT (a DESTDIR staging folder or an unpacked
-# package), with nothing else to lean on: the version and help of both
-# programs, the desktop entry, then the game started from another working
+# package), with nothing else to lean on: the version and help of the three
+# programs, the engine answering UCI, the desktop entry, then the game started from another working
 # directory with a fresh home. It must open its window, make the player's
 # settings, load every model from the installed data folder and draw the
 # board.
@@ -12,12 +12,13 @@ version=$2
 bin=$root/usr/bin
 data=$root/usr/share/chess3d
 
-for program in chess chess-server; do
+for program in chess chess-server chess-engine; do
     first=$("$bin/$program" --version | head -1)
     [ "$first" = "$program $version" ] || fail "$program --version says '$first'"
     "$bin/$program" --help | grep -q -- '--version' || fail "$program --help does not list --version"
 done
 "$bin/chess" --help | grep -q -- '--data-dir DIR' || fail "chess --help does not list --data-dir"
+printf 'uci\nquit\n' | "$bin/chess-engine" | grep -qx uciok || fail "chess-engine does not answer uci"
 desktop-file-validate "$root/usr/share/applications/chess3d.desktop" || fail "the desktop entry is not valid"
 
 mkdir -p "$work/elsewhere"

@@ -31,7 +31,7 @@ done
 [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "no Maintainer or Description"
 
 dpkg-deb -c "$deb" | awk '{ print $6 }' >"$scratch/files"
-for f in ./usr/bin/chess ./usr/bin/chess-server ./usr/share/chess3d/settings ./usr/share/chess3d/board.png \
+for f in ./usr/bin/chess ./usr/bin/chess-server ./usr/bin/chess-engine ./usr/share/chess3d/settings ./usr/share/chess3d/board.png \
          ./usr/share/chess3d/models/blackpawn_shadow.obj ./usr/share/applications/chess3d.desktop \
          ./usr/share/icons/hicolor/256x256/apps/chess3d.png ./usr/share/man/man6/chess.6.gz \
          ./usr/lib/systemd/system/chess-server.service ./usr/share/doc/chess3d/README.md; do
