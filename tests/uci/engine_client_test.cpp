@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "chess/position.h"
@@ -135,6 +137,49 @@ TEST(EngineClient, PlaysAgainstChessEngine) {
     ChessPosition after = startPosition(RuleSet::Standard);
     applyMove(after, moves({"e2e4"})[0]);
     EXPECT_TRUE(isLegal(after, move));
+}
+
+// Why the game between two engines ended, or "" while it goes on.
+std::string gameEnd(const ChessPosition& p, const std::vector<ChessPosition>& seen) {
+    if (gameState(p) == GameState::Checkmate) return "checkmate";
+    if (gameState(p) == GameState::Stalemate) return "stalemate";
+    if (deadPosition(p)) return "dead position";
+    if (p.halfMoveClock >= 100) return "fifty moves";
+    int repeats = 0;
+    for (const ChessPosition& q : seen) repeats += samePlacement(p, q);
+    return repeats >= 3 ? "threefold repetition" : "";
+}
+
+TEST(EngineClient, ChessEngineAgainstStockfishPlaysToTheEnd) {
+    const char* stockfish = "/usr/games/stockfish";
+    if (access(stockfish, X_OK) != 0) GTEST_SKIP() << "stockfish is not installed at " << stockfish;
+    uci::EngineClient ours, theirs;
+    std::string error;
+    ASSERT_TRUE(ours.start(CHESS_ENGINE, error)) << error;
+    ASSERT_TRUE(theirs.start(stockfish, error)) << error;
+    ASSERT_TRUE(theirs.setOption("UCI_LimitStrength", "true", error)) << error;
+    ASSERT_TRUE(theirs.setOption("UCI_Elo", "1320", error)) << error;
+    ASSERT_TRUE(ours.newGame(error) && theirs.newGame(error)) << error;
+    const ChessPosition start = startPosition(RuleSet::Standard);
+    ChessPosition position = start;
+    std::vector<Move> played;
+    std::vector<ChessPosition> seen{position};
+    uci::GoClock clock;
+    clock.moveTimeMs = 20;
+    // The fifty-move rule ends any game long before this; it only bounds a fault.
+    constexpr int MAX_PLIES = 1200;
+    std::string end;
+    while (end.empty() && int(played.size()) < MAX_PLIES) {
+        uci::EngineClient& mover = position.toMove == WHITE ? ours : theirs;
+        Move move;
+        ASSERT_TRUE(mover.bestMove(start, played, clock, move, error)) << error;
+        ASSERT_TRUE(applyMove(position, move));
+        played.push_back(move);
+        seen.push_back(position);
+        end = gameEnd(position, seen);
+    }
+    EXPECT_FALSE(end.empty()) << "no end after " << played.size() << " plies";
+    std::cout << "chess-engine against stockfish: " << end << " after " << played.size() << " plies\n";
 }
 
 TEST(EngineClient, CommandsItSends) {
