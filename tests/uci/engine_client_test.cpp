@@ -182,6 +182,25 @@ TEST(EngineClient, ChessEngineAgainstStockfishPlaysToTheEnd) {
     std::cout << "chess-engine against stockfish: " << end << " after " << played.size() << " plies\n";
 }
 
+// An xboard interface plays chess-engine through Debian's UCI to xboard adapter.
+TEST(EngineClient, ChessEngineAnswersXboardThroughPolyglot) {
+    const char* polyglot = "/usr/games/polyglot";
+    if (access(polyglot, X_OK) != 0) GTEST_SKIP() << "polyglot is not installed at " << polyglot;
+    uci::ChildProcess adapter;
+    std::string error;
+    ASSERT_TRUE(adapter.start({polyglot, "-noini", "-ec", CHESS_ENGINE}, error)) << error;
+    for (const char* line : {"xboard", "protover 2", "new", "st 1", "usermove e2e4"})
+        ASSERT_TRUE(adapter.writeLine(line)) << line;
+    std::string line, answer;
+    while (answer.empty() && adapter.readLine(line, uci::DEFAULT_ANSWER_MS) == uci::ReadResult::Line)
+        if (line.rfind("move ", 0) == 0) answer = line.substr(5);
+    Move move;
+    ASSERT_TRUE(parseUciMove(answer, move)) << "polyglot said no move";
+    ChessPosition after = startPosition(RuleSet::Standard);
+    applyMove(after, moves({"e2e4"})[0]);
+    EXPECT_TRUE(isLegal(after, move)) << answer;
+}
+
 TEST(EngineClient, CommandsItSends) {
     ChessPosition start = startPosition(RuleSet::Standard);
     EXPECT_EQ(uci::positionCommand(start, {}), "position startpos");
