@@ -22,6 +22,9 @@ constexpr int INCREMENT_PERCENT = 80;
 // Kept back from the clock for the lines to travel.
 constexpr long long CLOCK_MARGIN_MS = 30;
 constexpr const char* DEFAULT_LEVEL_NAME = "8";
+// Skill Level runs over the numbered levels; Hash is accepted up to this many megabytes.
+constexpr int MAX_SKILL = 8;
+constexpr int MAX_HASH_MB = 1024;
 
 std::vector<std::string> split(const std::string& line) {
     std::istringstream in(line);
@@ -185,17 +188,22 @@ void Session::uci() {
     std::string levels = "option name Level type combo default " + std::string(DEFAULT_LEVEL_NAME);
     for (const LevelSettings& l : ::levels) levels += std::string(" var ") + l.name;
     say(levels);
+    say("option name Skill Level type spin default " + std::string(DEFAULT_LEVEL_NAME) + " min 1 max " +
+        std::to_string(MAX_SKILL));
+    say("option name Hash type spin default 16 min 1 max " + std::to_string(MAX_HASH_MB));
+    say("option name Threads type spin default 1 min 1 max 1");
     say("uciok");
 }
 
 void Session::setOption(const Words& words) {
-    // setoption name NAME value VALUE; names and values are single words here.
-    if (words.size() != 5 || words[1] != "name" || words[3] != "value") {
+    // setoption name NAME value VALUE; a name may hold spaces ("Skill Level").
+    const auto valueAt = std::find(words.begin(), words.end(), "value");
+    if (words.size() < 5 || words[1] != "name" || valueAt == words.begin() + 2 || valueAt + 2 != words.end()) {
         sayError("setoption needs \"setoption name NAME value VALUE\"");
         return;
     }
-    const std::string& name = words[2];
-    const std::string& value = words[4];
+    const std::string name = joinUntil(words, 2, {"value"});
+    const std::string& value = words.back();
     std::string error;
     if (name == "UCI_Variant") {
         if (value != "chess" && value != "classic") {
@@ -214,8 +222,25 @@ void Session::setOption(const Words& words) {
         }
         finishSearch();
         level_ = level;
+    } else if (name == "Skill Level") {
+        // The game's levels 1 to 8 under the name interfaces look for.
+        LevelSettings level;
+        long long number = 0;
+        if (!readNumber(value, MAX_SKILL, number) || number < 1 || !parseLevel(value, level, error)) {
+            sayError("Skill Level is a whole number from 1 to " + std::to_string(MAX_SKILL) + ", not \"" + value + "\"");
+            return;
+        }
+        finishSearch();
+        level_ = level;
+    } else if (name == "Hash") {
+        // The search's table has a fixed size; the option is there because interfaces set it.
+        long long megabytes = 0;
+        if (!readNumber(value, MAX_HASH_MB, megabytes) || megabytes < 1)
+            sayError("Hash is a whole number from 1 to " + std::to_string(MAX_HASH_MB) + ", not \"" + value + "\"");
+    } else if (name == "Threads") {
+        if (value != "1") sayError("Threads is 1: the search runs on one thread, not \"" + value + "\"");
     } else {
-        sayError("unknown option \"" + name + "\"; the options are UCI_Variant and Level");
+        sayError("unknown option \"" + name + "\"; the options are UCI_Variant, Level, Skill Level, Hash and Threads");
     }
 }
 

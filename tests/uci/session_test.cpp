@@ -54,13 +54,16 @@ void expectLegalBestMove(const Lines& out, const std::string& fen, const std::st
 TEST(UciSession, IdentifiesItselfAndAnswersReady) {
     Script s;
     const Lines out = s.run({"uci", "isready"});
-    ASSERT_EQ(out.size(), 6u);
+    ASSERT_EQ(out.size(), 9u);
     EXPECT_EQ(out[0].rfind("id name chess-engine ", 0), 0u);
     EXPECT_EQ(out[1].rfind("id author ", 0), 0u);
     EXPECT_EQ(out[2], "option name UCI_Variant type combo default chess var chess var classic");
     EXPECT_EQ(out[3].rfind("option name Level type combo default 8 var classic var 1", 0), 0u);
-    EXPECT_EQ(out[4], "uciok");
-    EXPECT_EQ(out[5], "readyok");
+    EXPECT_EQ(out[4], "option name Skill Level type spin default 8 min 1 max 8");
+    EXPECT_EQ(out[5], "option name Hash type spin default 16 min 1 max 1024");
+    EXPECT_EQ(out[6], "option name Threads type spin default 1 min 1 max 1");
+    EXPECT_EQ(out[7], "uciok");
+    EXPECT_EQ(out[8], "readyok");
     EXPECT_FALSE(s.session.handle("quit"));
 }
 
@@ -174,7 +177,14 @@ const BadCommand badCommands[] = {
     {"go ponder wtime 1000", "go ponder is not supported"},
     {"setoption name UCI_Variant value atomic", "UCI_Variant is chess or classic"},
     {"setoption name Level value 9", "unknown level \"9\""},
-    {"setoption name Hash value 16", "unknown option \"Hash\""},
+    {"setoption name Ponder value true", "unknown option \"Ponder\""},
+    {"setoption name Skill Level value 0", "Skill Level is a whole number from 1 to 8"},
+    {"setoption name Skill Level value 9", "not \"9\""},
+    {"setoption name Skill Level value classic", "Skill Level is a whole number"},
+    {"setoption name Hash value 0", "Hash is a whole number from 1 to 1024"},
+    {"setoption name Threads value 2", "Threads is 1"},
+    {"setoption name value 3", "setoption needs"},
+    {"setoption name Skill Level value", "setoption needs"},
     {"setoption name", "setoption needs"},
 };
 
@@ -190,6 +200,17 @@ TEST(UciSession, MalformedInputGetsOneInfoStringAndChangesNothing) {
         EXPECT_EQ(s.fen(), before) << c.line;
     }
     EXPECT_TRUE(s.run({"", "   ", "debug on"}).empty());
+}
+
+// The options interfaces set before a game are taken without a word.
+TEST(UciSession, TakesTheOptionsInterfacesSet) {
+    Script s;
+    EXPECT_TRUE(s.run({"setoption name Skill Level value 3", "setoption name Hash value 64",
+                       "setoption name Threads value 1", "setoption name Skill Level value 8"})
+                    .empty());
+    const Lines out = s.run({"position startpos", "go depth 1"});
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back().rfind("bestmove ", 0), 0u) << out.back();
 }
 
 // The engine plays itself as a match runner drives it: the whole game in
