@@ -7,6 +7,7 @@ packages=(
     freeglut3-dev libglew-dev libglu1-mesa-dev mesa-common-dev libgl1-mesa-dri
     libfreetype-dev libpng-dev zlib1g-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
+    libopenal-dev sox
     xvfb xauth x11-utils xdotool imagemagick
     dpkg-dev desktop-file-utils
     clang libclang-rt-14-dev
