@@ -20,6 +20,7 @@
 #include "widgets/game_panels.h"
 #include "widgets/move_list.h"
 #include "widgets/options_widget.h"
+#include "sound/game_sounds.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ void keys(unsigned char key, int, int) {
         case 'B': computerBothKey(); break;
         case 'L': stepComputerLevel(1); break;
         case 'm': toggle(drawMoves); break;
+        case 'M': postMessage(toggleMute() ? "Sound off" : "Sound on"); break;
         default: break;
     }
     showOptionFlags();
