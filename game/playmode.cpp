@@ -139,14 +139,15 @@ void printUsage(const char* program, FILE* out) {
         "      m move list  Page Up/Page Down scroll it\n"
         "      u take the last move back (local game; switches the computer player off)\n"
         "      B computer plays both sides on/off (local game)\n"
-        "      M sound on/off (mute)\n"
+        "      M sound on/off (mute)  v turn the view to the other side  z reset the camera\n"
+        "      Escape or q: during a game asks to leave (y leaves), otherwise quits\n"
         "      Left/Right, Home/End step through a replay\n"
         "the options panel: check boxes for labels, shadows and per-pixel lighting, - and + for\n"
         "the computer player's level; a click\n"
         "on the name line edits the name (Enter keeps it, Escape cancels); serve hosts a\n"
         "game on port 6666, connect asks for HOST [PORT] on the name line; buttons for\n"
         "resign, draw, rematch and take back; the result banner has one for the rematch\n"
-        "mouse: left click selects a piece and then its destination\n"
+        "mouse: left click selects a piece and then its destination; the wheel zooms\n"
         "       Ctrl+left drag turns, Ctrl+middle drag zooms, Shift+middle drag pans,\n"
         "       Ctrl+right drag moves the light\n",
         program, program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program, program, program);
