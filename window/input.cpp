@@ -180,6 +180,7 @@ void keys(unsigned char key, int, int) {
         case KEY_ESCAPE:
         case 'q': quitKey(); break;
         case 'v': turnViewAround(); break;
+        case ' ': toggleReplayAutoplay(); break;
         case 'z': resetCamera(); break;
         case 'M': postMessage(toggleMute() ? "Sound off" : "Sound on"); break;
         default: break;
