@@ -35,6 +35,17 @@ void useDriver(const std::string& driver) {
     setenv("ALSOFT_CONF", conf.c_str(), 1);
 }
 
+// The parent removes the scratch folder at the end; a child leaves it alone.
+class RemoveScratch : public ::testing::Environment {
+    void TearDown() override {
+        if (std::getenv(CHILD_VARIABLE)) return;
+        std::remove((scratchFolder() + "/out.wav").c_str());
+        std::remove((scratchFolder() + "/alsoft.conf").c_str());
+        rmdir(scratchFolder().c_str());
+    }
+};
+::testing::Environment* const removeScratch = ::testing::AddGlobalTestEnvironment(new RemoveScratch);
+
 class WaveOutput : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
