@@ -27,6 +27,7 @@
 #include "window/window.h"
 #include "chess/rules.h"
 #include "record/pgn.h"
+#include "sound/game_sounds.h"
 #include "widgets/game_panels.h"
 
 namespace {
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     glutTimerFunc(FIRST_TICK_MS, redisplay_func, 0);
     const std::string fontMissing = loadResources();
 
+    startSound(volumePercent);
     std::atexit(exit_handler);
     const bool replay = !line.replayFile.empty();
     localGame = !replay && line.args.size() < 2 ? 1 : 0;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct SettingKey {
     int size;
     bool* flag;
     LevelSettings* level = nullptr;
+    int* percent = nullptr;  // a whole number 0-100
 };
 
 // The keys in the order they are tested: the first key a line begins with wins.
@@ -34,6 +36,7 @@ std::vector<SettingKey> keyTable(Settings& settings) {
         {"shadows", nullptr, 0, &settings.drawShadows},
         {"perPixelLighting", nullptr, 0, &settings.perPixelLighting},
         {"level", nullptr, 0, nullptr, &settings.level},
+        {"volume", nullptr, 0, nullptr, nullptr, &settings.volume},
     };
 }
 
@@ -50,6 +53,7 @@ const SettingKey* keyOfLine(const std::vector<SettingKey>& keys, const char* lin
 std::string keyLine(const SettingKey& k) {
     if (k.flag) return std::string(k.key) + (*k.flag ? " on\n" : " off\n");
     if (k.level) return std::string(k.key) + " " + k.level->name + "\n";
+    if (k.percent) return std::string(k.key) + " " + std::to_string(*k.percent) + "\n";
     const size_t len = std::strlen(k.value);
     const bool quote = len == 0 || (len >= 2 && k.value[0] == '"' && k.value[len - 1] == '"');
     return std::string(k.key) + " " + (quote ? "\"" + std::string(k.value) + "\"" : std::string(k.value)) + "\n";
@@ -98,6 +102,18 @@ void readLevel(const char* text, LevelSettings& level) {
     std::printf("settings: %s; playing level %s\n", error.c_str(), DEFAULT_LEVEL.name);
 }
 
+void readPercent(const char* key, const char* text, int& percent) {
+    char word[SWITCH_WORD_SIZE];
+    if (!copyFirstWord(text, word, SWITCH_WORD_SIZE)) return;
+    removeQuotes(word);
+    char* end = nullptr;
+    const long value = std::strtol(word, &end, 10);
+    if (end != word && *end == '\0' && value >= 0 && value <= 100)
+        percent = int(value);
+    else
+        std::printf("%s is 0 to 100, not %s\n", key, word);
+}
+
 // Reads one line, keeping at most READ_SIZE - 1 of its characters; the rest of a
 // longer line is dropped so that it is not taken for a line of its own.
 bool readLine(FILE* f, char* buf) {
@@ -139,6 +155,10 @@ void readSettingsFile(const char* path, Settings& settings) {
         }
         if (k->level) {
             readLevel(text, *k->level);
+            continue;
+        }
+        if (k->percent) {
+            readPercent(k->key, text, *k->percent);
             continue;
         }
         if (k->value == settings.fontFile) std::printf("got fontfile\n");

@@ -1,6 +1,6 @@
 #pragma once
 // The "settings" file: lines that begin with a key ("modelDir", "fontFile",
-// "name", "fpDir", "drawRules", "shadows", "perPixelLighting", "level")
+// "name", "fpDir", "drawRules", "shadows", "perPixelLighting", "level", "volume")
 // followed by one word, which becomes that key's value.
 #include <string>
 
@@ -24,13 +24,17 @@ struct Settings {
     // has the GPU programs).
     bool drawShadows = true;
     bool perPixelLighting = true;
+    // Key "volume": the sounds' volume, 0 (silent) to 100.
+    int volume = 100;
 };
 
 // Reads the file at path into settings. A key matches a line that begins with
 // it (so "names" sets "name"; the first key in the order above wins), and its
 // value is the first word after the key, cut to fit and stripped of one pair
 // of quotes; "drawRules" takes "on" or "off" and keeps its value on any other
-// word, printing "drawRules is on or off, not <word>". Keys the file does not
+// word, printing "drawRules is on or off, not <word>"; "volume" takes a whole
+// number 0-100 and keeps its value on anything else, printing
+// "volume is 0 to 100, not <word>". Keys the file does not
 // set keep their values. Prints "no settings file" when the file cannot be
 // opened, else "got fontfile" for each fontFile line and "fpDir:<value>" at
 // the end.

@@ -7,11 +7,13 @@
 #include "game/game_actions.h"
 #include "game/game_record.h"
 #include "game/hud.h"
+#include "game/move_cue.h"
 #include "game/result_text.h"
 #include "game/session.h"
 #include "game/settings.h"
 #include "game/view_state.h"
 #include "game/visual_message.h"
+#include "sound/game_sounds.h"
 #include "widgets/game_panels.h"
 
 namespace {
@@ -28,6 +30,14 @@ void beginGame(const ChessClient& client) {
     resetGameActions();
     selPos[0] = selPos[1] = -1;
     clients[0].numValidMoves = 0;
+}
+
+// A draw, or a win or loss from this window's side; a spectator hears the
+// winner's tune.
+Cue endCue(const ChessClient& client, GameOutcome outcome) {
+    if (outcome == OUTCOME_DRAWN) return Cue::Draw;
+    const int winner = outcome == OUTCOME_WHITE_WON ? WHITE : BLACK;
+    return watching || client.team == winner ? Cue::Win : Cue::Loss;
 }
 
 }  // namespace
@@ -60,6 +70,7 @@ void onCapture(ChessClient*, ChessPiece captured, ChessPiece capturer) {
 
 void onText(ChessClient* client, char* text) {
     // A spectator's server tells who speaks; a player's opponent is the one who does.
+    playCue(Cue::Chat);
     if (watching || !client->opponentName[0]) return showChatText(text);
     showChatText((std::string(client->opponentName) + ": " + text).c_str());
 }
@@ -74,6 +85,7 @@ void onGameOver(ChessClient*, CH_GAME_OVER_REASON reason) {
 
 void onMove(ChessClient*, const ChessPiece (&before)[64], WireMove move) {
     recordMove(before, move);
+    playCue(moveCue(before, move));
     noteMoveBy(before[move.from.row * 8 + move.from.col].team);
 }
 
@@ -83,12 +95,16 @@ void onResult(ChessClient* client, GameOutcome outcome, GameEnding ending) {
     // In place of the game-over reason just posted: "WithDraw" would read as
     // a withdrawal where a player resigned.
     postMessage(headline.c_str());
+    playCue(endCue(*client, outcome));
     cancelResign();
     if (client->board) recordResult(outcome, ending, *client->board, client->turn);
 }
 
 void onNotice(ChessClient* client, int type) {
-    if (type == CH_DRAW_OFFER) noteDrawOffered();
+    if (type == CH_DRAW_OFFER) {
+        noteDrawOffered();
+        playCue(Cue::DrawOffer);
+    }
     // The client itself withdraws a result and the offers on a take-back.
     if (type != CH_TAKEBACK || client != &clients[0]) return;
     takeBackRecordedMove();

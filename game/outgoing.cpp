@@ -43,4 +43,6 @@ void sendRematch(ChessClient& client) { sendIfJoined(client, CH_REMATCH, nullptr
 
 void sendTakeBack(ChessClient& client) { sendIfJoined(client, CH_TAKEBACK, nullptr, 0); }
 
+void sendQuit(ChessClient& client) { sendIfJoined(client, CH_QUIT, nullptr, 0); }
+
 void sendJoin(ChessClient& client) { sendIfJoined(client, CH_JOIN, client.name, int(std::strlen(client.name))); }

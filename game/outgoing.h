@@ -14,4 +14,5 @@ void sendResign(ChessClient& client);
 void sendDrawOffer(ChessClient& client);  // offers a draw, or accepts the opponent's offer
 void sendRematch(ChessClient& client);    // asks for a rematch, or accepts the opponent's request
 void sendTakeBack(ChessClient& client);   // local game: takes the last move back
-void sendJoin(ChessClient& client);       // after a game: asks the public server for a new opponent
+void sendJoin(ChessClient& client);
+void sendQuit(ChessClient& client);       // leaving: the server ends the game for the opponent       // after a game: asks the public server for a new opponent

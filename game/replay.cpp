@@ -17,6 +17,8 @@ struct Replay {
     GameRecord game;
     std::vector<std::string> san;
     int ply = 0;
+    bool autoplay = false;
+    double sinceStep = 0;  // seconds since autoplay's last step
     bool ended = false;  // the game has a result; outcome and ending are read from it
     GameOutcome outcome = OUTCOME_DRAWN;
     GameEnding ending = ENDING_AGREEMENT;
@@ -70,6 +72,7 @@ void showPly(int ply) {
 }  // namespace
 
 void startReplay(const GameRecord& game) {
+    replay.autoplay = false;
     replay = Replay();
     replay.active = true;
     replay.game = game;
@@ -83,6 +86,26 @@ bool replayActive() { return replay.active; }
 
 void replayGoTo(int ply) {
     if (replay.active) showPly(ply);
+}
+
+constexpr double AUTOPLAY_SECONDS = 1.0;  // per move
+
+void toggleReplayAutoplay() {
+    if (!replay.active) return;
+    replay.autoplay = !replay.autoplay;
+    replay.sinceStep = 0;
+    if (replay.autoplay && replay.ply >= int(replay.game.moves.size())) showPly(0);
+}
+
+bool replayAutoplaying() { return replay.active && replay.autoplay; }
+
+void advanceReplayAutoplay(double elapsed) {
+    if (!replayAutoplaying()) return;
+    replay.sinceStep += elapsed;
+    if (replay.sinceStep < AUTOPLAY_SECONDS) return;
+    replay.sinceStep -= AUTOPLAY_SECONDS;
+    replayStep(1);
+    if (replay.ply >= int(replay.game.moves.size())) replay.autoplay = false;
 }
 
 void replayStep(int plies) {

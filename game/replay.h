@@ -20,6 +20,14 @@ void replayStep(int plies);
 void replayGoTo(int ply);
 
 int replayPly();
+
+// Space: plays the moves one a second from the position shown (from the
+// start when the end is shown), or pauses. Stepping by hand goes on as well.
+void toggleReplayAutoplay();
+bool replayAutoplaying();
+// Called each frame with the seconds since the last: steps when a second is
+// up, and stops at the end of the game.
+void advanceReplayAutoplay(double elapsed);
 const GameRecord& replayGame();
 // The game's moves in SAN.
 const std::vector<std::string>& replayMoves();

@@ -17,6 +17,7 @@ char fpDir[PATH_SIZE] = "../vorn/";
 char boardImage[PATH_SIZE] = "board.png";
 bool automaticDraws = true;
 bool perPixelLighting = true;
+int volumePercent = 100;
 
 namespace {
 
@@ -91,6 +92,7 @@ void readSettingsFile(const char* path) {
     settings.level = computerLevel;
     settings.drawShadows = drawShadows != 0;
     settings.perPixelLighting = perPixelLighting;
+    settings.volume = volumePercent;
     readSettingsFile(path, settings);
     copyValue(userName, settings.userName);
     copyValue(modelDir, settings.modelDir);
@@ -100,6 +102,7 @@ void readSettingsFile(const char* path) {
     computerLevel = settings.level;
     drawShadows = settings.drawShadows ? 1 : 0;
     perPixelLighting = settings.perPixelLighting;
+    volumePercent = settings.volume;
     fileValues = settings;
 }
 
@@ -141,6 +144,7 @@ bool saveSettings() {
     fileValues.drawShadows = drawShadows != 0;
     fileValues.perPixelLighting = perPixelLighting;
     fileValues.level = computerLevel;
+    fileValues.volume = volumePercent;
     std::string error;
     if (!writeSettingsFile(playerFile.c_str(), fileValues, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

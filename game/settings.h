@@ -21,6 +21,7 @@ extern char fpDir[PATH_SIZE];
 extern char boardImage[PATH_SIZE];  // "board.png" in the data folder
 extern bool automaticDraws;         // key "drawRules": the hosted server's automatic draws
 extern bool perPixelLighting;       // key "perPixelLighting": drawSpec once the GPU programs load
+extern int volumePercent;           // key "volume": the sounds' volume, 0-100
 
 // Reads the player's settings, first making them from the default when there
 // are none. A player's file that cannot be read or is not text is reported on

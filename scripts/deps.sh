@@ -7,6 +7,7 @@ packages=(
     freeglut3-dev libglew-dev libglu1-mesa-dev mesa-common-dev libgl1-mesa-dri
     libfreetype-dev libpng-dev zlib1g-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libboost-dev chromium
+    libopenal-dev sox
     polyglot   # the UCI to xboard adapter the engine tests drive chess-engine through
     stockfish  # the yardstick of the perft benchmark, the match runner and the engine tests
     xvfb xauth x11-utils xdotool imagemagick

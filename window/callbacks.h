@@ -14,4 +14,8 @@ void mouse(int button, int state, int x, int y);
 // which answers only inside its own input callbacks.
 void mouseButton(int button, int state, int x, int y, int modifiers);
 void motion(int x, int y);
+// Leaves at once; a network game's server is told (CH_QUIT) first.
+void quitGame();
+// The window is being closed: a network game's server is told.
+void windowClosing();
 void resize(int w, int h);

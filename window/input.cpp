@@ -16,10 +16,12 @@
 #include "game/view_state.h"
 #include "game/outgoing.h"
 #include "window/picking.h"
+#include "window/player_camera.h"
 #include "chess/rules.h"
 #include "widgets/game_panels.h"
 #include "widgets/move_list.h"
 #include "widgets/options_widget.h"
+#include "sound/game_sounds.h"
 
 namespace {
 
@@ -37,6 +39,12 @@ int mpos[2] = {0, 0};  // last mouse position in window pixels
 bool clickPending = false;
 int pressAt[2] = {0, 0};
 constexpr int CLICK_SLOP = 4;  // pixels a hand may shake during a click
+
+constexpr unsigned char KEY_ESCAPE = 27;
+constexpr int WHEEL_UP = 3;  // freeglut reports the wheel as buttons 3 and 4
+constexpr int WHEEL_DOWN = 4;
+
+bool quitAsked = false;  // "leave the game?" waits for y
 
 void toggle(int& flag) { flag = flag == 0 ? 1 : 0; }
 
@@ -106,7 +114,28 @@ void clickBoard(int x, int y) {
     sendValidMovesRequest(clients[0], row, col);
 }
 
+// A game still being played here: leaving it is asked first.
+bool gameInProgress() {
+    return !replayActive() && !watching && clients[0].board && !clients[0].gameOver &&
+           (localGame || clients[0].joined);
+}
+
+void quitKey() {
+    if (!gameInProgress()) quitGame();
+    quitAsked = true;
+    postMessage("leave the game? y leaves, any other key stays");
+}
+
 }  // namespace
+
+void quitGame() {
+    windowClosing();
+    std::exit(0);
+}
+
+void windowClosing() {
+    if (!localGame) sendQuit(clients[0]);
+}
 
 void keys(unsigned char key, int, int) {
     if (editingName()) {
@@ -119,6 +148,13 @@ void keys(unsigned char key, int, int) {
         return;
     }
     std::printf("key %d\n", key);
+    if (quitAsked) {
+        quitAsked = false;
+        if (key == 'y') quitGame();
+        postMessage("Staying in the game");
+        glutPostRedisplay();
+        return;
+    }
     // A resignation waits for R or y; any other key calls it off.
     if (key != 'R' && key != 'y') cancelResign();
     switch (key) {
@@ -141,6 +177,12 @@ void keys(unsigned char key, int, int) {
         case 'B': computerBothKey(); break;
         case 'L': stepComputerLevel(1); break;
         case 'm': toggle(drawMoves); break;
+        case KEY_ESCAPE:
+        case 'q': quitKey(); break;
+        case 'v': turnViewAround(); break;
+        case ' ': toggleReplayAutoplay(); break;
+        case 'z': resetCamera(); break;
+        case 'M': postMessage(toggleMute() ? "Sound off" : "Sound on"); break;
         default: break;
     }
     showOptionFlags();
@@ -169,6 +211,11 @@ void specialKeys(int key, int, int) {
 void mouse(int button, int state, int x, int y) { mouseButton(button, state, x, y, glutGetModifiers()); }
 
 void mouseButton(int button, int state, int x, int y, int modifiers) {
+    if (button == WHEEL_UP || button == WHEEL_DOWN) {
+        if (state == GLUT_DOWN) zoomCamera(button == WHEEL_UP ? 1 : -1);
+        glutPostRedisplay();
+        return;
+    }
     mod = modifiers;
     bdown = state == GLUT_DOWN ? button + 1 : 0;
     mpos[0] = x;

@@ -5,6 +5,7 @@
 #include "window/callbacks.h"
 #include "game/computer_player.h"
 #include "game/rejoin.h"
+#include "game/replay.h"
 #include "game/session.h"
 #include "game/outgoing.h"
 #include "game/visual_message.h"
@@ -43,6 +44,7 @@ void redisplay_func(int value) {
     const double elapsed = cnt == 0 ? 0.0 : secondsSince(last);
     ++cnt;
     stepHalfTurn(elapsed);
+    advanceReplayAutoplay(elapsed);
     expireMessage();
     last = getTimeStamp();
 

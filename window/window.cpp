@@ -48,6 +48,7 @@ void openWindow(int* argc, char** argv) {
     glutDisplayFunc(display);
     glutMotionFunc(motion);
     glutMouseFunc(mouse);
+    glutCloseFunc(windowClosing);
     glutKeyboardFunc(keys);
     glutSpecialFunc(specialKeys);
     glutReshapeFunc(resize);

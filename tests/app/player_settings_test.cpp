@@ -181,7 +181,8 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
               "drawRules on\n"
               "shadows off\n"
               "perPixelLighting off\n"
-              "level 2\n");
+              "level 2\n"
+              "volume 100\n");
 
     // The next start.
     deletePanels();

@@ -157,6 +157,31 @@ TEST_F(SettingsFile, LevelTakesALevelNameAndFallsBackToTheDefault) {
     }
 }
 
+TEST_F(SettingsFile, VolumeTakesAWholeNumberFrom0To100) {
+    EXPECT_EQ(settings.volume, 100) << "full volume by default";
+    struct Case {
+        const char* text;
+        int after;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"volume 40\n", 40, "fpDir:p/\n"},
+        {"volume 0\n", 0, "fpDir:p/\n"},
+        {"volume \"100\"\n", 100, "fpDir:p/\n"},
+        {"volume 101\n", 70, "volume is 0 to 100, not 101\nfpDir:p/\n"},
+        {"volume -1\n", 70, "volume is 0 to 100, not -1\nfpDir:p/\n"},
+        {"volume 5x\n", 70, "volume is 0 to 100, not 5x\nfpDir:p/\n"},
+        {"volume loud\n", 70, "volume is 0 to 100, not loud\nfpDir:p/\n"},
+        {"volume\n", 70, "fpDir:p/\n"},  // no word: unchanged
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        settings.volume = 70;
+        EXPECT_EQ(read(c.text), c.printed) << c.text;
+        EXPECT_EQ(settings.volume, c.after) << c.text;
+    }
+}
+
 TEST_F(SettingsFile, MissingFileKeepsDefaults) {
     ::testing::internal::CaptureStdout();
     readSettingsFile((path + "-does-not-exist").c_str(), settings);
@@ -176,7 +201,7 @@ TEST_F(SettingsFile, WritingKeepsUnknownLinesAndSetsEveryKey) {
     // and the keys the file lacked come at its end.
     EXPECT_EQ(fileContents(path),
               "# my settings\nname Anna\nmodelDir models/\nlevel 3\nname Anna\nfpDir programs\n"
-              "fontFile f.ttf\ndrawRules on\nshadows off\nperPixelLighting on\n");
+              "fontFile f.ttf\ndrawRules on\nshadows off\nperPixelLighting on\nvolume 100\n");
     EXPECT_EQ(fileContents(path + ".new"), "") << "no temporary file is left";
 }
 
@@ -188,6 +213,7 @@ TEST_F(SettingsFile, WrittenValuesReadBackTheSame) {
         std::strcpy(written.userName, name);
         std::strcpy(written.modelDir, "/m/");
         written.perPixelLighting = false;
+        written.volume = 35;
         std::string error;
         ASSERT_TRUE(writeSettingsFile(path.c_str(), written, error)) << error;
         ::testing::internal::CaptureStdout();
@@ -197,6 +223,7 @@ TEST_F(SettingsFile, WrittenValuesReadBackTheSame) {
         EXPECT_STREQ(modelDir, "/m/");
         EXPECT_FALSE(settings.perPixelLighting);
         EXPECT_TRUE(settings.drawShadows);
+        EXPECT_EQ(settings.volume, 35);
     }
 }
 

@@ -368,6 +368,28 @@ TEST(Replay, ShowsTheSpecialMovesOfAStandardGame) {
     EXPECT_EQ(ending, ENDING_RESIGNATION);
 }
 
+TEST(Replay, AutoplayStepsOnceASecondPausesAndStopsAtTheEnd) {
+    ::testing::internal::CaptureStdout();
+    startReplay(gameOf(pgnOf("0-1", "1. f3 e5 2. g4 Qh4#")));
+    advanceReplayAutoplay(5);
+    EXPECT_EQ(replayPly(), 0) << "nothing plays before space";
+    toggleReplayAutoplay();
+    advanceReplayAutoplay(0.6);
+    EXPECT_EQ(replayPly(), 0);
+    advanceReplayAutoplay(0.6);
+    EXPECT_EQ(replayPly(), 1) << "a move after a second";
+    toggleReplayAutoplay();
+    advanceReplayAutoplay(3);
+    EXPECT_EQ(replayPly(), 1) << "paused";
+    toggleReplayAutoplay();
+    for (int i = 0; i < 10; ++i) advanceReplayAutoplay(1);
+    EXPECT_EQ(replayPly(), 4);
+    EXPECT_FALSE(replayAutoplaying()) << "stops at the end";
+    toggleReplayAutoplay();
+    EXPECT_EQ(replayPly(), 0) << "space at the end plays again from the start";
+    ::testing::internal::GetCapturedStdout();
+}
+
 TEST(CommandLine, OptionsAreTakenOutWhereverTheyStand) {
     struct Case {
         std::vector<std::string> words;  // after the program name
