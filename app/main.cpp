@@ -50,6 +50,8 @@ void setupGame(CommandLine& line) {
     setRecordSite(recordSite(choice));
     computerBoth = line.computerBoth ? 1 : 0;
     if (line.levelGiven) computerLevel = line.level;  // over the settings file's
+    if (line.rulesGiven) hostedRules = line.rules;
+    if (line.timeGiven) hostedTime = line.time;
 }
 
 }  // namespace

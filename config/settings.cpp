@@ -34,6 +34,8 @@ std::vector<SettingKey> keyTable(Settings& settings) {
         {"shadows", nullptr, 0, &settings.drawShadows},
         {"perPixelLighting", nullptr, 0, &settings.perPixelLighting},
         {"level", nullptr, 0, nullptr, &settings.level},
+        {"rules", settings.rules, Settings::WORD_SIZE, nullptr},
+        {"time", settings.time, Settings::WORD_SIZE, nullptr},
     };
 }
 

@@ -5,7 +5,9 @@
 
 #include "game/animation.h"
 #include "game/game_actions.h"
+#include "clock/time_control.h"
 #include "game/game_record.h"
+#include "game/hosting.h"
 #include "game/hud.h"
 #include "game/result_text.h"
 #include "game/session.h"
@@ -25,6 +27,8 @@ void beginGame(const ChessClient& client) {
     std::string blackName = white ? client.opponentName : client.name;
     if (watching) watchedPlayers(client, whiteName, blackName);
     beginRecord(whiteName, blackName);
+    // Only the game this window hosts has a time control it knows.
+    if (localGame || hostedServerPort() != 0) setRecordTimeControl(hostedTime);
     resetGameActions();
     selPos[0] = selPos[1] = -1;
     clients[0].numValidMoves = 0;
@@ -73,7 +77,9 @@ void onGameOver(ChessClient*, CH_GAME_OVER_REASON reason) {
 }
 
 void onMove(ChessClient*, const ChessPiece (&before)[64], WireMove move) {
-    recordMove(before, move);
+    const ChessClient& me = clients[0];
+    if (me.hasClock) recordClocks(me.clockMillis);
+    recordMove(before, move, RuleSet(me.rules));
     noteMoveBy(before[move.from.row * 8 + move.from.col].team);
 }
 
@@ -84,7 +90,8 @@ void onResult(ChessClient* client, GameOutcome outcome, GameEnding ending) {
     // a withdrawal where a player resigned.
     postMessage(headline.c_str());
     cancelResign();
-    if (client->board) recordResult(outcome, ending, *client->board, client->turn);
+    if (client->hasClock) recordClocks(client->clockMillis);
+    if (client->board) recordResult(outcome, ending, *client->board, client->turn, RuleSet(client->rules));
 }
 
 void onNotice(ChessClient* client, int type) {

@@ -17,6 +17,8 @@ char fpDir[PATH_SIZE] = "../vorn/";
 char boardImage[PATH_SIZE] = "board.png";
 bool automaticDraws = true;
 bool perPixelLighting = true;
+RuleSet hostedRules = DEFAULT_RULES;
+TimeControl hostedTime;
 
 namespace {
 
@@ -79,6 +81,20 @@ bool makePlayerFile(const std::string& from, const std::string& to) {
     return false;
 }
 
+// The rules and time control words of the file; a word that is neither
+// keeps the default, with a line saying so.
+void readHostedGame(const Settings& settings) {
+    std::string error;
+    if (!parseRuleSet(settings.rules, hostedRules, error)) {
+        hostedRules = DEFAULT_RULES;
+        std::printf("settings: %s; playing %s rules\n", error.c_str(), ruleSetName(DEFAULT_RULES));
+    }
+    if (!parseTimeControl(settings.time, hostedTime, error)) {
+        hostedTime = TimeControl{};
+        std::printf("settings: %s; playing without a game clock\n", error.c_str());
+    }
+}
+
 }  // namespace
 
 void readSettingsFile(const char* path) {
@@ -91,6 +107,8 @@ void readSettingsFile(const char* path) {
     settings.level = computerLevel;
     settings.drawShadows = drawShadows != 0;
     settings.perPixelLighting = perPixelLighting;
+    std::snprintf(settings.rules, sizeof settings.rules, "%s", ruleSetName(hostedRules));
+    std::snprintf(settings.time, sizeof settings.time, "%s", timeControlText(hostedTime).c_str());
     readSettingsFile(path, settings);
     copyValue(userName, settings.userName);
     copyValue(modelDir, settings.modelDir);
@@ -100,6 +118,7 @@ void readSettingsFile(const char* path) {
     computerLevel = settings.level;
     drawShadows = settings.drawShadows ? 1 : 0;
     perPixelLighting = settings.perPixelLighting;
+    readHostedGame(settings);
     fileValues = settings;
 }
 
@@ -141,6 +160,7 @@ bool saveSettings() {
     fileValues.drawShadows = drawShadows != 0;
     fileValues.perPixelLighting = perPixelLighting;
     fileValues.level = computerLevel;
+    std::snprintf(fileValues.rules, sizeof fileValues.rules, "%s", ruleSetName(hostedRules));
     std::string error;
     if (!writeSettingsFile(playerFile.c_str(), fileValues, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
