@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -88,7 +89,7 @@ TEST(ClockText, BothClocksCountDownWithTenthsUnderTenSeconds) {
     client.clockMillis[BLACK] = 65000;
     client.clockRunning = WHITE;
     // The frame came 2.5 s ago: white's clock has run on since, black's stands.
-    client.clockStamp = deadlineAfter(getTimeStamp(), -2.5);
+    client.clockStamp = deadlineAfter(getTimeStamp(), -2.55);
     EXPECT_EQ(gameClocksText(client), "[W 0:09.4] B 1:05");
     EXPECT_TRUE(runningClockUnder(client, 10));
     client.clockRunning = CLOCK_SIDE_NONE;  // the game ended
@@ -318,7 +319,8 @@ TEST_F(Recording, AStandardTimedGameIsPlainPgnWithClocksThatPgnExtractReads) {
 
     // Another program's reader takes it without a word of complaint.
     const std::string log = data + "/pgn-extract.log";
-    const std::string command = "pgn-extract -s -l" + log + " " + recordPath() + " > " + data + "/out.pgn";
+    const std::string reader = access("/usr/games/pgn-extract", X_OK) == 0 ? "/usr/games/pgn-extract" : "pgn-extract";
+    const std::string command = reader + " -s -l" + log + " " + recordPath() + " > " + data + "/out.pgn";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream complaints(log);
     std::stringstream said;
@@ -466,7 +468,11 @@ TEST(CommandLine, OptionsAreTakenOutWhereverTheyStand) {
         {{"--computer-both"}, {}, "", true, false},
         {{"--replay", "game.pgn"}, {}, "game.pgn", false, false},
         {{"serve"}, {"serve"}, "", false, false},
-        {{"--other"}, {"--other"}, "", false, false},  // an unknown word still plays no game
+        {{"--other"}, {}, "", false, true},  // an unknown option is refused before any window opens
+        {{"--rules", "standard", "serve", "--time", "5+3"}, {"serve"}, "", false, false},
+        {{"--rules", "chess960"}, {}, "", false, true},
+        {{"--time", "5+x"}, {}, "", false, true},
+        {{"--time"}, {}, "", false, true},
         {{"--replay"}, {}, "", false, true},
         {{"serve", "--computer-both"}, {"serve"}, "", true, true},
         {{"connect", "10.0.0.5", "--replay", "g.pgn"}, {"connect", "10.0.0.5"}, "g.pgn", false, true},
