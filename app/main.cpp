@@ -44,14 +44,15 @@ std::string recordSite(const PlayModeChoice& choice) {
 
 // A game of the command line's play mode, with the whole-game handlers and its records.
 void setupGame(CommandLine& line) {
+    // Over the settings file's, before the hosted server starts.
+    if (line.rulesGiven) hostedRules = line.rules;
+    if (line.timeGiven) hostedTime = line.time;
     const PlayModeChoice choice = choosePlayMode(int(line.args.size()), line.args.data());
     setupPlayMode(choice);
     attachGameHandlers(localGame);
     setRecordSite(recordSite(choice));
     computerBoth = line.computerBoth ? 1 : 0;
     if (line.levelGiven) computerLevel = line.level;  // over the settings file's
-    if (line.rulesGiven) hostedRules = line.rules;
-    if (line.timeGiven) hostedTime = line.time;
 }
 
 }  // namespace
