@@ -80,6 +80,11 @@ void onMove(ChessClient*, const ChessPiece (&before)[64], WireMove move) {
     const ChessClient& me = clients[0];
     if (me.hasClock) recordClocks(me.clockMillis);
     recordMove(before, move, RuleSet(me.rules));
+    // Castling is the king's move two columns: its rook slides too.
+    const ChessPiece& mover = before[move.from.row * 8 + move.from.col];
+    const int columns = move.to.col - move.from.col;
+    if (RuleSet(me.rules) == RuleSet::Standard && mover.kind == KING && (columns == 2 || columns == -2))
+        startCastlingRook(move.from.row, columns > 0 ? 7 : 0, move.from.row, columns > 0 ? 5 : 3);
     noteMoveBy(before[move.from.row * 8 + move.from.col].team);
 }
 

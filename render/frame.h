@@ -83,6 +83,7 @@ struct FrameView {
     int selRow = -1, selCol = -1;  // the selected square, -1 for none
     Destinations destinations;
     MoveInFlight move;
+    MoveInFlight companion;  // the rook of a castling, moving alongside the king
     SquareMarks marks;
     int drawShadows = 0;
     int drawLabels = 0;
