@@ -1,5 +1,8 @@
 #include "game/promotion.h"
 
+#include "game/outgoing.h"
+#include "game/session.h"
+
 bool isPromotionMove(const ChessPiece* board, int fromRow, int fromCol, int toRow) {
     if (!onBoard(fromRow, fromCol)) return false;
     const ChessPiece& piece = board[fromRow * 8 + fromCol];
@@ -21,4 +24,12 @@ PieceKind promotionPieceOfKey(unsigned char key) {
 PendingPromotion& pendingPromotion() {
     static PendingPromotion pending;
     return pending;
+}
+
+bool sendPendingPromotion(int piece) {
+    PendingPromotion& pending = pendingPromotion();
+    if (!pending.waiting) return false;
+    pending.waiting = false;
+    sendMove(clientFor(pending.side), pending.fromRow, pending.fromCol, pending.toRow, pending.toCol, piece);
+    return true;
 }

@@ -22,3 +22,7 @@ PieceKind promotionPieceOfKey(unsigned char key);
 
 // The promotion this window waits on, if any.
 PendingPromotion& pendingPromotion();
+
+// Sends the waiting promotion as a five-byte move with `piece` and stops
+// waiting; false when none waits.
+bool sendPendingPromotion(int piece);

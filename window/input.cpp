@@ -91,11 +91,8 @@ void dropSelection() {
 
 // The waiting promotion goes out with the piece chosen, and the choice hides.
 void sendPromotion(int piece) {
-    PendingPromotion& pending = pendingPromotion();
-    if (!pending.waiting) return;
-    pending.waiting = false;
+    if (!sendPendingPromotion(piece)) return;
     if (promotionChooser) promotionChooser->hide();
-    sendMove(clientFor(pending.side), pending.fromRow, pending.fromCol, pending.toRow, pending.toCol, piece);
     glutPostRedisplay();
 }
 
