@@ -29,9 +29,9 @@ OptionsWidget::OptionsWidget() : NWidget(nullptr, "No Name", 0, 0, 0, 0) {
     // A vertical box stacks upward: the buttons end up at the bottom.
     rows->add(buttons, 0, 1);
     rows->add(static_cast<Layoutable*>(nameLabel), 0, 1);
-    rows->add(static_cast<Layoutable*>(rules), 0, 1);
     rows->add(static_cast<Layoutable*>(shadows), 0, 1);
     rows->add(static_cast<Layoutable*>(labels), 0, 1);
+    rows->add(static_cast<Layoutable*>(rules), 0, 1);
 
     for (NWidget* child : {static_cast<NWidget*>(labels), static_cast<NWidget*>(shadows),
                            static_cast<NWidget*>(nameLabel), static_cast<NWidget*>(rules),
