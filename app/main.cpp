@@ -45,6 +45,9 @@ std::string recordSite(const PlayModeChoice& choice) {
 
 // A game of the command line's play mode, with the whole-game handlers and its records.
 void setupGame(CommandLine& line) {
+    // Over the settings file's, before the hosted server starts.
+    if (line.rulesGiven) hostedRules = line.rules;
+    if (line.timeGiven) hostedTime = line.time;
     const PlayModeChoice choice = choosePlayMode(int(line.args.size()), line.args.data());
     setupPlayMode(choice);
     attachGameHandlers(localGame);

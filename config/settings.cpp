@@ -37,6 +37,8 @@ std::vector<SettingKey> keyTable(Settings& settings) {
         {"perPixelLighting", nullptr, 0, &settings.perPixelLighting},
         {"level", nullptr, 0, nullptr, &settings.level},
         {"volume", nullptr, 0, nullptr, nullptr, &settings.volume},
+        {"rules", settings.rules, Settings::WORD_SIZE, nullptr},
+        {"time", settings.time, Settings::WORD_SIZE, nullptr},
     };
 }
 

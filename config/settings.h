@@ -1,6 +1,7 @@
 #pragma once
 // The "settings" file: lines that begin with a key ("modelDir", "fontFile",
-// "name", "fpDir", "drawRules", "shadows", "perPixelLighting", "level", "volume")
+// "name", "fpDir", "drawRules", "shadows", "perPixelLighting", "level", "volume",
+// "rules", "time")
 // followed by one word, which becomes that key's value.
 #include <string>
 
@@ -26,6 +27,12 @@ struct Settings {
     bool perPixelLighting = true;
     // Key "volume": the sounds' volume, 0 (silent) to 100.
     int volume = 100;
+    // Keys "rules" and "time": the rule set ("classic" or "standard") and the
+    // time control ("none" or "M+S") of the games this game hosts, as words
+    // that the game checks.
+    static constexpr int WORD_SIZE = 32;
+    char rules[WORD_SIZE] = "classic";
+    char time[WORD_SIZE] = "none";
 };
 
 // Reads the file at path into settings. A key matches a line that begins with

@@ -17,7 +17,37 @@ constexpr double SECONDS_PER_UNIT = 2 * 0.125;  // 1/16 s per square of 0.25
 constexpr double HOP_HEIGHT = 0.4;
 constexpr double HALF_TURN_SECONDS = 1.0;
 
+struct RookSlide {
+    bool active = false;
+    int fromRow = 0, fromCol = 0, toRow = 0, toCol = 0;
+};
+RookSlide rookSlide;
+
 }  // namespace
+
+void startCastlingRook(int fromRow, int fromCol, int toRow, int toCol) {
+    rookSlide = {true, fromRow, fromCol, toRow, toCol};
+}
+
+MoveInFlight castlingRookInFlight() {
+    MoveInFlight rook;
+    const ChessClient& a = clients[0];
+    if (!rookSlide.active || !a.animating) {
+        rookSlide.active = false;
+        return rook;
+    }
+    // The king's share of its slide, at the pace of every straight move.
+    const float kingSquares = std::fabs(float(a.animToCol - a.animFromCol));
+    const double duration = SECONDS_PER_UNIT * 0.25 * kingSquares;
+    double s = duration > 0 ? secondsSince(a.animStart) / duration : 1;
+    if (s > 1) s = 1;
+    const float x0 = squareCentre(rookSlide.fromCol), x1 = squareCentre(rookSlide.toCol);
+    rook.active = 1;
+    rook.toRow = rookSlide.toRow;
+    rook.toCol = rookSlide.toCol;
+    rook.pos = Vec3<float>(float(x0 + (x1 - x0) * s), 0, squareCentre(rookSlide.toRow));
+    return rook;
+}
 
 void getAnimPos(Vec3<float>& pos, int row, int col) {
     ChessClient& a = clients[0];

@@ -17,3 +17,11 @@ void animSwapTurns();
 
 // Advances the half-turn by `elapsed` seconds.
 void stepHalfTurn(double elapsed);
+
+// A standard game's castling: the rook from (fromRow, fromCol) slides to its
+// square alongside client 0's king move, ending with it.
+void startCastlingRook(int fromRow, int fromCol, int toRow, int toCol);
+
+// The castling rook as the next frame draws it; inactive when no castling
+// is animated.
+MoveInFlight castlingRookInFlight();

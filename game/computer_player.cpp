@@ -73,6 +73,11 @@ void startSearch(Team side, bool oneShot) {
     SearchContext context = searchContextOf(currentRecord(), automaticDraws);
     context.seed = nextSeed();
     searchIsOneShot = oneShot;
+    if (RuleSet(me.rules) == RuleSet::Standard) {
+        const GamePosition position = standardSearchPosition(currentRecord(), *me.board, side);
+        search.start(*me.board, side, computerLevel, context, &position);
+        return;
+    }
     search.start(*me.board, side, computerLevel, context);
 }
 
@@ -123,7 +128,7 @@ void collectSearch() {
     std::printf("%d %d %d %d\n", m.fromRow, m.fromCol, m.toRow, m.toCol);
     ChessClient& me = clients[0];
     if (searchIsOneShot) {
-        sendMove(clientFor(side), m.fromRow, m.fromCol, m.toRow, m.toCol);
+        sendMove(clientFor(side), m.fromRow, m.fromCol, m.toRow, m.toCol, m.promotion);
         return;
     }
     // In a local game the move goes out through the client of the side to move.
@@ -140,7 +145,7 @@ void collectSearch() {
         sendResign(sender);
     }
     sendTextLine(sender, "Making my move");
-    sendMove(sender, m.fromRow, m.fromCol, m.toRow, m.toCol);
+    sendMove(sender, m.fromRow, m.fromCol, m.toRow, m.toCol, m.promotion);
     sendTextLine(sender, "Made my move");
 }
 

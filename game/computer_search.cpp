@@ -3,10 +3,11 @@
 #include <cstring>
 
 #include "chess/draws.h"
+#include "chess/position.h"
 #include "chess/rules.h"
 
 void BackgroundSearch::start(const Board& board, Team side, const LevelSettings& level,
-                             const SearchContext& context) {
+                             const SearchContext& context, const GamePosition* standard) {
     cancel();
     job_ = std::make_unique<Job>();
     Job& job = *job_;
@@ -15,6 +16,8 @@ void BackgroundSearch::start(const Board& board, Team side, const LevelSettings&
     job.level = level;
     job.context = context;
     job.context.stop = &job.stop;
+    job.standard = standard != nullptr;
+    if (standard) job.position = *standard;
     // The worker owns nothing but the job, which outlives it: cancel and
     // collect join before they let the job go.
     thread_ = std::thread([&job] {
@@ -22,7 +25,9 @@ void BackgroundSearch::start(const Board& board, Team side, const LevelSettings&
         std::memcpy(copy, job.board, sizeof(Board));
         SearchReport report;
         Answer& answer = job.answer;
-        answer.found = chooseMove(copy, job.side, job.level, job.context, answer.move, &report);
+        answer.found = job.standard
+                           ? chooseMove(chessPositionOf(job.position), job.level, job.context, answer.move, &report)
+                           : chooseMove(copy, job.side, job.level, job.context, answer.move, &report);
         answer.resigns = answer.found && resigns(job.board, job.side, job.level, report);
         job.done.store(true, std::memory_order_release);
     });
@@ -61,4 +66,18 @@ SearchContext searchContextOf(const GameRecord& game, bool drawRules) {
         mover = opponentOf(mover);
     }
     return context;
+}
+
+GamePosition standardSearchPosition(const GameRecord& game, const Board& shown, Team side) {
+    GamePosition position = positionAfterMoves(game, game.moves.size());
+    bool inStep = position.rules == RuleSet::Standard && position.toMove == side;
+    for (int sq = 0; inStep && sq < BOARD_SQUARES; ++sq)
+        inStep = position.board[sq].kind == shown[sq].kind &&
+                 (shown[sq].kind == EMPTY || position.board[sq].team == shown[sq].team);
+    if (inStep) return position;
+    GamePosition fromBoard = initialPosition(RuleSet::Standard);
+    std::memcpy(fromBoard.board, shown, sizeof(Board));
+    fromBoard.toMove = side;
+    fromBoard.castling = 0;
+    return fromBoard;
 }

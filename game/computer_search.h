@@ -20,7 +20,10 @@ public:
 
     // Starts a search of `side` on a copy of `board`, after cancelling any
     // search still held.
-    void start(const Board& board, Team side, const LevelSettings& level, const SearchContext& context);
+    // A standard game's search gets its whole position (castling rights, en
+    // passant square); a classic game's needs only the board.
+    void start(const Board& board, Team side, const LevelSettings& level, const SearchContext& context,
+               const GamePosition* standard = nullptr);
 
     // A search was started and neither collected nor cancelled.
     bool busy() const { return job_ != nullptr; }
@@ -52,6 +55,8 @@ private:
         Team side;
         LevelSettings level;
         SearchContext context;
+        bool standard = false;
+        GamePosition position;
         std::atomic<bool> stop{false};
         std::atomic<bool> done{false};
         Answer answer;
@@ -65,3 +70,8 @@ private:
 // the automatic draws. The record holds only legal moves; one that does not
 // move a piece of the side on turn (a record out of step) ends it there.
 SearchContext searchContextOf(const GameRecord& game, bool drawRules);
+
+// The position of a standard game to search: the record's, when the record
+// is in step with the board shown, else the board with no castling or en
+// passant rights.
+GamePosition standardSearchPosition(const GameRecord& game, const Board& shown, Team side);

@@ -106,8 +106,8 @@ bool lastServer(std::string& host, int& port) {
 void connectClient(ChessClient& client, const char* host, int port) {
     if (!openConnection(client, host, port)) return;
     sendMessage(client.sock, CH_JOIN, client.name, int(std::strlen(client.name)));
-    // This client handles every message type, so the server may send it all.
-    sendMessage(client.sock, CH_HELLO, nullptr, 0);
+    // This client handles every message type, the rules and clock frames too.
+    sendHello(client.sock, FEATURES_OF_PLAIN_HELLO | FEATURE_RULES | FEATURE_CLOCK);
     client.awaitingJoin = 1;
     client.joined = 0;
 }

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "chess/castling.h"
+#include "chess/position.h"
+#include "clock/time_control.h"
 #include "game/data_dirs.h"
 #include "game/result_text.h"
 #include "record/files.h"
@@ -24,6 +27,10 @@ struct Recorder {
     std::time_t began = 0;
     int games = 0;
     bool failureShown = false;  // a record that cannot be saved says so once
+    // The game clocks as the last clock frame left them, by Team: the clock
+    // of a move is known only once the frame after it has come.
+    bool clocksKnown = false;
+    int64_t clockMillis[2] = {0, 0};
 };
 
 Recorder rec;
@@ -60,13 +67,57 @@ void save() {
     if (!writePgn(rec.game, text, error) || !writeFileAtomically(rec.path, text, error)) reportFailure(error);
 }
 
-void learnStart(const Board& board, Team toMove) {
+// The castling rights a standard game from this board can still have: each
+// king and rook that stands on its first square (the record cannot know
+// whether it moved before the record began).
+uint8_t castlingRightsOf(const Board& board) {
+    uint8_t rights = 0;
+    for (const Castling& c : castlings) {
+        const ChessPiece& king = board[c.kingFrom];
+        const ChessPiece& rook = board[c.rookFrom];
+        if (king.kind == KING && king.team == c.team && rook.kind == ROOK && rook.team == c.team) rights |= c.right;
+    }
+    return rights;
+}
+
+bool standardBoard(const Board& board, Team toMove) {
+    GamePosition probe = initialPosition(RuleSet::Standard);
+    std::memcpy(probe.board, board, sizeof(Board));
+    probe.toMove = toMove;
+    probe.castling = 0;
+    return standardPositionError(chessPositionOf(probe)).empty();
+}
+
+void learnStart(const Board& board, Team toMove, RuleSet rules) {
     if (rec.startKnown) return;
     std::memcpy(rec.game.start.board, board, sizeof(Board));
+    rec.game.start.rules = rules;
+    rec.game.start.castling = rules == RuleSet::Standard ? castlingRightsOf(board) : 0;
+    rec.game.start.enPassant = -1;
     rec.game.start.toMove = toMove;
     rec.game.start.halfMoveClock = 0;
     rec.game.start.fullMoveNumber = 1;
     rec.startKnown = true;
+}
+
+// The last move's promotion was recorded as a queen, the piece a move
+// without its choice gets; the board after it tells the piece chosen.
+void settlePromotion(const Board& after) {
+    if (rec.game.moves.empty()) return;
+    Move& last = rec.game.moves.back();
+    const ChessPiece& promoted = after[last.toRow * 8 + last.toCol];
+    if (last.promotion == EMPTY || promoted.kind == last.promotion) return;
+    if (promoted.kind != QUEEN && promoted.kind != ROOK && promoted.kind != BISHOP && promoted.kind != KNIGHT) return;
+    last.promotion = promoted.kind;
+    const std::vector<std::string> san = sanOfMoves(rec.game);
+    if (san.size() == rec.game.moves.size()) rec.san.back() = san.back();
+}
+
+// The last move's clock: its mover's time as the last clock frame gave it.
+void settleLastClock() {
+    if (!rec.clocksKnown || rec.game.moves.empty() || rec.game.clocks.size() != rec.game.moves.size()) return;
+    const Team mover = positionAfterMoves(rec.game, rec.game.moves.size() - 1).toMove;
+    rec.game.clocks.back() = rec.clockMillis[mover];
 }
 
 }  // namespace
@@ -86,33 +137,68 @@ void beginRecord(const std::string& white, const std::string& black) {
     rec.game.round = std::to_string(++rec.games);
     rec.game.white = white;
     rec.game.black = black;
+    rec.clocksKnown = false;
 }
 
-void recordMove(const Board& before, const WireMove& move) {
+void recordMove(const Board& before, const WireMove& move, RuleSet rules) {
     const ChessPiece& mover = before[move.from.row * 8 + move.from.col];
-    const std::string san = toSan(before, move.from.row, move.from.col, move.to.row, move.to.col);
+    if (!rec.startKnown && rules == RuleSet::Standard && !standardBoard(before, Team(mover.team)))
+        rules = RuleSet::Classic;  // a board no standard game can have is recorded by the game's own rules
+    learnStart(before, Team(mover.team), rules);
+    settlePromotion(before);
+    settleLastClock();
+    const ChessPosition now = chessPositionOf(positionAfterMoves(rec.game, rec.game.moves.size()));
+    const Move played = withDefaultPromotion(now, Move{move.from.row, move.from.col, move.to.row, move.to.col});
+    const std::string san = isLegal(now, played) ? toSan(now, played) : "";
     if (san.empty()) {
         std::printf("move %s%s is not legal on the shown board, not recorded\n",
                     squareName(move.from.row, move.from.col).c_str(), squareName(move.to.row, move.to.col).c_str());
         return;
     }
-    learnStart(before, Team(mover.team));
     rec.san.push_back(san);
-    rec.game.moves.push_back({move.from.row, move.from.col, move.to.row, move.to.col});
+    rec.game.moves.push_back(played);
+    if (rec.clocksKnown) {
+        rec.game.clocks.resize(rec.game.moves.size() - 1, NO_CLOCK);
+        rec.game.clocks.push_back(NO_CLOCK);  // known once the next clock frame came
+    }
     save();
+}
+
+void recordClocks(const uint32_t millis[2]) {
+    rec.clocksKnown = true;
+    rec.clockMillis[WHITE] = millis[WHITE];
+    rec.clockMillis[BLACK] = millis[BLACK];
+}
+
+void setRecordTimeControl(const TimeControl& control) {
+    auto& tags = rec.game.otherTags;
+    for (auto it = tags.begin(); it != tags.end(); ++it)
+        if (it->first == "TimeControl") {
+            tags.erase(it);
+            break;
+        }
+    if (!control.timed()) return;
+    // As PGN writes it: seconds, then the increment's seconds ("300+3").
+    char text[64];
+    std::snprintf(text, sizeof text, "%lld+%lld", static_cast<long long>(control.base / 1000),
+                  static_cast<long long>(control.increment / 1000));
+    tags.emplace_back("TimeControl", text);
 }
 
 void takeBackRecordedMove() {
     if (rec.game.moves.empty()) return;
     rec.game.moves.pop_back();
     rec.san.pop_back();
+    if (rec.game.clocks.size() > rec.game.moves.size()) rec.game.clocks.resize(rec.game.moves.size());
     rec.game.result = "*";
     rec.game.termination.clear();
     save();
 }
 
-void recordResult(GameOutcome outcome, GameEnding ending, const Board& now, Team toMove) {
-    learnStart(now, toMove);
+void recordResult(GameOutcome outcome, GameEnding ending, const Board& now, Team toMove, RuleSet rules) {
+    learnStart(now, toMove, rules);
+    settlePromotion(now);
+    settleLastClock();
     rec.game.result = pgnResult(outcome);
     rec.game.termination = pgnTermination(ending);
     save();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "chess/board.h"
+#include "chess/rule_set.h"
 #include "net/protocol.h"
 #include "record/pgn.h"
 
@@ -26,14 +27,25 @@ void beginRecord(const std::string& white, const std::string& black);
 // Adds the move, made on `before`, in SAN and saves. A move these rules do not
 // allow on `before` (the shown board has gone out of step) is not recorded;
 // a line says so.
-void recordMove(const Board& before, const WireMove& move);
+// A standard game's move is recorded by those rules (castling, en passant, a
+// promotion: a queen until the board after it shows the piece chosen).
+void recordMove(const Board& before, const WireMove& move, RuleSet rules = DEFAULT_RULES);
+
+// The game clocks of the last clock frame, by Team: a move's clock comment
+// is its mover's time once the frame after the move has come.
+void recordClocks(const uint32_t millis[2]);
+
+// The TimeControl tag of a timed game ("300+3"); none for an untimed one.
+struct TimeControl;
+void setRecordTimeControl(const TimeControl& control);
 
 // Removes the last move (it was taken back) and any result, and saves.
 void takeBackRecordedMove();
 
 // Sets the result and how the game ended, and saves. `now` and `toMove` are
 // the position, needed as the start of a game that ended before any move.
-void recordResult(GameOutcome outcome, GameEnding ending, const Board& now, Team toMove);
+void recordResult(GameOutcome outcome, GameEnding ending, const Board& now, Team toMove,
+                  RuleSet rules = DEFAULT_RULES);
 
 const GameRecord& currentRecord();
 // The moves in SAN, in order.

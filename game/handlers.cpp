@@ -5,7 +5,9 @@
 
 #include "game/animation.h"
 #include "game/game_actions.h"
+#include "clock/time_control.h"
 #include "game/game_record.h"
+#include "game/hosting.h"
 #include "game/hud.h"
 #include "game/move_cue.h"
 #include "game/result_text.h"
@@ -27,6 +29,8 @@ void beginGame(const ChessClient& client) {
     std::string blackName = white ? client.opponentName : client.name;
     if (watching) watchedPlayers(client, whiteName, blackName);
     beginRecord(whiteName, blackName);
+    // Only the game this window hosts has a time control it knows.
+    if (localGame || hostedServerPort() != 0) setRecordTimeControl(hostedTime);
     resetGameActions();
     selPos[0] = selPos[1] = -1;
     clients[0].numValidMoves = 0;
@@ -84,8 +88,15 @@ void onGameOver(ChessClient*, CH_GAME_OVER_REASON reason) {
 }
 
 void onMove(ChessClient*, const ChessPiece (&before)[64], WireMove move) {
-    recordMove(before, move);
+    const ChessClient& me = clients[0];
+    if (me.hasClock) recordClocks(me.clockMillis);
+    recordMove(before, move, RuleSet(me.rules));
     playCue(moveCue(before, move));
+    // Castling is the king's move two columns: its rook slides too.
+    const ChessPiece& mover = before[move.from.row * 8 + move.from.col];
+    const int columns = move.to.col - move.from.col;
+    if (RuleSet(me.rules) == RuleSet::Standard && mover.kind == KING && (columns == 2 || columns == -2))
+        startCastlingRook(move.from.row, columns > 0 ? 7 : 0, move.from.row, columns > 0 ? 5 : 3);
     noteMoveBy(before[move.from.row * 8 + move.from.col].team);
 }
 
@@ -97,7 +108,8 @@ void onResult(ChessClient* client, GameOutcome outcome, GameEnding ending) {
     postMessage(headline.c_str());
     playCue(endCue(*client, outcome));
     cancelResign();
-    if (client->board) recordResult(outcome, ending, *client->board, client->turn);
+    if (client->hasClock) recordClocks(client->clockMillis);
+    if (client->board) recordResult(outcome, ending, *client->board, client->turn, RuleSet(client->rules));
 }
 
 void onNotice(ChessClient* client, int type) {

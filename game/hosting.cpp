@@ -31,6 +31,8 @@ int hostedPort = 0;
 // The port it listens on, or the negated errno of its failure.
 int startServer(int port, bool local) {
     chessServer.automaticDraws = automaticDraws;
+    chessServer.rules = hostedRules;
+    chessServer.timeControl = hostedTime;
     chessServer.allowTakeBack = local;  // one person plays both sides
     chessServer.port = port;
     chessServer.localOnly = local;

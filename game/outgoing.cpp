@@ -21,10 +21,11 @@ void sendValidMovesRequest(ChessClient& client, int row, int col) {
     if (sendIfJoined(client, CH_VALID_MOVES, square, SQUARE_PAYLOAD_SIZE)) client.expectValidMoves({row, col});
 }
 
-void sendMove(ChessClient& client, int fromRow, int fromCol, int toRow, int toCol) {
-    unsigned char move[MOVE_PAYLOAD_SIZE];
+void sendMove(ChessClient& client, int fromRow, int fromCol, int toRow, int toCol, int promotion) {
+    unsigned char move[PROMOTION_MOVE_PAYLOAD_SIZE];
     encodeMove({{fromRow, fromCol}, {toRow, toCol}}, move);
-    sendIfJoined(client, CH_MOVE, move, MOVE_PAYLOAD_SIZE);
+    move[MOVE_PAYLOAD_SIZE] = static_cast<unsigned char>(promotion);
+    sendIfJoined(client, CH_MOVE, move, promotion ? PROMOTION_MOVE_PAYLOAD_SIZE : MOVE_PAYLOAD_SIZE);
 }
 
 void sendText(ChessClient& client, const char* text, int len) { sendIfJoined(client, CH_TEXT, text, len); }

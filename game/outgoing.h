@@ -4,7 +4,9 @@
 #include "net/chessclient.h"
 
 void sendValidMovesRequest(ChessClient& client, int row, int col);
-void sendMove(ChessClient& client, int fromRow, int fromCol, int toRow, int toCol);
+// With a promotion piece (ROOK, KNIGHT, BISHOP or QUEEN) the move has five
+// bytes, its last the piece; without one (EMPTY) the four of every move.
+void sendMove(ChessClient& client, int fromRow, int fromCol, int toRow, int toCol, int promotion = 0);
 void sendText(ChessClient& client, const char* text, int len);
 void sendPing(ChessClient& client, double now);
 

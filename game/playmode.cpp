@@ -85,6 +85,14 @@ CommandLine readCommandLine(int argc, char** argv) {
             const char* name = valueOf(i, "--level needs a level: " + levelNames());
             if (!name || !parseLevel(name, line.level, line.error)) return line;
             line.levelGiven = true;
+        } else if (i > 0 && std::strcmp(argv[i], "--rules") == 0) {
+            const char* name = valueOf(i, "--rules needs the rules of the hosted game: standard or classic");
+            if (!name || !parseRuleSet(name, line.rules, line.error)) return line;
+            line.rulesGiven = true;
+        } else if (i > 0 && std::strcmp(argv[i], "--time") == 0) {
+            const char* control = valueOf(i, "--time needs a time control: M+S (such as 5+3) or none");
+            if (!control || !parseTimeControl(control, line.time, line.error)) return line;
+            line.timeGiven = true;
         } else if (i > 0 && std::strcmp(argv[i], "--data-dir") == 0) {
             const char* folder = valueOf(i, "--data-dir needs the folder of the game's files");
             if (!folder) return line;
@@ -140,6 +148,8 @@ void printUsage(const char* program, FILE* out) {
         "  fpDir DIR       GPU program files phong.vp and phong.fp\n"
         "  drawRules on|off  automatic draws in the games this window hosts (on)\n"
         "  level L         the computer player's level: classic (the default) or 1 to 8\n"
+        "  rules R         the rules of the games this window hosts: classic or standard\n"
+        "  time M+S        the time control of the games this window hosts (none)\n"
         "  shadows on|off    draw the shadows (on)\n"
         "  perPixelLighting on|off  light the pieces per pixel where the driver can (on)\n"
         "  volume N        the sounds' volume, 0 (silent) to 100 (100)\n"
@@ -173,6 +183,11 @@ void printUsage(const char* program, FILE* out) {
         "\n"
         "options, before or after the mode:\n"
         "  --level L       the computer player's level (see above)\n"
+        "  --rules R       the rules of the game this window hosts: classic (the default;\n"
+        "                  no castling, en passant or promotion) or standard (full chess)\n"
+        "  --time M+S      a game clock for the game this window hosts: M minutes each (0.5\n"
+        "                  is fine), S seconds added after each move; none (the default)\n"
+        "                  keeps the 60-second turn clock, which nobody loses on\n"
         "  --data-dir DIR  read the piece set, board image, GPU programs and default settings\n"
         "                  from DIR (also $%s); by default the folder of the program when it\n"
         "                  holds them (the build tree), else ../share/chess3d next to it\n"

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "chess/levels.h"
+#include "chess/rule_set.h"
+#include "clock/time_control.h"
 #include "net/protocol.h"
 
 enum class PlayMode { Local, Serve, Connect, Watch, None };
@@ -48,6 +50,10 @@ struct CommandLine {
     bool computerBoth = false;
     bool levelGiven = false;
     LevelSettings level = DEFAULT_LEVEL;  // --level, when levelGiven
+    bool rulesGiven = false;
+    RuleSet rules = DEFAULT_RULES;        // --rules, when rulesGiven
+    bool timeGiven = false;
+    TimeControl time;                     // --time, when timeGiven
     std::string dataDir;      // empty without --data-dir
     bool logToFile = false;
     std::string error;        // why the options cannot be followed; empty when they can

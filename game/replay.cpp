@@ -140,5 +140,21 @@ bool replayEnding(GameOutcome& outcome, GameEnding& ending) {
 
 std::string replayStatusLine() {
     return "Replay " + std::to_string(replay.ply) + "/" + std::to_string(replay.game.moves.size()) + ": " +
-           shownName(replay.game.white, STATUS_NAME_LENGTH) + " vs " + shownName(replay.game.black, STATUS_NAME_LENGTH);
+           shownName(replay.game.white, STATUS_NAME_LENGTH) + " vs " + shownName(replay.game.black, STATUS_NAME_LENGTH) +
+           replayClocksText(replay.game, size_t(replay.ply));
+}
+
+std::string replayClocksText(const GameRecord& game, size_t ply) {
+    // Each side's clock as its last move up to ply left it.
+    int64_t left[2] = {NO_CLOCK, NO_CLOCK};
+    Team mover = game.start.toMove;
+    for (size_t i = 0; i < ply && i < game.clocks.size(); ++i) {
+        if (game.clocks[i] != NO_CLOCK) left[mover] = game.clocks[i];
+        mover = opponentOf(mover);
+    }
+    std::string text;
+    for (Team side : {WHITE, BLACK})
+        if (left[side] != NO_CLOCK)
+            text += std::string(side == WHITE ? "  W " : "  B ") + clockTimeText(double(left[side]) / 1000);
+    return text;
 }

@@ -38,3 +38,7 @@ bool replayEnding(GameOutcome& outcome, GameEnding& ending);
 
 // "Replay 3/40: Anna vs Bob": the moves shown of all, and the players.
 std::string replayStatusLine();
+
+// The clocks of a record that has them, after its first ply moves: each
+// side's time as its last move left it ("  W 4:58  B 4:59"); empty without.
+std::string replayClocksText(const GameRecord& game, size_t ply);

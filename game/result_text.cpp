@@ -24,6 +24,9 @@ constexpr EndingWords endingWords[] = {
     {ENDING_FIFTY_MOVES, "Draw by the fifty-move rule", Named::Nobody, "normal"},
     {ENDING_INSUFFICIENT_MATERIAL, "Draw by insufficient material", Named::Nobody, "normal"},
     {ENDING_ABANDONED, "%s left the game", Named::Loser, "abandoned"},
+    {ENDING_TIME, "%s wins on time", Named::Winner, "time forfeit"},
+    {ENDING_TIME_INSUFFICIENT_MATERIAL, "Draw by timeout vs insufficient material", Named::Nobody,
+     "time forfeit"},
 };
 
 const EndingWords* wordsFor(GameEnding ending) {

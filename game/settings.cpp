@@ -18,6 +18,8 @@ char boardImage[PATH_SIZE] = "board.png";
 bool automaticDraws = true;
 bool perPixelLighting = true;
 int volumePercent = 100;
+RuleSet hostedRules = DEFAULT_RULES;
+TimeControl hostedTime;
 
 namespace {
 
@@ -80,6 +82,20 @@ bool makePlayerFile(const std::string& from, const std::string& to) {
     return false;
 }
 
+// The rules and time control words of the file; a word that is neither
+// keeps the default, with a line saying so.
+void readHostedGame(const Settings& settings) {
+    std::string error;
+    if (!parseRuleSet(settings.rules, hostedRules, error)) {
+        hostedRules = DEFAULT_RULES;
+        std::printf("settings: %s; playing %s rules\n", error.c_str(), ruleSetName(DEFAULT_RULES));
+    }
+    if (!parseTimeControl(settings.time, hostedTime, error)) {
+        hostedTime = TimeControl{};
+        std::printf("settings: %s; playing without a game clock\n", error.c_str());
+    }
+}
+
 }  // namespace
 
 void readSettingsFile(const char* path) {
@@ -93,6 +109,8 @@ void readSettingsFile(const char* path) {
     settings.drawShadows = drawShadows != 0;
     settings.perPixelLighting = perPixelLighting;
     settings.volume = volumePercent;
+    std::snprintf(settings.rules, sizeof settings.rules, "%s", ruleSetName(hostedRules));
+    std::snprintf(settings.time, sizeof settings.time, "%s", timeControlText(hostedTime).c_str());
     readSettingsFile(path, settings);
     copyValue(userName, settings.userName);
     copyValue(modelDir, settings.modelDir);
@@ -103,6 +121,7 @@ void readSettingsFile(const char* path) {
     drawShadows = settings.drawShadows ? 1 : 0;
     perPixelLighting = settings.perPixelLighting;
     volumePercent = settings.volume;
+    readHostedGame(settings);
     fileValues = settings;
 }
 
@@ -145,6 +164,7 @@ bool saveSettings() {
     fileValues.perPixelLighting = perPixelLighting;
     fileValues.level = computerLevel;
     fileValues.volume = volumePercent;
+    std::snprintf(fileValues.rules, sizeof fileValues.rules, "%s", ruleSetName(hostedRules));
     std::string error;
     if (!writeSettingsFile(playerFile.c_str(), fileValues, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

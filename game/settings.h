@@ -10,6 +10,8 @@
 // data folder, so that the game runs from any working directory.
 #include <string>
 
+#include "chess/rule_set.h"
+#include "clock/time_control.h"
 #include "config/settings.h"
 
 constexpr int USER_NAME_SIZE = 64;
@@ -22,6 +24,8 @@ extern char boardImage[PATH_SIZE];  // "board.png" in the data folder
 extern bool automaticDraws;         // key "drawRules": the hosted server's automatic draws
 extern bool perPixelLighting;       // key "perPixelLighting": drawSpec once the GPU programs load
 extern int volumePercent;           // key "volume": the sounds' volume, 0-100
+extern RuleSet hostedRules;         // key "rules", then --rules: the rules of the games this window hosts
+extern TimeControl hostedTime;      // key "time", then --time: their time control
 
 // Reads the player's settings, first making them from the default when there
 // are none. A player's file that cannot be read or is not text is reported on
@@ -40,6 +44,6 @@ void readSettingsFile(const char* path);
 const std::string& playerSettingsFile();
 
 // Writes the options the player changes in the game (the name, shadows,
-// per-pixel lighting, the computer player's level) into the player's settings file, keeping the rest of
+// per-pixel lighting, the computer player's level, the rules) into the player's settings file, keeping the rest of
 // it. False with a message on standard error when it cannot be written.
 bool saveSettings();

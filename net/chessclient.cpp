@@ -260,6 +260,9 @@ bool ChessClient::handle(int type, int len) {
             hasClock = 1;
             return true;
         }
+        case CH_RULES:
+            if (n == RULES_PAYLOAD_SIZE && buf[0] <= 1) rules = buf[0];
+            return true;
         case CH_HELLO:
             if (n != FEATURES_PAYLOAD_SIZE) {
                 std::printf("hello of %d bytes ignored\n", n);

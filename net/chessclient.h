@@ -77,6 +77,9 @@ struct ChessClient {
     // The features the server said it will use (its CH_HELLO answer), -1
     // before one arrived.
     long serverFeatures = -1;
+    // The game's rules from CH_RULES (0 classic, 1 standard); the default
+    // rules until one arrives.
+    int rules = 0;
     // The game clocks of a timed game, from the last CH_CLOCK: each side's
     // milliseconds left as they stood at clockStamp, by Team, and the side
     // whose clock runs (CLOCK_SIDE_NONE when none does). hasClock is 0 until

@@ -42,7 +42,7 @@ void drawLightMarker(const Vec3<float>& pos, GLuint sphereList, const double (&b
 
 // A text over the scene, legible on white pieces and on the dark board edge
 // alike: a dark outline one pixel wide, then the text in the font's colour.
-void drawFloatingText(const char* text, float x, float y) {
+void drawFloatingText(const char* text, float x, float y, const float* color = nullptr) {
     static const float OUTLINE[4] = {0, 0, 0, 1};
     const float pixel = 1 / HUD_PIXELS_PER_UNIT;  // at the reference size and above
     // The outline darkens the colours only: the frame's alpha is the text's alone.
@@ -51,7 +51,10 @@ void drawFloatingText(const char* text, float x, float y) {
         for (int dy = -1; dy <= 1; ++dy)
             if (dx || dy) drawText(text, x + float(dx) * pixel, y + float(dy) * pixel, OUTLINE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    drawText(text, x, y);
+    if (color)
+        drawText(text, x, y, color);
+    else
+        drawText(text, x, y);
 }
 
 // The words of text in lines no wider than width.
@@ -116,7 +119,12 @@ void drawHeadUp(const HeadUpTexts& texts) {
         fontGetPreferredSize(prompt, width, height);
         drawFloatingText(texts.chatLine, -ex + 0.2f + width, -ey + 0.1f);
     }
-    drawFloatingText(texts.clock, ex - 0.4f, ey - 0.2f);
+    // Both game clocks are wider than the turn clock: kept inside the window.
+    static const float URGENT[4] = {1, 0.2f, 0.2f, 1};
+    float clockWidth = 0, clockHeight = 0;
+    fontGetPreferredSize(texts.clock, clockWidth, clockHeight);
+    const float clockX = std::min(ex - 0.4f, ex - 0.05f - clockWidth);
+    drawFloatingText(texts.clock, clockX, ey - 0.2f, texts.clockUrgent ? URGENT : nullptr);
     drawFloatingText(texts.ping, ex - 0.4f, ey - 0.3f);
     if (texts.message) drawMessage(texts.message, texts.messageX, texts.messageY, ex);
 }

@@ -68,6 +68,7 @@ struct HeadUpTexts {
     float extentX = 1, extentY = 1;  // the frame spans -extent to extent on each axis
     char status[256] = "";
     char clock[32] = "";
+    bool clockUrgent = false;  // a running game clock is low, or has just reached the warning
     char ping[32] = "";
     const char* chatLine = nullptr;  // the line being typed, shown after ">>"
     const char* message = nullptr;   // the timed message
@@ -82,6 +83,7 @@ struct FrameView {
     int selRow = -1, selCol = -1;  // the selected square, -1 for none
     Destinations destinations;
     MoveInFlight move;
+    MoveInFlight companion;  // the rook of a castling, moving alongside the king
     SquareMarks marks;
     int drawShadows = 0;
     int drawLabels = 0;

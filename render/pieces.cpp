@@ -109,7 +109,10 @@ void drawPieces(const FrameView& frame) {
             const ChessPiece& p = frame.board[r * 8 + c];
             if (!isPiece(p)) continue;
             const bool moving = move.active && r == move.toRow && c == move.toCol;
-            const Vec3<float> pos = moving ? move.pos : Vec3<float>(squareCentre(c), 0, squareCentre(r));
+            const bool alongside = frame.companion.active && r == frame.companion.toRow && c == frame.companion.toCol;
+            const Vec3<float> pos = moving ? move.pos
+                                    : alongside ? frame.companion.pos
+                                                : Vec3<float>(squareCentre(c), 0, squareCentre(r));
             drawPiece(frame, p, pos, billboard, perPixel);
         }
     }

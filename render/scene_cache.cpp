@@ -62,6 +62,13 @@ std::vector<unsigned char> sceneKey(const FrameView& frame) {
         append(key, m.pos);
         append(key, m.captured);
     }
+    const MoveInFlight& rook = frame.companion;
+    append(key, rook.active);
+    if (rook.active) {
+        append(key, rook.toRow);
+        append(key, rook.toCol);
+        append(key, rook.pos);
+    }
     const SquareMarks& s = frame.marks;
     append(key, s.lastMove);
     append(key, s.fromRow);

@@ -122,7 +122,8 @@ void shadowVolumes(const FrameView& frame, const Vec3<float>& light) {
             if (!isPiece(p)) continue;
             const float x0 = squareCentre(c), z0 = squareCentre(r);
             const bool moving = move.active && r == move.toRow && c == move.toCol;
-            const Vec3<float> pos = moving ? move.pos : Vec3<float>(x0, 0, z0);
+            const bool alongside = frame.companion.active && r == frame.companion.toRow && c == frame.companion.toCol;
+            const Vec3<float> pos = moving ? move.pos : alongside ? frame.companion.pos : Vec3<float>(x0, 0, z0);
             // The board's plane in the piece's frame.
             const float floor = -pos.y;
             glPushMatrix();

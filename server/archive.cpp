@@ -1,5 +1,7 @@
 #include "server/archive.h"
 
+#include "chess/position.h"
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -58,7 +60,18 @@ std::string archivePgn(const ArchivedGame& game, std::string& error) {
     record.result = game.result;
     if (game.ending == "abandoned") record.termination = "abandoned";
     if (game.result == "*") record.termination = "unterminated";
-    record.moves = game.moves;
+    record.start = initialPosition(game.rules);
+    // A move kept without its promotion piece promoted to a queen, as the
+    // server plays a four-byte promotion.
+    ChessPosition position = chessPositionOf(record.start);
+    for (const BoardMove& m : game.moves) {
+        const Move played = game.rules == RuleSet::Standard ? withDefaultPromotion(position, m) : m;
+        record.moves.push_back(played);
+        if (!applyMove(position, played)) break;
+    }
+    if (game.timeControl.timed())
+        record.otherTags.emplace_back("TimeControl", std::to_string(game.timeControl.base / 1000) + "+" +
+                                                         std::to_string(game.timeControl.increment / 1000));
     std::string text;
     if (!writePgn(record, text, error)) return "";
     return text;

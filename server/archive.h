@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "chess/rule_set.h"
+#include "clock/time_control.h"
+
 #include "record/notation.h"
 
 struct sqlite3;
@@ -28,6 +31,8 @@ struct ArchivedGame {
     std::string result = "*";  // "1-0", "0-1", "1/2-1/2" or "*" (not finished)
     std::string ending;        // in words: "checkmate", "abandoned", "unfinished"...
     std::vector<BoardMove> moves;
+    RuleSet rules = DEFAULT_RULES;  // the game's rules: its PGN is standard PGN or the classic variant
+    TimeControl timeControl;        // a timed game's PGN has its TimeControl tag
 };
 
 class Archive {

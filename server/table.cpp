@@ -155,6 +155,8 @@ void Table::record(const char* result, const char* ending) {
     g.ended = std::time(nullptr);
     g.result = result;
     g.ending = ending;
+    g.rules = state_.rules;
+    g.timeControl = state_.timeControl;
     for (const PlayedMove& m : referee_.moves()) g.moves.push_back({m.fromRow, m.fromCol, m.toRow, m.toCol});
     shared_.archive->submit(std::move(g));
 }

@@ -15,6 +15,7 @@
 #include "widgets/ntextbox.h"
 #include "widgets/options_widget.h"
 #include "widgets/panel_style.h"
+#include "widgets/promotion_chooser.h"
 #include "widgets/question_widget.h"
 #include "widgets/result_banner.h"
 #include "widgets/view_options.h"
@@ -66,6 +67,7 @@ void buildPanels(const char* userName) {
     moveList = new MoveList();
     resultBanner = new ResultBanner();
     questionWidget = new QuestionWidget();
+    promotionChooser = new PromotionChooser();
 }
 
 void placePanels(float x, float y) {
@@ -85,6 +87,8 @@ void deletePanels() {
     delete moveList;
     delete resultBanner;
     delete questionWidget;
+    delete promotionChooser;
+    promotionChooser = nullptr;
     textWidget = nullptr;
     optionsWidget = nullptr;
     gameButtons = nullptr;
@@ -116,6 +120,7 @@ void drawPanels(int drawOptions, int drawMoves) {
     if (drawMoves && moveList) moveList->draw();
     if (resultBanner) resultBanner->draw();
     if (questionWidget) questionWidget->draw();
+    if (promotionChooser) promotionChooser->draw();
     if (drawOptions && optionsWidget) optionsWidget->draw();
     if (drawOptions && gameButtons) gameButtons->draw();
     if (drawOptions && levelChooser) levelChooser->draw();
@@ -130,6 +135,7 @@ int gamePanelsMouse(int drawOptions, int drawMoves, int button, int pressed, flo
     if (drawOptions && gameButtons && gameButtons->mouse(button, pressed, x, y)) return 1;
     if (drawOptions && levelChooser && levelChooser->mouse(button, pressed, x, y)) return 1;
     if (drawOptions && viewOptions && viewOptions->mouse(button, pressed, x, y)) return 1;
+    if (promotionChooser && promotionChooser->mouse(button, pressed, x, y)) return 1;
     if (questionWidget && questionWidget->mouse(button, pressed, x, y)) return 1;
     if (resultBanner && resultBanner->mouse(button, pressed, x, y)) return 1;
     return drawMoves && moveList && moveList->mouse(button, pressed, x, y);
@@ -138,6 +144,7 @@ int gamePanelsMouse(int drawOptions, int drawMoves, int button, int pressed, flo
 int gamePanelsMotion(int drawOptions, int button, int held, float x, float y) {
     if (drawOptions && gameButtons && gameButtons->motion(button, held, x, y)) return 1;
     if (drawOptions && levelChooser && levelChooser->motion(button, held, x, y)) return 1;
+    if (promotionChooser && promotionChooser->motion(button, held, x, y)) return 1;
     if (questionWidget && questionWidget->motion(button, held, x, y)) return 1;
     return resultBanner && resultBanner->motion(button, held, x, y);
 }

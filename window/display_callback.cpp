@@ -15,6 +15,7 @@ void display() {
     const MoveInFlight move = advanceMoveAnimation();
     FrameView frame = gatherFrame();
     frame.move = move;
+    frame.companion = castlingRookInFlight();
     static SceneCache sceneCache;
     drawFrame(frame, sceneCache);
     updateGamePanels();

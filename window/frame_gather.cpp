@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "chess/rule_set.h"
 #include "game/computer_player.h"
 #include "game/game_actions.h"
 #include "game/game_view.h"
@@ -17,6 +18,21 @@
 
 namespace {
 
+constexpr double LOW_CLOCK_SECONDS = 10;
+constexpr double WARNING_FLASH_SECONDS = 1.5;
+
+// Red while a running clock is under 10 seconds; as it passes 10 seconds the
+// clocks first blink for a moment, a warning that needs no sound.
+bool clockShownRed(const ChessClient& me) {
+    static bool wasLow = true;
+    static timeval warnedAt{};
+    const bool low = runningClockUnder(me, LOW_CLOCK_SECONDS);
+    if (low && !wasLow) warnedAt = getTimeStamp();
+    wasLow = low;
+    const double since = secondsBetween(warnedAt, getTimeStamp());
+    return low && (since >= WARNING_FLASH_SECONDS || long(since * 6) % 2 == 0);
+}
+
 // Joined once on the current connection: an end of it is a lost connection.
 bool joinedOnce = false;
 
@@ -31,6 +47,7 @@ StatusFacts statusFacts() {
     if (me.resultOutcome >= 0) facts.result = resultHeadline(GameOutcome(me.resultOutcome), GameEnding(me.resultEnding));
     facts.connectionLost = joinedOnce && !me.joined && !me.awaitingJoin;
     facts.thinking = computerPlayerThinking();
+    facts.standardRules = me.rules == int(RuleSet::Standard);
     return facts;
 }
 
@@ -48,6 +65,11 @@ void gatherTexts(HeadUpTexts& texts) {
     if (!(me.joined && facts.gameOver) && !facts.connectionLost)
         formatClock(me.turnDeadline, getTimeStamp(), clock, sizeof clock);
     std::snprintf(texts.clock, sizeof texts.clock, "%s", clock);
+    if (me.hasClock && !replayActive()) {
+        // The game clocks replace the turn clock; they stop with the server's last frame.
+        std::snprintf(texts.clock, sizeof texts.clock, "%s", gameClocksText(me).c_str());
+        texts.clockUrgent = clockShownRed(me);
+    }
     formatPing(me.ping, texts.ping, sizeof texts.ping);
     if (typing) texts.chatLine = chatBuffer;
     if (vm) {

@@ -15,18 +15,22 @@
 #include "game/visual_message.h"
 #include "game/view_state.h"
 #include "game/outgoing.h"
+#include "game/promotion.h"
 #include "window/picking.h"
 #include "window/player_camera.h"
+#include "chess/rule_set.h"
 #include "chess/rules.h"
 #include "widgets/game_panels.h"
 #include "widgets/move_list.h"
 #include "widgets/options_widget.h"
 #include "sound/game_sounds.h"
+#include "widgets/promotion_chooser.h"
 
 namespace {
 
 constexpr unsigned char KEY_BACKSPACE = 8;
 constexpr unsigned char KEY_ENTER = 13;
+constexpr unsigned char KEY_ESCAPE = 27;
 constexpr float DRAG_STEP = 10;  // pixels of mouse travel per unit of dx, dy
 constexpr int PAGE_LINES = 8;    // move list lines per Page Up or Page Down
 
@@ -93,6 +97,32 @@ void dropSelection() {
     clients[0].numValidMoves = 0;
 }
 
+// The waiting promotion goes out with the piece chosen, and the choice hides.
+void sendPromotion(int piece) {
+    if (!sendPendingPromotion(piece)) return;
+    if (promotionChooser) promotionChooser->hide();
+    glutPostRedisplay();
+}
+
+void cancelPromotion() {
+    pendingPromotion().waiting = false;
+    if (promotionChooser) promotionChooser->hide();
+}
+
+// A standard game's pawn move to the last row asks for its piece first.
+bool askPromotion(int row, int col) {
+    if (RuleSet(clients[0].rules) != RuleSet::Standard || !isPromotionMove(board, selPos[0], selPos[1], row))
+        return false;
+    PendingPromotion& pending = pendingPromotion();
+    pending = {true, selPos[0], selPos[1], row, col, Team(clients[0].turn)};
+    if (promotionChooser) {
+        promotionChooser->chosen = sendPromotion;
+        promotionChooser->show();
+    }
+    std::printf("promotion: choose q, r, b or n\n");
+    return true;
+}
+
 // A left click on the board: a piece of the side this window plays is
 // selected (another one switches to it, the selected one again drops it);
 // with destinations shown, any other square is where the selected piece goes.
@@ -103,8 +133,9 @@ void clickBoard(int x, int y) {
     const ChessPiece* p = hit ? &board[row * 8 + col] : nullptr;
     const bool own = p && p->kind != EMPTY && p->team == playingSide();
     const bool reselected = own && row == selPos[0] && col == selPos[1];
+    cancelPromotion();
     if (hit && !own && selectedDestinations().count != 0) {
-        sendMove(clientFor(clients[0].turn), selPos[0], selPos[1], row, col);
+        if (!askPromotion(row, col)) sendMove(clientFor(clients[0].turn), selPos[0], selPos[1], row, col);
         return dropSelection();
     }
     dropSelection();
@@ -148,6 +179,12 @@ void keys(unsigned char key, int, int) {
         return;
     }
     std::printf("key %d\n", key);
+    if (pendingPromotion().waiting) {
+        // While a promotion waits, q, r, b and n choose; Escape gives the move up.
+        const PieceKind piece = promotionPieceOfKey(key);
+        if (piece != EMPTY) return sendPromotion(piece);
+        if (key == KEY_ESCAPE) return cancelPromotion();
+    }
     if (quitAsked) {
         quitAsked = false;
         if (key == 'y') quitGame();

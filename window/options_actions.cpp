@@ -93,9 +93,18 @@ void switchPerPixel(NButton*, int value) {
     saveSettings();
 }
 
+// The rules of the games hosted from now on (the game shown keeps its own).
+void switchRules(NButton*, int) {
+    hostedRules = hostedRules == RuleSet::Standard ? RuleSet::Classic : RuleSet::Standard;
+    showOptionFlags();
+    saveSettings();
+    postMessage((std::string("Games hosted from now on: ") + ruleSetName(hostedRules) + " rules").c_str());
+}
+
 }  // namespace
 
 void connectOptionsPanel() {
+    if (optionsWidget) optionsWidget->rules->callback = switchRules;
     if (optionsWidget) optionsWidget->shadows->callback = switchShadows;
     if (optionsWidget) optionsWidget->labels->callback = switchLabels;
     if (optionsWidget) optionsWidget->serve->callback = serveFromPanel;
@@ -105,6 +114,11 @@ void connectOptionsPanel() {
 }
 
 void showOptionFlags() {
+    const std::string rulesCaption = std::string("Rules: ") + ruleSetName(hostedRules);
+    if (optionsWidget && rulesCaption != optionsWidget->rules->label->text) {
+        optionsWidget->rules->label->setText(rulesCaption.c_str());
+        optionsWidget->layout(optionsWidget->x, optionsWidget->y, optionsWidget->width, optionsWidget->height);
+    }
     if (optionsWidget) optionsWidget->shadows->value = drawShadows ? 1 : 0;
     if (optionsWidget) optionsWidget->labels->value = drawLabels ? 1 : 0;
     if (viewOptions) viewOptions->perPixel->value = drawSpec ? 1 : 0;

@@ -42,13 +42,13 @@ chat_shown() {
 wait_for chat_shown 50 || fail "the chat line did not show in the other window ($chat_before -> ${chat_after:-nothing})"
 
 # Options panel: backquote shows it; a click on the shadows box marks it.
-board_there=$(pixel_sum "$white" 232 241)
+board_there=$(pixel_sum "$white" 232 251)
 xdotool key --window "$white" grave 2>/dev/null
-wait_for '[ "$(pixel_sum "$white" 232 241)" != "$board_there" ]' 50 || fail "the options panel did not open"
-box_before=$(pixel_sum "$white" 232 241)
-xdotool mousemove --window "$white" 232 241 click 1 2>/dev/null
+wait_for '[ "$(pixel_sum "$white" 232 251)" != "$board_there" ]' 50 || fail "the options panel did not open"
+box_before=$(pixel_sum "$white" 232 251)
+xdotool mousemove --window "$white" 232 251 click 1 2>/dev/null
 box_changed() {
-    box_after=$(pixel_sum "$white" 232 241)
+    box_after=$(pixel_sum "$white" 232 251)
     [ -n "$box_after" ] && [ "$box_before" != "$box_after" ]
 }
 [ -n "$box_before" ] && wait_for box_changed 50 || fail "the shadows box did not change ($box_before -> ${box_after:-nothing})"

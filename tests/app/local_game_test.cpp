@@ -18,10 +18,15 @@
 #include "game/session.h"
 #include "game/visual_message.h"
 #include "chess/rules.h"
+#include "game/outgoing.h"
+#include "game/promotion.h"
 #include "tests/net/server_fixture.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
+
+// The rules of the next fixture's server (a suite sets them before its tests).
+RuleSet serverRules = DEFAULT_RULES;
 
 class LocalGame : public ::testing::Test {
 protected:
@@ -70,7 +75,10 @@ protected:
         return false;
     }
 
-    RunningServer running{[](ChessServer& s) { s.allowTakeBack = true; }};
+    RunningServer running{[](ChessServer& s) {
+        s.allowTakeBack = true;
+        s.rules = serverRules;
+    }};
 };
 
 TEST_F(LocalGame, ComputerAgainstComputerEndsOnItsOwnAndTheRematchStartsTheNext) {
@@ -121,6 +129,44 @@ TEST_F(LocalGame, TakeBackRestoresTheBoardAndTheRecord) {
     EXPECT_EQ(saved.moves.size(), moves - 1);
     const Team mover = (moves - 1) % 2 == 0 ? WHITE : BLACK;
     EXPECT_EQ(clients[0].turn, mover) << "the side of the taken-back move is on turn again";
+}
+
+class StandardLocalGame : public LocalGame {
+protected:
+    static void SetUpTestSuite() { serverRules = RuleSet::Standard; }
+    static void TearDownTestSuite() { serverRules = DEFAULT_RULES; }
+
+    // Plays a move through the client of the side on turn and waits for the turn to pass.
+    static void play(const char* san) {
+        BoardMove m;
+        std::string error;
+        ASSERT_TRUE(fromSan(board, clients[0].turn, san, m, error)) << san << ": " << error;
+        const int turns = clients[0].turnChanges;
+        sendMove(clientFor(clients[0].turn), m.fromRow, m.fromCol, m.toRow, m.toCol);
+        ASSERT_TRUE(pollUntil([turns] { return clients[0].turnChanges > turns; }, 5)) << san;
+    }
+};
+
+// The pawn's move to the last row waits for its piece: n makes it a knight, on
+// the server's board, the board shown and the record.
+TEST_F(StandardLocalGame, PromotionTakesThePieceOfItsKey) {
+    ASSERT_TRUE(pollUntil([] { return clients[0].rules == int(RuleSet::Standard); }, 5)) << "no rules frame";
+    for (const char* san : {"a4", "b5", "axb5", "a6", "bxa6", "Bb7", "axb7", "Nc6"}) play(san);
+    // b7 takes the rook on a8, as a click on a8 asks for the piece.
+    pendingPromotion() = {true, 1, 1, 0, 0, WHITE};
+    for (unsigned char other : {'x', 'Q', 'R', 'B', 'N', 'k'}) EXPECT_EQ(promotionPieceOfKey(other), EMPTY) << other;
+    ASSERT_TRUE(sendPendingPromotion(promotionPieceOfKey('n')));
+    EXPECT_FALSE(pendingPromotion().waiting);
+    EXPECT_FALSE(sendPendingPromotion(QUEEN)) << "the move went out once";
+    ASSERT_TRUE(pollUntil([] { return board[0].kind == KNIGHT && board[0].team == WHITE; }, 5))
+        << "the knight stands on a8";
+    play("Nf6");  // the record learns the piece chosen from the board after it
+    EXPECT_EQ(recordedMoves()[8], "bxa8=N");
+    GameRecord saved;
+    std::string error;
+    ASSERT_TRUE(readPgnFile(recordPath(), saved, error)) << error;
+    EXPECT_EQ(saved.moves[8].promotion, KNIGHT);
+    EXPECT_EQ(saved.start.rules, RuleSet::Standard);
 }
 
 }  // namespace

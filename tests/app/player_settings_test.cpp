@@ -89,6 +89,8 @@ protected:
     // The globals as a new process has them.
     static void startDefaults() {
         std::strcpy(userName, "Player 1");
+        hostedRules = DEFAULT_RULES;
+        hostedTime = TimeControl{};
         drawShadows = 1;
         perPixelLighting = true;
         computerLevel = DEFAULT_LEVEL;
@@ -143,7 +145,10 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
     type("\b\b\b\b\bAn na\r");  // a blank is no part of a one-word name
     click(optionsWidget, optionsWidget->nameLabel);
     type("Zed\x1b");  // Escape keeps the name
+    click(optionsWidget, optionsWidget->rules);  // the games hosted from now on are standard
     ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(hostedRules, RuleSet::Standard);
+    EXPECT_STREQ(optionsWidget->rules->label->text, "Rules: standard");
     EXPECT_EQ(drawShadows, 0);
     EXPECT_EQ(drawSpec, 0);
     EXPECT_STREQ(userName, "Anna");
@@ -182,7 +187,9 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
               "shadows off\n"
               "perPixelLighting off\n"
               "level 2\n"
-              "volume 100\n");
+              "volume 100\n"
+              "rules standard\n"
+              "time none\n");
 
     // The next start.
     deletePanels();
@@ -194,6 +201,7 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
     EXPECT_STREQ(userName, "Anna");
     EXPECT_EQ(drawShadows, 0);
     EXPECT_FALSE(perPixelLighting);
+    EXPECT_EQ(hostedRules, RuleSet::Standard);
     EXPECT_STREQ(computerLevel.name, "2");
     EXPECT_EQ(std::string(modelDir), dataDir() + "/models/");
     buildPanels(userName);

@@ -201,7 +201,7 @@ TEST_F(SettingsFile, WritingKeepsUnknownLinesAndSetsEveryKey) {
     // and the keys the file lacked come at its end.
     EXPECT_EQ(fileContents(path),
               "# my settings\nname Anna\nmodelDir models/\nlevel 3\nname Anna\nfpDir programs\n"
-              "fontFile f.ttf\ndrawRules on\nshadows off\nperPixelLighting on\nvolume 100\n");
+              "fontFile f.ttf\ndrawRules on\nshadows off\nperPixelLighting on\nvolume 100\nrules classic\ntime none\n");
     EXPECT_EQ(fileContents(path + ".new"), "") << "no temporary file is left";
 }
 

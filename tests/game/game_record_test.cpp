@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,11 +15,16 @@
 
 #include "game/data_dirs.h"
 #include "game/game_record.h"
+#include "game/hud.h"
+#include "math/timestamp.h"
 #include "game/playmode.h"
 #include "game/replay.h"
 #include "game/result_text.h"
 #include "game/session.h"
+#include "chess/castling.h"
+#include "chess/position.h"
 #include "chess/rules.h"
+#include "clock/time_control.h"
 #include "record/notation.h"
 #include "tests/support/board_text.h"
 #include "tests/support/scratch_dir.h"
@@ -43,6 +49,10 @@ TEST(ResultText, HeadlineResultAndTerminationOfEveryEnding) {
         {OUTCOME_DRAWN, ENDING_FIFTY_MOVES, "Draw by the fifty-move rule", "1/2-1/2", "normal"},
         {OUTCOME_DRAWN, ENDING_INSUFFICIENT_MATERIAL, "Draw by insufficient material", "1/2-1/2", "normal"},
         {OUTCOME_WHITE_WON, ENDING_ABANDONED, "Black left the game", "1-0", "abandoned"},
+        {OUTCOME_WHITE_WON, ENDING_TIME, "White wins on time", "1-0", "time forfeit"},
+        {OUTCOME_BLACK_WON, ENDING_TIME, "Black wins on time", "0-1", "time forfeit"},
+        {OUTCOME_DRAWN, ENDING_TIME_INSUFFICIENT_MATERIAL, "Draw by timeout vs insufficient material", "1/2-1/2",
+         "time forfeit"},
         // An ending that cannot give the outcome: the outcome is still told.
         {OUTCOME_DRAWN, ENDING_CHECKMATE, "Draw", "1/2-1/2", "normal"},
         {OUTCOME_BLACK_WON, ENDING_REPETITION, "Black wins", "0-1", "normal"},
@@ -60,6 +70,31 @@ TEST(ResultText, HeadlineResultAndTerminationOfEveryEnding) {
     EXPECT_EQ(personalResult(OUTCOME_WHITE_WON, WHITE), "You won");
     EXPECT_EQ(personalResult(OUTCOME_WHITE_WON, BLACK), "You lost");
     EXPECT_EQ(personalResult(OUTCOME_DRAWN, BLACK), "");
+}
+
+TEST(ClockText, BothClocksCountDownWithTenthsUnderTenSeconds) {
+    struct Case {
+        double seconds;
+        const char* shown;
+    } cases[] = {
+        {300, "5:00"}, {61.9, "1:01"}, {10, "0:10"}, {9.96, "0:09.9"}, {0.04, "0:00.0"}, {-3, "0:00.0"},
+        {3600 * 2 + 5, "120:05"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(clockTimeText(c.seconds), c.shown) << c.seconds;
+
+    ChessClient client;
+    EXPECT_EQ(gameClocksText(client), "") << "no clock frame yet: an untimed game";
+    client.hasClock = 1;
+    client.clockMillis[WHITE] = 12000;
+    client.clockMillis[BLACK] = 65000;
+    client.clockRunning = WHITE;
+    // The frame came 2.5 s ago: white's clock has run on since, black's stands.
+    client.clockStamp = deadlineAfter(getTimeStamp(), -2.55);
+    EXPECT_EQ(gameClocksText(client), "[W 0:09.4] B 1:05");
+    EXPECT_TRUE(runningClockUnder(client, 10));
+    client.clockRunning = CLOCK_SIDE_NONE;  // the game ended
+    EXPECT_EQ(gameClocksText(client), "W 0:12 B 1:05");
+    EXPECT_FALSE(runningClockUnder(client, 10));
 }
 
 // Sets an environment variable for one scope; null unsets it.
@@ -244,6 +279,59 @@ TEST_F(Recording, AGameFromASetUpPositionKeepsItsStart) {
     EXPECT_EQ(resigned.start.board[11].kind, KING) << "d7, where the black king went";
 }
 
+// A standard game as the window sees it: each move arrives as its squares on
+// the board before it (a promotion without its piece), the clocks after it.
+TEST_F(Recording, AStandardTimedGameIsPlainPgnWithClocksThatPgnExtractReads) {
+    beginRecord("Anna", "Bob");
+    setRecordTimeControl(TimeControl{300000, 3000});
+    ChessPosition position;
+    std::string error;
+    ASSERT_TRUE(parseFen("4k3/1P6/8/8/8/8/4P3/R3K2R w KQ - 0 1", RuleSet::Standard, position, error)) << error;
+    const char* const moves[] = {"O-O-O", "Kf8", "b8=N", "Kg7", "e4"};
+    uint32_t millis[2] = {300000, 300000};
+    for (const char* san : moves) {
+        Move m;
+        ASSERT_TRUE(fromSan(position, san, m, error)) << san << ": " << error;
+        recordClocks(millis);
+        recordMove(position.board, {{m.fromRow, m.fromCol}, {m.toRow, m.toCol}}, RuleSet::Standard);
+        millis[position.toMove] -= 1000;  // each move took a second
+        ASSERT_TRUE(applyMove(position, m)) << san;
+    }
+    recordClocks(millis);
+    recordResult(OUTCOME_WHITE_WON, ENDING_TIME, position.board, position.toMove, RuleSet::Standard);
+    EXPECT_EQ(recordedMoves(), (std::vector<std::string>{"O-O-O", "Kf8", "b8=N", "Kg7", "e4"}))
+        << "the knight chosen replaces the queen a promotion is first taken for";
+
+    std::ifstream in(recordPath());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string pgn = text.str();
+    EXPECT_EQ(pgn.find("[Variant"), std::string::npos) << pgn;
+    EXPECT_NE(pgn.find("[TimeControl \"300+3\"]"), std::string::npos) << pgn;
+    EXPECT_NE(pgn.find("[Termination \"time forfeit\"]"), std::string::npos) << pgn;
+    EXPECT_NE(pgn.find("1. O-O-O {[%clk 0:04:59]} Kf8 {[%clk 0:04:59]} 2. b8=N {[%clk 0:04:58]}"),
+              std::string::npos) << pgn;
+    const GameRecord game = readBack(recordPath());
+    EXPECT_EQ(game.moves.size(), 5u);
+    EXPECT_EQ(game.start.castling, ALL_CASTLING & ~(BLACK_KING_SIDE | BLACK_QUEEN_SIDE));
+    EXPECT_EQ(replayClocksText(game, 3), "  W 4:58  B 4:59");
+    EXPECT_EQ(replayClocksText(game, 0), "");
+
+    // Another program's reader takes it without a word of complaint.
+    const std::string log = data + "/pgn-extract.log";
+    const std::string reader = access("/usr/games/pgn-extract", X_OK) == 0 ? "/usr/games/pgn-extract" : "pgn-extract";
+    const std::string command = reader + " -s -l" + log + " " + recordPath() + " > " + data + "/out.pgn";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream complaints(log);
+    std::stringstream said;
+    said << complaints.rdbuf();
+    EXPECT_EQ(said.str().find("rror"), std::string::npos) << said.str();
+    std::ifstream out(data + "/out.pgn");
+    std::stringstream back;
+    back << out.rdbuf();
+    EXPECT_NE(back.str().find("b8=N"), std::string::npos) << back.str();
+}
+
 TEST_F(Recording, AMoveTheShownBoardDoesNotAllowIsLeftOut) {
     beginRecord("Anna", "Bob");
     Board b;
@@ -402,7 +490,11 @@ TEST(CommandLine, OptionsAreTakenOutWhereverTheyStand) {
         {{"--computer-both"}, {}, "", true, false},
         {{"--replay", "game.pgn"}, {}, "game.pgn", false, false},
         {{"serve"}, {"serve"}, "", false, false},
-        {{"--other"}, {"--other"}, "", false, false},  // an unknown word still plays no game
+        {{"--other"}, {}, "", false, true},  // an unknown option is refused before any window opens
+        {{"--rules", "standard", "serve", "--time", "5+3"}, {"serve"}, "", false, false},
+        {{"--rules", "chess960"}, {}, "", false, true},
+        {{"--time", "5+x"}, {}, "", false, true},
+        {{"--time"}, {}, "", false, true},
         {{"--replay"}, {}, "", false, true},
         {{"serve", "--computer-both"}, {"serve"}, "", true, true},
         {{"connect", "10.0.0.5", "--replay", "g.pgn"}, {"connect", "10.0.0.5"}, "g.pgn", false, true},

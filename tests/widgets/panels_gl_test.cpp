@@ -18,6 +18,7 @@
 #include "widgets/nstatic.h"
 #include "widgets/ntextbox.h"
 #include "widgets/options_widget.h"
+#include "widgets/promotion_chooser.h"
 #include "widgets/widget_text.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST_F(Panels, OptionsPanelRectanglesAtTheStartUpScale) {
     OptionsWidget panel;
     expectRect(rectOf(&panel), {-0.3f, -0.25f, 0.6f, 0.5f}, "panel");
     EXPECT_NEAR(panel.border->top, 0.0583f, 1e-4f) << "the title band";
-    const float m = 1.0f / 240, row = 0.1094f, button = 0.2958f;
+    const float m = 1.0f / 240, row = 0.0875f, button = 0.2958f;
     // Local frame of the panel; the content area is 0.5917 x 0.4375.
     struct Case {
         const char* what;
@@ -73,11 +74,12 @@ TEST_F(Panels, OptionsPanelRectanglesAtTheStartUpScale) {
         {"name line", panel.nameLabel, {m, m + row, 0.5917f, row}},
         {"shadows", panel.shadows, {m, m + 2 * row, 0.5917f, row}},
         {"labels", panel.labels, {m, m + 3 * row, 0.5917f, row}},
+        {"rules", panel.rules, {m, m + 4 * row, 0.5917f, row}},
     };
     for (const Case& c : cases) expectRect(rectOf(c.widget), c.expected, c.what);
-    ASSERT_EQ(panel.children.size(), 5u);
+    ASSERT_EQ(panel.children.size(), 6u);
     EXPECT_EQ(panel.children[0], panel.labels);
-    EXPECT_EQ(panel.children[4], panel.serve);
+    EXPECT_EQ(panel.children[5], panel.serve);
 
     // Only the controls take pointer events; the rest of the panel lets them
     // through to the board. Head-up coordinates.
@@ -87,7 +89,8 @@ TEST_F(Panels, OptionsPanelRectanglesAtTheStartUpScale) {
         int taken;
     } presses[] = {
         {"title band", 0.0f, 0.23f, 0}, {"name line", 0.0f, -0.08f, 0}, {"serve", -0.15f, -0.2f, 1},
-        {"connect", 0.15f, -0.2f, 1},   {"shadows", 0.1f, 0.03f, 1},    {"outside", 0.35f, 0.0f, 0},
+        {"connect", 0.15f, -0.2f, 1},   {"shadows", 0.1f, -0.03f, 1},   {"outside", 0.35f, 0.0f, 0},
+        {"rules", 0.0f, 0.15f, 1},
     };
     ::testing::internal::CaptureStdout();
     for (const Press& p : presses) EXPECT_EQ(panel.mouse(0, 1, p.x, p.y), p.taken) << p.what;
@@ -265,6 +268,37 @@ TEST_F(Panels, PressedButtonShrinksAboutItsCentre) {
     ASSERT_EQ(serve->state, 2);
     // Each side moves in by 5 % of the width; the first pixel is not counted.
     EXPECT_NEAR(barePanel(picture.draw(1)), serve->width * 0.05f * W / 2 - 1, 1.5);
+}
+
+int chosenPiece = 0;
+
+// The four pieces of a promotion shown over the board; a click on one gives
+// its piece, and nothing is taken while the choice is hidden.
+TEST_F(Panels, PromotionChoiceShowsFourPiecesAndTakesAClick) {
+    Picture picture;
+    ASSERT_TRUE(picture.complete());
+    ::testing::internal::CaptureStdout();
+    buildPanels("Player 1");
+    ASSERT_NE(promotionChooser, nullptr);
+    chosenPiece = 0;
+    promotionChooser->chosen = [](int piece) { chosenPiece = piece; };
+    NButton* knight = promotionChooser->pieces[3];
+    const float kx = promotionChooser->x + knight->x + knight->width / 2;
+    const float ky = promotionChooser->y + knight->y + knight->height / 2;
+    EXPECT_EQ(promotionChooser->mouse(0, 1, kx, ky), 0) << "hidden: the click goes to the board";
+
+    promotionChooser->show();
+    const std::vector<unsigned char> shown = picture.draw(0);
+    pngtest::writeRgbaBottomUp("promotion_choice_640x480.png", W, H, shown);
+    for (NButton* b : promotionChooser->pieces)
+        EXPECT_GT(brightPixels(shown, promotionChooser->x + b->x, promotionChooser->y + b->y,
+                               promotionChooser->x + b->x + b->width, promotionChooser->y + b->y + b->height),
+                  30)
+            << b->label->text;
+    EXPECT_EQ(gamePanelsMouse(0, 0, 0, 1, kx, ky), 1);
+    EXPECT_EQ(gamePanelsMouse(0, 0, 0, 0, kx, ky), 1);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(chosenPiece, 2) << "KNIGHT";
 }
 
 }  // namespace
