@@ -44,7 +44,6 @@ bool clickPending = false;
 int pressAt[2] = {0, 0};
 constexpr int CLICK_SLOP = 4;  // pixels a hand may shake during a click
 
-constexpr unsigned char KEY_ESCAPE = 27;
 constexpr int WHEEL_UP = 3;  // freeglut reports the wheel as buttons 3 and 4
 constexpr int WHEEL_DOWN = 4;
 
