@@ -1,6 +1,11 @@
 // Request targets and JSON strings: what the site takes, what it refuses.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
+#include <cstdio>
+
+#include "web/archive_reader.h"
 #include "web/game_json.h"
 #include "web/live_games.h"
 #include "web/request_target.h"
@@ -148,6 +153,34 @@ TEST(GameJson, GivesATimedGamesClocksCountingDownTheRunningSide) {
     live.running = true;
     const std::string fallen = gameJson(LiveGames::factsOf(live, 1000.0));
     EXPECT_NE(fallen.find("\"white_ms\":0,"), std::string::npos) << fallen;
+}
+
+// An archived standard game (plain PGN) comes back with its rules, so that
+// its castling replays.
+TEST(ArchiveReader, ReadsAStandardGameByItsRules) {
+    const std::string path = testing::TempDir() + "web_archive_" + std::to_string(getpid()) + ".db";
+    std::remove(path.c_str());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE games (id INTEGER PRIMARY KEY, white TEXT, black TEXT, started TEXT,"
+                           " ended TEXT, result TEXT, ending TEXT, moves INTEGER, pgn TEXT);"
+                           "INSERT INTO games VALUES (1, 'ann', 'bob', '', '', '*', '', 7,"
+                           " '[White \"ann\"]\n[Black \"bob\"]\n[Result \"*\"]\n\n"
+                           "1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. O-O *\n');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ArchiveReader reader;
+    std::string error, pgn;
+    ASSERT_TRUE(reader.open(path, error)) << error;
+    GameFacts facts;
+    ASSERT_TRUE(reader.game(1, facts, pgn, error)) << error;
+    const std::string json = gameJson(facts);
+    EXPECT_NE(json.find("\"rules\":\"standard\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"e1g1\"],\"san\":"), std::string::npos) << json;
+    EXPECT_EQ(json.find("\"error\""), std::string::npos) << json;
+    std::remove(path.c_str());
 }
 
 }  // namespace
