@@ -314,7 +314,8 @@ void Referee::move(int i, const WireMove& m, int promotion) {
     const bool captureOrPawnMove = isCaptureOrPawnMove(s_.board, fromRow, fromCol, toRow, toCol);
     // The rules' own lines ("invalid move!", "nmoves") go through the host,
     // which may leave them out of a busy server's log.
-    const MoveEffect effect = rules_.apply(rules_.completed({fromRow, fromCol, toRow, toCol, promotion}));
+    const Move played = rules_.completed({fromRow, fromCol, toRow, toCol, promotion});
+    const MoveEffect effect = rules_.apply(played);
     if (effect == MoveEffect::Illegal) {
         if (s_.allowTakeBack) plies_.pop_back();
         say(DETAIL, "invalid move!");
@@ -322,7 +323,7 @@ void Referee::move(int i, const WireMove& m, int promotion) {
     }
     std::memcpy(s_.board, rules_.board(), sizeof s_.board);
     if (s_.timeControl.timed()) clock_.completeMove(roundTrip(i));
-    moves_.push_back({fromRow, fromCol, toRow, toCol});
+    moves_.push_back({fromRow, fromCol, toRow, toCol, played.promotion});
     seats_[i].offersDraw = false;  // an offer stands until the offerer's next move
     okay = 1;
     host_.send(i, CH_MOVE, &okay, 1);

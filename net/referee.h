@@ -56,6 +56,7 @@ struct Ending {
 // A move as the referee applied it.
 struct PlayedMove {
     int fromRow, fromCol, toRow, toCol;
+    int promotion = EMPTY;  // the piece a pawn became, EMPTY for none
 };
 
 // The side of the referee that holds the connections.

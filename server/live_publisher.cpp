@@ -1,5 +1,7 @@
 #include "server/live_publisher.h"
 
+#include "math/timestamp.h"
+
 void LivePublisher::scan(const std::map<int, std::unique_ptr<Table>>& tables) {
     for (auto& entry : seen_) entry.second.present = false;
     for (const auto& entry : tables) {
@@ -36,9 +38,18 @@ void LivePublisher::publish(Table& t) {
     const int white = t.state().teams[0] == WHITE ? 0 : 1;
     g->white = t.name(white);
     g->black = t.name(1 - white);
+    g->rules = ruleSetName(t.state().rules);
     g->secondsPerMove = t.state().turnAllowance;
+    g->timeControl = t.state().timeControl;
+    if (g->timeControl.timed()) {
+        const GameClock& clock = t.referee().clock();
+        g->whiteLeft = clock.left(WHITE);
+        g->blackLeft = clock.left(BLACK);
+        g->clockRunning = clock.running();
+        g->clocksAt = nowSeconds();
+    }
     g->turnStartedAt = double(t.state().turnStart.tv_sec) + t.state().turnStart.tv_usec / 1e6;
-    for (const PlayedMove& m : t.referee().moves()) g->moves.push_back({m.fromRow, m.fromCol, m.toRow, m.toCol});
+    for (const PlayedMove& m : t.referee().moves()) g->moves.push_back({m.fromRow, m.fromCol, m.toRow, m.toCol, m.promotion});
     g->running = t.running();
     g->result = t.result();
     g->ending = t.ending();

@@ -121,6 +121,9 @@ bool ArchiveReader::game(long id, GameFacts& facts, std::string& pgn, std::strin
     pgn = q.text(8);
     GameRecord record;
     std::string pgnError;
-    if (readPgn(pgn, "game " + std::to_string(id), record, pgnError)) facts.moves = record.moves;
+    if (readPgn(pgn, "game " + std::to_string(id), record, pgnError)) {
+        facts.rules = ruleSetName(record.start.rules);
+        facts.moves = record.moves;
+    }
     return true;
 }

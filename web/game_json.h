@@ -1,19 +1,24 @@
 #pragma once
 // Games as the JSON of /api/games and /api/game/N. A game is replayed from
-// the initial position to give its moves in UCI ("e2e4") and SAN ("e4") and
-// its position in FEN. These rules have no castling, en passant or
-// promotion: a pawn on its last row stays a pawn, and the FEN says so ("P" on
-// rank 8), which general chess programs may refuse.
+// the initial position by its own rules to give its moves in UCI ("e2e4",
+// "e7e8q") and SAN ("e4", "O-O", "e8=Q") and its position in FEN. The classic
+// rules have no castling, en passant or promotion: a pawn on its last row
+// stays a pawn, and the FEN says so ("P" on rank 8), which general chess
+// programs may refuse. Standard games are plain chess.
 #include <string>
 #include <vector>
 
+#include "clock/game_clock.h"
 #include "record/notation.h"
 
 struct GameFacts {
     long id = 0;
     std::string white, black;
-    std::string rules = "classic";
+    std::string rules = "classic";  // "classic" or "standard"
     double secondsPerMove = 0;  // 0: no clock
+    TimeControl timeControl;    // a timed game's; then the clocks below are known
+    Millis whiteLeft = 0, blackLeft = 0;
+    ClockRunning clockRunning = RUNNING_NONE;
     double moveTimeLeft = -1;   // for the side to move, while running; < 0: not known
     std::vector<BoardMove> moves;
     long moveCount = -1;  // when the moves themselves are not loaded (lists)

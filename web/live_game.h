@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "clock/game_clock.h"
 #include "record/notation.h"
 
 struct LiveGame {
@@ -16,7 +17,13 @@ struct LiveGame {
     std::string rules = "classic";
     double secondsPerMove = 0;    // the time for one turn; 0: no clock
     double turnStartedAt = 0;     // when the turn began, on the clock of math/timestamp.h
-    std::vector<BoardMove> moves;  // from the initial position
+    std::vector<BoardMove> moves;  // from the initial position, promotions included
+    // A timed game's clocks as they stood at clocksAt (math/timestamp.h);
+    // the running side's time has gone on since.
+    TimeControl timeControl;       // untimed: no clocks
+    Millis whiteLeft = 0, blackLeft = 0;
+    ClockRunning clockRunning = RUNNING_NONE;
+    double clocksAt = 0;
     bool running = true;
     std::string result = "*";  // "1-0", "0-1", "1/2-1/2" or "*"
     std::string ending;        // in words, once ended: "checkmate", "abandoned"...

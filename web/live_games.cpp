@@ -41,6 +41,14 @@ GameFacts LiveGames::factsOf(const LiveGame& game, double now) {
     f.rules = game.rules;
     f.secondsPerMove = game.secondsPerMove;
     if (game.secondsPerMove > 0) f.moveTimeLeft = std::max(0.0, game.secondsPerMove - (now - game.turnStartedAt));
+    f.timeControl = game.timeControl;
+    f.whiteLeft = game.whiteLeft;
+    f.blackLeft = game.blackLeft;
+    f.clockRunning = game.running ? game.clockRunning : RUNNING_NONE;
+    // The running side's time has gone on since the snapshot.
+    const Millis spent = Millis(std::max(0.0, now - game.clocksAt) * 1000);
+    if (f.clockRunning == RUNNING_WHITE) f.whiteLeft = std::max<Millis>(0, f.whiteLeft - spent);
+    if (f.clockRunning == RUNNING_BLACK) f.blackLeft = std::max<Millis>(0, f.blackLeft - spent);
     f.moves = game.moves;
     f.running = game.running;
     f.result = game.result;

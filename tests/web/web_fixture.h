@@ -29,9 +29,12 @@ public:
     ServerOptions options;
     WebOptions web;
 
-    // `configure` sets the web options (the site folder is the build's) before the start.
-    explicit RunningWebSite(const std::function<void(WebOptions&)>& configure = {}) {
+    // `configure` sets the web options (the site folder is the build's) and
+    // `configureServer` the game server's before the start.
+    explicit RunningWebSite(const std::function<void(WebOptions&)>& configure = {},
+                            const std::function<void(ServerOptions&)>& configureServer = {}) {
         options.port = freePort();
+        if (configureServer) configureServer(options);
         database_ = testing::TempDir() + "web_test_" + std::to_string(getpid()) + "_" + std::to_string(counter()++) + ".db";
         std::remove(database_.c_str());
         std::string error;

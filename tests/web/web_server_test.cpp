@@ -153,4 +153,32 @@ TEST(WebSite, FollowersSeeEachMoveAndTheEndThenTheArchiveHasTheGame) {
     EXPECT_EQ(request(site.webPort(), "/archive/1").status, 200);
 }
 
+// A timed standard game: its rules, its FEN and both clocks reach the followers.
+TEST(WebSite, FollowersSeeAStandardGamesRulesAndClocks) {
+    RunningWebSite site({}, [](ServerOptions& o) {
+        o.rules = RuleSet::Standard;
+        o.timeControl = {60000, 1000};
+    });
+    PublicGame pg = site.startGame("ann", "bob");
+    for (int k = 0; k < 100 && request(site.webPort(), "/api/game/1").status != 200; ++k) usleep(10000);
+    Follower game(site.webPort(), "/live/1");
+    ASSERT_TRUE(game.connected());
+    std::string got;
+    EXPECT_TRUE(awaitMessage(game, "\"moves\":[]", &got)) << got;
+    EXPECT_NE(got.find("\"rules\":\"standard\",\"time_control\":{\"base_ms\":60000,\"increment_ms\":1000}"),
+              std::string::npos)
+        << got;
+    EXPECT_NE(got.find("\"running\":\"white\"}"), std::string::npos) << got;
+    EXPECT_NE(got.find("\"black_ms\":60000,"), std::string::npos) << got;
+    EXPECT_NE(got.find(" w KQkq - 0 1\""), std::string::npos) << got;
+
+    ASSERT_TRUE(pg.g.whitePeer().send(frame(CH_MOVE, E4)));
+    EXPECT_TRUE(awaitMessage(game, "\"moves\":[\"e2e4\"]", &got)) << got;
+    EXPECT_NE(got.find("\"running\":\"black\"}"), std::string::npos) << got;
+    EXPECT_NE(got.find("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"), std::string::npos) << got;
+    ASSERT_TRUE(pg.g.whitePeer().send(frame(CH_QUIT)));
+    EXPECT_TRUE(awaitMessage(game, "\"status\":\"ended\"", &got)) << got;
+    EXPECT_NE(got.find("\"running\":null}"), std::string::npos) << got;
+}
+
 }  // namespace

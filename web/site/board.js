@@ -1,7 +1,8 @@
 // An SVG chess board. Positions are arrays of 64 letters (FEN's, "." for an
-// empty square), index 0 = a8 and 63 = h1. These rules have no castling, en
-// passant or promotion, so a move only carries a piece from one square to
-// another, and a pawn on its last row stays a pawn.
+// empty square), index 0 = a8 and 63 = h1. The classic rules have no
+// castling, en passant or promotion, so a move only carries a piece from one
+// square to another, and a pawn on its last row stays a pawn. Standard games
+// also castle, take en passant and promote ("e7e8q").
 "use strict";
 
 const START_POSITION = "rnbqkbnrpppppppp................................PPPPPPPPRNBQKBNR".split("");
@@ -14,17 +15,38 @@ function squareIndex(name) {
   return (8 - Number(name[1])) * 8 + (name.charCodeAt(0) - 97);
 }
 
-// The positions after 0, 1, ... n of the UCI moves.
-function positionsOf(moves) {
+// The positions after 0, 1, ... n of the UCI moves, by standard rules when
+// `standard` (the moves are the server's, so legal: only their side effects
+// need working out here).
+function positionsOf(moves, standard) {
   const positions = [START_POSITION];
   for (const m of moves) {
     const next = positions[positions.length - 1].slice();
     const from = squareIndex(m.slice(0, 2)), to = squareIndex(m.slice(2, 4));
-    next[to] = next[from];
+    const piece = next[from], kind = piece.toLowerCase();
+    if (standard && kind === "k" && Math.abs(to - from) === 2) {
+      const rookFrom = to > from ? from + 3 : from - 4, rookTo = (from + to) / 2;
+      next[rookTo] = next[rookFrom];
+      next[rookFrom] = ".";
+    }
+    if (standard && kind === "p" && next[to] === "." && (to - from) % 8 !== 0) {
+      next[to + (to > from ? -8 : 8)] = ".";  // the pawn taken en passant
+    }
+    next[to] = standard && m.length === 5 ? (piece === kind ? m[4] : m[4].toUpperCase()) : piece;
     next[from] = ".";
     positions.push(next);
   }
   return positions;
+}
+
+// The position of a FEN's first field.
+function placementFromFen(fen) {
+  const squares = [];
+  for (const c of fen.split(" ")[0]) {
+    if (c >= "1" && c <= "8") squares.push(...".".repeat(Number(c)));
+    else if (c !== "/") squares.push(c);
+  }
+  return squares.length === 64 ? squares : START_POSITION;
 }
 
 // FEN's first field for a position.

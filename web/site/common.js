@@ -24,8 +24,18 @@ function formatSeconds(s) {
   return Math.floor(whole / 60) + ":" + String(whole % 60).padStart(2, "0");
 }
 
+// A game clock: m:ss, with tenths under 10 s ("0:09.4").
+function formatClock(ms) {
+  const left = Math.max(0, ms);
+  if (left < 10000) return "0:0" + (Math.floor(left / 100) / 10).toFixed(1);
+  const whole = Math.floor(left / 1000);
+  return Math.floor(whole / 60) + ":" + String(whole % 60).padStart(2, "0");
+}
+
 function timeControlText(tc) {
-  return tc ? tc.seconds_per_move + " s per move" : "none";
+  if (!tc) return "none";
+  if (tc.base_ms !== undefined) return tc.base_ms / 60000 + " min + " + tc.increment_ms / 1000 + " s";
+  return tc.seconds_per_move + " s per move";
 }
 
 function resultText(game) {

@@ -11,6 +11,7 @@ let positions = [START_POSITION];
 let ply = null;  // the move shown; null: always the latest
 let flipped = false;
 let timerBase = null;  // {left, at}: the move timer as last received
+let clocksBase = null;  // {white_ms, black_ms, running, at}: a timed game's clocks as last received
 
 function shownPly() {
   return ply === null ? positions.length - 1 : ply;
@@ -20,8 +21,16 @@ function playerLine(color) {
   const name = game ? game[color] : "";
   const onMove = game && game.status === "running" && game.to_move === color && shownPly() === positions.length - 1;
   const line = el("span", { class: "name", text: (color === "white" ? "\u2654 " : "\u265a ") + name });
-  const timer = el("span", { class: "timer", id: color + "-timer", text: onMove ? formatSeconds(timeLeft()) : "" });
+  const text = clocksBase ? formatClock(clockLeft(color)) : onMove ? formatSeconds(timeLeft()) : "";
+  const timer = el("span", { class: "timer", id: color + "-timer", text });
+  if (clocksBase && clocksBase.running === color) timer.classList.add("running");
   return [line, timer];
+}
+
+// A timed game's clock of `color` now: the running one counts down from the snapshot.
+function clockLeft(color) {
+  const left = clocksBase[color + "_ms"];
+  return clocksBase.running === color ? left - (performance.now() - clocksBase.at) : left;
 }
 
 function timeLeft() {
@@ -53,9 +62,13 @@ function render() {
 
 function show(received) {
   game = received;
-  positions = positionsOf(game.moves);
+  const standard = game.rules === "standard";
+  positions = positionsOf(game.moves, standard);
+  // The server's FEN is the word on the latest position.
+  if (standard && !game.error) positions[positions.length - 1] = placementFromFen(game.fen);
   if (ply !== null && ply >= positions.length) ply = null;
   timerBase = game.move_time_left === null ? null : { left: game.move_time_left, at: performance.now() };
+  clocksBase = game.clocks ? Object.assign({ at: performance.now() }, game.clocks) : null;
   document.title = game.white + " – " + game.black;
   document.getElementById("title").textContent = game.white + " – " + game.black;
   document.getElementById("status").textContent = resultText(game);
@@ -89,12 +102,17 @@ document.addEventListener("keydown", (event) => {
   if (keys[event.key]) { keys[event.key](); event.preventDefault(); }
 });
 
-// The running move timer ticks here; the server sends the time left with every move.
+// The running clock or move timer ticks here; the server sends the time left with every move.
 setInterval(() => {
   if (!game || game.status !== "running") return;
+  if (clocksBase) {
+    const timer = clocksBase.running && document.getElementById(clocksBase.running + "-timer");
+    if (timer) timer.textContent = formatClock(clockLeft(clocksBase.running));
+    return;
+  }
   const timer = document.getElementById(game.to_move + "-timer");
   if (timer && timer.textContent) timer.textContent = formatSeconds(timeLeft());
-}, 250);
+}, 100);
 
 if (!match) {
   failed("no such game");
