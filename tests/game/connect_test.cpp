@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/connect.h"
 #include "chess/rules.h"
@@ -35,7 +36,8 @@ TEST(ConnectClient, ConnectsAndSendsTheJoinWithTheName) {
         EXPECT_EQ(std::string(join.payload.begin(), join.payload.end()), "Player 1");
         const Frame hello = peer.read();
         EXPECT_EQ(hello.type, CH_HELLO) << "right after the join: this client speaks every message";
-        EXPECT_TRUE(hello.payload.empty());
+        const std::vector<unsigned char> everyFeature = {0, 0, 0, 0xf};  // whole game, public, rules, clock
+        EXPECT_EQ(std::vector<unsigned char>(hello.payload.begin(), hello.payload.end()), everyFeature);
         EXPECT_EQ(client.awaitingJoin, 1);
         EXPECT_EQ(client.joined, 0);
         client.sock.close();
