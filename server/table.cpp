@@ -157,7 +157,7 @@ void Table::record(const char* result, const char* ending) {
     g.ending = ending;
     g.rules = state_.rules;
     g.timeControl = state_.timeControl;
-    for (const PlayedMove& m : referee_.moves()) g.moves.push_back({m.fromRow, m.fromCol, m.toRow, m.toCol});
+    for (const PlayedMove& m : referee_.moves()) g.moves.push_back({m.fromRow, m.fromCol, m.toRow, m.toCol, m.promotion});
     shared_.archive->submit(std::move(g));
 }
 
