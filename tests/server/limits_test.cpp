@@ -200,9 +200,12 @@ TEST(PublicLimits, DesertedGamesAreCappedInAll) {
         for (int k = 0; k < 3; ++k) ASSERT_TRUE(desertGame(s, k, true));
     });
     EXPECT_EQ(log.find("game 2: 2 games already wait"), std::string::npos) << log;
-    EXPECT_NE(log.find("game 3: 2 games already wait for both their players: the game ends, ann2 left first"),
-              std::string::npos)
+    // Sides are drawn at random, so either player may be the one who left first.
+    const bool annFirst = log.find("the game ends, ann2 left first") != std::string::npos;
+    const bool benFirst = log.find("the game ends, ben2 left first") != std::string::npos;
+    EXPECT_NE(log.find("game 3: 2 games already wait for both their players: the game ends"), std::string::npos)
         << log;
+    EXPECT_TRUE(annFirst != benFirst) << log;
 }
 
 // Guessing tokens: after 10 failures in a minute an address's resumes are
