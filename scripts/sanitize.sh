@@ -9,7 +9,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ASAN_BUILD_DIR:-$top/build-asan}
-BUILD_DIR=$build "$top/scripts/build.sh" -DCHESS_SANITIZE=ON -DCHESS_TESTS=ON -DCHESS_BENCHMARKS=OFF >/dev/null
+# clang builds the sanitized code about four times faster than g++ (g++ also
+# builds the normal suite, so both compilers see the code).
+CC=${CC:-clang} CXX=${CXX:-clang++} BUILD_DIR=$build "$top/scripts/build.sh" -DCHESS_SANITIZE=ON -DCHESS_TESTS=ON -DCHESS_BENCHMARKS=OFF >/dev/null
 cd "$build"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

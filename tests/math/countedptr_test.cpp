@@ -35,7 +35,8 @@ TEST(CountedPtr, AssignmentReleasesTheOldObject) {
     b = a;
     EXPECT_EQ(Tracked::alive, 1);
     EXPECT_EQ(*a.count, 2);
-    b = b;  // self-assignment changes nothing
+    CountedPtr<Tracked>& same = b;  // through a reference, as self-assignment happens in real code
+    b = same;  // self-assignment changes nothing
     EXPECT_EQ(*a.count, 2);
 }
 
