@@ -41,7 +41,11 @@ struct ServerOptions {
     std::string httpBind = "127.0.0.1";
     int httpMaxPerAddress = 16;
 
-    std::string database;  // --db FILE: every finished game goes there
+    // --db FILE or --db postgresql://...: every finished game goes there.
+    std::string database;
+    // --spool FILE: where games wait while a PostgreSQL archive is down (an
+    // SQLite archive's spool is always FILE.spool).
+    std::string spool;
     bool exportPgn = false;  // write the database's games as PGN and exit
     bool verbose = false;    // log every message, not only the events of the games
 };
