@@ -23,7 +23,8 @@ Starts on this machine, each with its files in $dir:
   PostgreSQL  127.0.0.1:$pg_port, a private data folder (run as the postgres
               user when started as root), database "postgres", user "chess"
   3 nodes     chess-server on ports ${node_ports[*]}, every finished game in
-              the PostgreSQL archive (--db postgresql://chess@127.0.0.1:$pg_port/postgres)
+              the PostgreSQL archive (--db postgresql://chess@127.0.0.1:$pg_port/postgres),
+              each a node of the cluster in Redis (--cluster, --node nodeN)
   HAProxy     the players' address, 127.0.0.1:$front_port (TCP, a node per player
               address, health checks every second), in front of the nodes
               (config/haproxy-cluster.cfg)
@@ -33,9 +34,11 @@ Play through it: ./play.sh connect 127.0.0.1 $front_port (two windows).
 As built so far the nodes are independent servers behind one address that
 share the archive: HAProxy sends each player address to one node, players
 are paired with those sent to the same node (two windows on this machine
-meet), a game lives on its node and dies with it (Redis runs, but the nodes
-do not use it yet). Pairing, moves and fail-over across nodes come with the
-loop's integration of cluster/ (docs/scaling.md).
+meet), a game lives on its node and dies with it. The nodes join the
+cluster in Redis (--cluster): each registers itself and keeps its games'
+moves there, but does not yet play across nodes. Pairing, moves and
+fail-over across nodes come with the loop's integration of cluster/
+(docs/scaling.md).
 
 Environment: CLUSTER_DIR, CLUSTER_PORT, CLUSTER_REDIS_PORT, CLUSTER_PG_PORT,
 CLUSTER_NODE_PORTS ("6701 6702 6703"), CHESS_SERVER (the chess-server binary).
@@ -98,6 +101,7 @@ start() {
         i=$((i + 1))
         if ! running "$dir/node$i.pid"; then
             (cd "$dir" && exec "$server" --port "$port" --db "$db" --spool "$dir/node$i.spool" \
+                --cluster "redis://127.0.0.1:$redis_port" --node "node$i" \
                 >>"$dir/node$i.log" 2>&1) &
             echo $! >"$dir/node$i.pid"
         fi

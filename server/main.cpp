@@ -14,6 +14,7 @@
 #include "chess3d_version.h"
 #include "net/chessserver.h"
 #include "server/archive_choice.h"
+#include "server/cluster_member.h"
 #include "server/live_publisher.h"
 #include "server/options.h"
 #include "server/pg_archive.h"
@@ -98,7 +99,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     raiseDescriptorLimit();
+    // Made before the server, so that it outlives the server's games.
+    std::unique_ptr<ClusterMember> node;
+    if (!options.cluster.empty()) {
+        RedisAddress redis;
+        parseRedisUrl(options.cluster, redis, error);  // checked with the command line
+        const std::string name = options.node.empty() ? defaultNodeName(options.port) : options.node;
+        node = std::make_unique<ClusterMember>(redis, name, serverNodeName(options.port));
+        if (!node->start(error)) {
+            std::fprintf(stderr, "%s: cannot join the cluster: %s\n", argv[0], error.c_str());
+            return 1;
+        }
+    }
     PublicServer server(options, archive.get());
+    if (node) server.joinCluster(node.get());
     WebServer web;
     LivePublisher publisher(web);
     if (options.httpPort != 0) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cluster/node_registry.h"
+#include "cluster/redis_link.h"
 #include "net/port.h"
 #include "server/pg_archive.h"
 
@@ -71,6 +73,18 @@ const ValueOption valueOptions[] = {
          o.database = v;
          return *v != '\0';
      }},
+    {"--cluster", "a Redis URL, redis://HOST:PORT",
+     [](const char* v, ServerOptions& o) {
+         RedisAddress ignored;
+         std::string why;
+         o.cluster = v;
+         return parseRedisUrl(v, ignored, why);
+     }},
+    {"--node", "a name of 1 to 64 letters, digits, '.', '-' or '_'",
+     [](const char* v, ServerOptions& o) {
+         o.node = v;
+         return validNodeName(v);
+     }},
     {"--spool", "a file name", [](const char* v, ServerOptions& o) {
          o.spool = v;
          return *v != '\0';
@@ -130,6 +144,14 @@ CommandLine parseServerOptions(int argc, char** argv, ServerOptions& o, std::str
         error = "--spool is for --db postgresql://... (an SQLite archive's spool is FILE.spool)";
         return CommandLine::BAD;
     }
+    if (!o.node.empty() && o.cluster.empty()) {
+        error = "--node is for --cluster";
+        return CommandLine::BAD;
+    }
+    if (o.oneGame && !o.cluster.empty()) {
+        error = "--cluster is for the public server, not --one-game";
+        return CommandLine::BAD;
+    }
     if (o.oneGame && o.httpPort != 0) {
         error = "--http is for the public server, not --one-game";
         return CommandLine::BAD;
@@ -168,6 +190,11 @@ void printServerUsage(std::FILE* out, const char* program) {
                  "                         wait (default chess-server-PORT.spool in the working folder)\n"
                  "  --export-pgn           with --db: write all games in the archive as PGN to standard\n"
                  "                         output\n"
+                 "  --cluster redis://HOST:PORT\n"
+                 "                         be a node of the cluster that shares this Redis: the node\n"
+                 "                         registers itself and keeps each game and its moves there.\n"
+                 "                         Games are still played on the node the players reach\n"
+                 "  --node NAME            this node's name in the cluster (default HOST-PORT)\n"
                  "  --reconnect-window S   seconds a dropped player's seat is kept (default 40)\n"
                  "  --max-per-address N    connections at once from one address (default 8)\n"
                  "  --limit-loopback       apply that limit to 127.0.0.1 too (exempt by default)\n"

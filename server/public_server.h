@@ -49,6 +49,8 @@ public:
     bool idle() const { return connections_.empty() && tables_.empty(); }
     // Each pass ends by telling `live` (when not null) what changed in the games.
     void publishTo(LivePublisher* live) { live_ = live; }
+    // Keeps the games and their moves in the cluster's Redis (--cluster).
+    void joinCluster(ClusterMember* node) { shared_.cluster = node; }
 
 private:
     void acceptAll();
