@@ -10,6 +10,10 @@
 
 namespace {
 
+// The longest the event loop waits for Redis in one call: a Redis that stops
+// answering costs at most this before the node takes it as away.
+constexpr int LOOP_TIMEOUT_MS = 250;
+
 // A finished game stays readable in the store this long (a late resume is told it ended).
 constexpr int FINISHED_KEEP_SECONDS = 3600;
 
@@ -31,7 +35,7 @@ std::string defaultNodeName(int port) {
 
 ClusterMember::ClusterMember(const RedisAddress& redis, std::string name, std::string address)
     : name_(std::move(name)),
-      loopLink_(redis),
+      loopLink_(redis, LOOP_TIMEOUT_MS),
       store_(std::make_unique<GameStore>(loopLink_)),
       beatLink_(redis),
       registry_(beatLink_, {name_, std::move(address)}, NODE_TTL_MS) {}

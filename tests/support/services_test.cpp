@@ -1,7 +1,7 @@
-// The private services the cluster and archive tests stand on: each answers
-// on its port, and Redis and PostgreSQL come back after a stop.
+// The private services the cluster tests stand on: each answers on its port,
+// and Redis comes back after a stop. PostgreSQL's start, stop and restart are
+// exercised by tests/server/pg_archive_test.cpp, which pays for its initdb.
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
 #include <string>
 
@@ -20,16 +20,6 @@ std::string redisSays(int port, const std::string& command) {
     return reply;
 }
 
-std::string postgresSays(const std::string& url, const char* sql) {
-    PGconn* conn = PQconnectdb(url.c_str());
-    std::string value;
-    PGresult* r = PQstatus(conn) == CONNECTION_OK ? PQexec(conn, sql) : nullptr;
-    if (r && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) value = PQgetvalue(r, 0, 0);
-    PQclear(r);
-    PQfinish(conn);
-    return value;
-}
-
 TEST(Services, RedisAnswersAndComesBackEmptyOnTheSamePort) {
     RedisService& redis = sharedRedis();
     ASSERT_TRUE(redis.running());
@@ -41,19 +31,6 @@ TEST(Services, RedisAnswersAndComesBackEmptyOnTheSamePort) {
     ASSERT_TRUE(redis.start(error)) << error;
     EXPECT_EQ(redis.port(), port);
     EXPECT_EQ(redisSays(port, "EXISTS probe"), ":0\r");
-}
-
-TEST(Services, PostgresAnswersAndKeepsItsDataOverARestart) {
-    PostgresService& pg = sharedPostgres();
-    ASSERT_TRUE(pg.running());
-    EXPECT_EQ(postgresSays(pg.url(), "CREATE TABLE probe (n int); INSERT INTO probe VALUES (7); SELECT n FROM probe"),
-              "7");
-    pg.stop();
-    EXPECT_EQ(postgresSays(pg.url() + "?connect_timeout=1", "SELECT 1"), "");
-    std::string error;
-    ASSERT_TRUE(pg.start(error)) << error;
-    EXPECT_EQ(postgresSays(pg.url(), "SELECT n FROM probe"), "7");
-    postgresSays(pg.url(), "DROP TABLE probe");
 }
 
 TEST(Services, HaproxyPassesConnectionsToALiveBackend) {
