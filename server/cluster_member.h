@@ -1,19 +1,21 @@
 #pragma once
 // This server as a node of a cluster (--cluster redis://HOST:PORT): it
-// registers itself in Redis and renews its entry (a heartbeat thread), and
-// it keeps each of its games in the cluster's game store, every applied
-// move with both clocks (cluster/game_store.h). Pairing, relaying and
-// fail-over across nodes are not here yet: the games are played as on a
-// server of its own.
+// registers itself in Redis and renews its entry every second, and it keeps
+// each of its games in the cluster's game store, every applied move with
+// both clocks (cluster/game_store.h). Pairing, relaying and fail-over across
+// nodes are not here yet: the games are played as on a server of its own.
 //
-// Redis going away costs the games nothing: the node logs it once, stops
-// storing while it is away (a heartbeat every second finds it back, and
-// logs that too), and a game that missed moves meanwhile is not stored
-// further. Every call from the event loop is skipped while Redis is known to
-// be away, so a lost Redis never makes the loop wait for a connect.
+// All of it runs on a thread of the node's own: the event loop only queues
+// what happened, in order, and never waits for Redis (a round trip that
+// waits for a busy machine's scheduler costs milliseconds, and the loop
+// serves every game). Redis going away costs the games nothing: the node
+// logs it once, stores nothing while it is away (the heartbeat finds it
+// back, and logs that too), and a game that missed moves meanwhile is not
+// stored further.
 #include <atomic>
 #include <memory>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -43,17 +45,18 @@ class ClusterMember {
 public:
     // `name` is the node's (validNodeName), `address` where players reach it.
     ClusterMember(const RedisAddress& redis, std::string name, std::string address);
-    // Leaves the registry and ends the heartbeat.
+    // Stores what is queued, ends the thread and leaves the registry.
     ~ClusterMember();
     ClusterMember(const ClusterMember&) = delete;
     ClusterMember& operator=(const ClusterMember&) = delete;
 
-    // Starts the heartbeat; false with a message when Redis cannot be
-    // reached now (the node does not start: a cluster must be there to join).
+    // Registers the node and starts its thread; false with a message when
+    // Redis cannot be reached now (the node does not start: a cluster must
+    // be there to join).
     bool start(std::string& error);
 
-    // From the event loop: game `game` (the server's number) opened, a move
-    // was applied (`ply` moves before it), the game ended.
+    // From the event loop, never waiting: game `game` (the server's number)
+    // opened, a move was applied (`ply` moves before it), the game ended.
     void gameOpened(int game, const ClusterGameStart& start);
     void moveApplied(int game, int ply, const Move& move, Millis whiteLeft, Millis blackLeft);
     void gameEnded(int game, const std::string& result);
@@ -61,21 +64,34 @@ public:
     const std::string& name() const { return name_; }
 
 private:
-    void beat();
-    // A failed call from the loop: Redis is taken as away until a heartbeat finds it.
+    struct Event {
+        enum Kind { OPENED, MOVED, ENDED } kind = OPENED;
+        int game = 0;
+        ClusterGameStart start;  // OPENED
+        int ply = 0;             // MOVED
+        Move move{0, 0, 0, 0};
+        Millis whiteLeft = 0, blackLeft = 0;
+        long long at = 0;    // ms since the epoch
+        std::string result;  // ENDED
+    };
+    void queue(Event event);
+    void run();
+    void store(const Event& event);
+    // A failed call: Redis is taken as away until a heartbeat finds it.
     void lost(const std::string& error);
 
     const std::string name_;
-    RedisLink loopLink_;  // the event loop's
-    std::unique_ptr<GameStore> store_;  // on loopLink_
-    std::unordered_map<int, long long> stored_;  // server game number -> store number
-
-    RedisLink beatLink_;  // the heartbeat thread's
+    RedisLink link_;  // the thread's (and start's, before the thread)
+    std::unique_ptr<GameStore> store_;
     NodeRegistry registry_;
+    std::unordered_map<int, long long> stored_;  // the thread's: server game number -> store number
     std::atomic<bool> redisUp_{false};
+    bool overflowLogged_ = false;  // guarded by mutex_
+
     std::mutex mutex_;
     std::condition_variable wake_;
-    bool stopping_ = false;  // guarded by mutex_
+    std::deque<Event> events_;  // guarded by mutex_
+    bool stopping_ = false;     // guarded by mutex_
     std::thread thread_;
 };
 

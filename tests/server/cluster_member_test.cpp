@@ -128,7 +128,10 @@ TEST(ClusterMember, KeepsItsGamesAndMovesInRedisAndLeavesWhenStopped) {
     EXPECT_EQ(field(link, "referee"), "n1");
     EXPECT_EQ(field(link, "white-token"), hexOf(token[g.white]));
     EXPECT_EQ(field(link, "black-token"), hexOf(token[1 - g.white]));
-    std::vector<std::string> moves = storedMoves(link);
+    // The node stores on a thread of its own, right after the announcement.
+    std::vector<std::string> moves;
+    for (int i = 0; i < 200 && (moves = storedMoves(link)).size() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(moves.size(), 3u);
     EXPECT_EQ(moves[2].rfind("6 6 4 6 0 ", 0), 0u) << moves[2];  // g2-g4, no promotion, then the clocks
     EXPECT_EQ(field(link, "result"), "");
@@ -137,7 +140,8 @@ TEST(ClusterMember, KeepsItsGamesAndMovesInRedisAndLeavesWhenStopped) {
     ASSERT_TRUE(g.seat[black].send(frame(CH_MOVE, mv("d8h4"))));
     expectApplied(g, black, mv("d8h4"), WHITE, CH_CHECKMATE);
     for (Peer& p : g.seat) EXPECT_EQ(p.read().type, CH_RESULT);
-    for (Peer& p : g.seat) expectPingEcho(p);  // the mate is stored by now
+    for (int i = 0; i < 200 && field(link, "result").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(storedMoves(link).size(), 4u);
     EXPECT_EQ(field(link, "result"), "0-1");
     RedisReply running = link.command({"SCARD", "chess:games"});
