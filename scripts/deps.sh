@@ -14,6 +14,7 @@ packages=(
     dpkg-dev desktop-file-utils
     pgn-extract
     clang libclang-rt-14-dev
+    redis-server libhiredis-dev postgresql libpq-dev haproxy  # the cluster, its archive and its tests
 )
 
 missing=()

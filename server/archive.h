@@ -14,6 +14,7 @@
 #include "clock/time_control.h"
 
 #include "record/notation.h"
+#include "server/game_archive.h"
 
 struct sqlite3;
 
@@ -35,7 +36,7 @@ struct ArchivedGame {
     TimeControl timeControl;        // a timed game's PGN has its TimeControl tag
 };
 
-class Archive {
+class Archive : public GameArchive {
 public:
     Archive() = default;
     ~Archive();
@@ -47,16 +48,17 @@ public:
     // database, not writable...). A file that is refused is left as it was.
     bool open(const std::string& path, std::string& error);
     // Adds one game; false with a message when it could not be written.
-    bool add(const ArchivedGame& game, std::string& error);
+    bool add(const ArchivedGame& game, std::string& error) override;
     // Every game, in the order they were added, as one PGN text.
-    bool exportPgn(std::FILE* out, std::string& error);
+    bool exportPgn(std::FILE* out, std::string& error) override;
     // The number of games in the file.
     int count();
     // Moves every game of the archive file at spoolPath into this one, in one
     // transaction; `moved` gets their number. False (nothing moved) when
     // either file cannot be written now.
-    bool takeFrom(const std::string& spoolPath, int& moved, std::string& error);
+    bool takeFrom(const std::string& spoolPath, int& moved, std::string& error) override;
     const std::string& path() const { return path_; }
+    std::string spoolPath() const override { return path_ + ".spool"; }
 
 private:
     bool hasOurColumns();

@@ -15,9 +15,7 @@ bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 }  // namespace
 
-std::string ArchiveWriter::spoolPath(const std::string& archivePath) { return archivePath + ".spool"; }
-
-ArchiveWriter::ArchiveWriter(Archive& archive) : archive_(archive), spoolPath_(spoolPath(archive.path())) {
+ArchiveWriter::ArchiveWriter(GameArchive& archive) : archive_(archive), spoolPath_(archive.spoolPath()) {
     spoolHasGames_ = exists(spoolPath_);
     thread_ = std::thread([this] { run(); });
 }

@@ -4,8 +4,9 @@
 // database never freezes the games being played.
 //
 // A game is never lost. When the archive cannot be written (another process
-// holds its lock, the disk is full) the game goes to the spool, an archive
-// file of the same kind next to it ("FILE.spool"), and the writer tries
+// holds its lock, the disk is full, the database server is down) the game
+// goes to the spool, a local SQLite archive file ("FILE.spool" next to an
+// SQLite archive; see --spool for PostgreSQL), and the writer tries
 // every second to move the spool into the archive; a spool left by an
 // earlier run is moved at the start. Each outage and each recovery is one
 // line in the log.
@@ -21,7 +22,7 @@
 class ArchiveWriter {
 public:
     // `archive` is open; it is used only by the writer's thread from now on.
-    explicit ArchiveWriter(Archive& archive);
+    explicit ArchiveWriter(GameArchive& archive);
     // Stops as stop() does.
     ~ArchiveWriter();
     ArchiveWriter(const ArchiveWriter&) = delete;
@@ -33,16 +34,13 @@ public:
     // spool, and ends the thread: within about a second.
     void stop();
 
-    // The spool file of an archive file.
-    static std::string spoolPath(const std::string& archivePath);
-
 private:
     void run();
     void write(const ArchivedGame& game);
     bool toSpool(const ArchivedGame& game, std::string& error);
     void emptySpool();
 
-    Archive& archive_;
+    GameArchive& archive_;
     const std::string spoolPath_;
     std::unique_ptr<Archive> spool_;  // open while games wait in it
     bool spoolHasGames_ = false;

@@ -7,14 +7,17 @@
 
 #include <atomic>
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <string>
 
 #include "chess3d_version.h"
 #include "net/chessserver.h"
-#include "server/archive.h"
+#include "server/archive_choice.h"
+#include "server/cluster_member.h"
 #include "server/live_publisher.h"
 #include "server/options.h"
+#include "server/pg_archive.h"
 #include "server/public_server.h"
 #include "web/web_server.h"
 
@@ -85,18 +88,31 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &stop, nullptr);
     if (options.oneGame) return runOneGame(options);
 
-    Archive archive;
-    if (!options.database.empty() && !archive.open(options.database, error)) {
+    std::unique_ptr<GameArchive> archive;
+    if (!options.database.empty() && !(archive = openGameArchive(options, error))) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
     }
     if (options.exportPgn) {
-        if (archive.exportPgn(stdout, error)) return 0;
+        if (archive->exportPgn(stdout, error)) return 0;
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
     }
     raiseDescriptorLimit();
-    PublicServer server(options, options.database.empty() ? nullptr : &archive);
+    // Made before the server, so that it outlives the server's games.
+    std::unique_ptr<ClusterMember> node;
+    if (!options.cluster.empty()) {
+        RedisAddress redis;
+        parseRedisUrl(options.cluster, redis, error);  // checked with the command line
+        const std::string name = options.node.empty() ? defaultNodeName(options.port) : options.node;
+        node = std::make_unique<ClusterMember>(redis, name, serverNodeName(options.port));
+        if (!node->start(error)) {
+            std::fprintf(stderr, "%s: cannot join the cluster: %s\n", argv[0], error.c_str());
+            return 1;
+        }
+    }
+    PublicServer server(options, archive.get());
+    if (node) server.joinCluster(node.get());
     WebServer web;
     LivePublisher publisher(web);
     if (options.httpPort != 0) {
@@ -104,7 +120,8 @@ int main(int argc, char** argv) {
         w.port = options.httpPort;
         w.bind = options.httpBind;
         w.maxPerAddress = options.httpMaxPerAddress;
-        w.database = options.database;
+        // The web site reads SQLite archives only.
+        if (!isPostgresUrl(options.database)) w.database = options.database;
         if (!web.start(w, error)) {
             std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
             return 1;

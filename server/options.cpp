@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cluster/node_registry.h"
+#include "cluster/redis_link.h"
 #include "net/port.h"
+#include "server/pg_archive.h"
 
 namespace {
 
@@ -66,8 +69,24 @@ const ValueOption valueOptions[] = {
      }},
     {"--http-max-per-address", "a count from 1 to 100000",
      [](const char* v, ServerOptions& o) { return parseCount(v, 1, 100000, o.httpMaxPerAddress); }},
-    {"--db", "a file name", [](const char* v, ServerOptions& o) {
+    {"--db", "a file name or a postgresql:// URL", [](const char* v, ServerOptions& o) {
          o.database = v;
+         return *v != '\0';
+     }},
+    {"--cluster", "a Redis URL, redis://HOST:PORT",
+     [](const char* v, ServerOptions& o) {
+         RedisAddress ignored;
+         std::string why;
+         o.cluster = v;
+         return parseRedisUrl(v, ignored, why);
+     }},
+    {"--node", "a name of 1 to 64 letters, digits, '.', '-' or '_'",
+     [](const char* v, ServerOptions& o) {
+         o.node = v;
+         return validNodeName(v);
+     }},
+    {"--spool", "a file name", [](const char* v, ServerOptions& o) {
+         o.spool = v;
          return *v != '\0';
      }},
 };
@@ -114,11 +133,23 @@ CommandLine parseServerOptions(int argc, char** argv, ServerOptions& o, std::str
         }
     }
     if (o.exportPgn && o.database.empty()) {
-        error = "--export-pgn needs --db FILE";
+        error = "--export-pgn needs --db FILE or --db postgresql://...";
         return CommandLine::BAD;
     }
     if (o.oneGame && !o.database.empty()) {
         error = "--db is for the public server, not --one-game";
+        return CommandLine::BAD;
+    }
+    if (!o.spool.empty() && !isPostgresUrl(o.database)) {
+        error = "--spool is for --db postgresql://... (an SQLite archive's spool is FILE.spool)";
+        return CommandLine::BAD;
+    }
+    if (!o.node.empty() && o.cluster.empty()) {
+        error = "--node is for --cluster";
+        return CommandLine::BAD;
+    }
+    if (o.oneGame && !o.cluster.empty()) {
+        error = "--cluster is for the public server, not --one-game";
         return CommandLine::BAD;
     }
     if (o.oneGame && o.httpPort != 0) {
@@ -151,7 +182,19 @@ void printServerUsage(std::FILE* out, const char* program) {
                  "referees all their games at once, lets dropped players come back and others watch.\n"
                  "  --db FILE              keep every finished game in the SQLite database FILE; while\n"
                  "                         FILE is locked or cannot be written they wait in FILE.spool\n"
-                 "  --export-pgn           with --db: write all games in FILE as PGN to standard output\n"
+                 "  --db postgresql://USER@HOST:PORT/NAME\n"
+                 "                         keep every finished game in that PostgreSQL database instead;\n"
+                 "                         many servers may share it. Its tables are made on first use.\n"
+                 "                         While it is down games wait in the --spool file\n"
+                 "  --spool FILE           with --db postgresql://...: the local SQLite file where games\n"
+                 "                         wait (default chess-server-PORT.spool in the working folder)\n"
+                 "  --export-pgn           with --db: write all games in the archive as PGN to standard\n"
+                 "                         output\n"
+                 "  --cluster redis://HOST:PORT\n"
+                 "                         be a node of the cluster that shares this Redis: the node\n"
+                 "                         registers itself and keeps each game and its moves there.\n"
+                 "                         Games are still played on the node the players reach\n"
+                 "  --node NAME            this node's name in the cluster (default HOST-PORT)\n"
                  "  --reconnect-window S   seconds a dropped player's seat is kept (default 40)\n"
                  "  --max-per-address N    connections at once from one address (default 8)\n"
                  "  --limit-loopback       apply that limit to 127.0.0.1 too (exempt by default)\n"

@@ -41,7 +41,16 @@ struct ServerOptions {
     std::string httpBind = "127.0.0.1";
     int httpMaxPerAddress = 16;
 
-    std::string database;  // --db FILE: every finished game goes there
+    // --db FILE or --db postgresql://...: every finished game goes there.
+    std::string database;
+    // --spool FILE: where games wait while a PostgreSQL archive is down (an
+    // SQLite archive's spool is always FILE.spool).
+    std::string spool;
+    // --cluster redis://HOST:PORT: this server is a node of the cluster that
+    // shares that Redis; --node NAME names it there.
+    std::string cluster;
+    std::string node;
+
     bool exportPgn = false;  // write the database's games as PGN and exit
     bool verbose = false;    // log every message, not only the events of the games
 };

@@ -64,7 +64,7 @@ double secondsBetween(Clock::time_point a, Clock::time_point b) {
 
 }  // namespace
 
-PublicServer::PublicServer(const ServerOptions& options, Archive* archive, const TimeSource& time)
+PublicServer::PublicServer(const ServerOptions& options, GameArchive* archive, const TimeSource& time)
     : options_(options), failedResumes_(FAILED_RESUMES, FAILED_RESUME_WINDOW_SECONDS) {
     shared_.timeSource = &time;
     epoll_ = epoll_create1(EPOLL_CLOEXEC);

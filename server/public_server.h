@@ -18,7 +18,7 @@
 #include "server/table.h"
 #include "server/throttle.h"
 
-class Archive;
+class GameArchive;
 class ArchiveWriter;
 class LivePublisher;
 
@@ -27,7 +27,7 @@ public:
     // `archive` may be null: then games are not kept. Otherwise it is written
     // by the server's archive thread until the server is destroyed. The game
     // clocks read `time`.
-    PublicServer(const ServerOptions& options, Archive* archive, const TimeSource& time = steadyTimeSource());
+    PublicServer(const ServerOptions& options, GameArchive* archive, const TimeSource& time = steadyTimeSource());
     ~PublicServer();
     PublicServer(const PublicServer&) = delete;
     PublicServer& operator=(const PublicServer&) = delete;
@@ -49,6 +49,8 @@ public:
     bool idle() const { return connections_.empty() && tables_.empty(); }
     // Each pass ends by telling `live` (when not null) what changed in the games.
     void publishTo(LivePublisher* live) { live_ = live; }
+    // Keeps the games and their moves in the cluster's Redis (--cluster).
+    void joinCluster(ClusterMember* node) { shared_.cluster = node; }
 
 private:
     void acceptAll();

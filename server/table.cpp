@@ -11,6 +11,7 @@
 #include "math/timestamp.h"
 #include "net/round_trip.h"
 #include "server/archive_writer.h"
+#include "server/cluster_member.h"
 #include "net/socket.h"
 #include "server/log.h"
 #include "net/peertext.h"
@@ -77,6 +78,13 @@ void Table::send(int seat, int type, const void* data, int len) {
 }
 
 void Table::sendToBoth(int type, const void* data, int len) {
+    // A move's announcement: the referee has applied it.
+    if (type == CH_BOARD_CHANGED && shared_.cluster && !referee_.moves().empty()) {
+        const PlayedMove& m = referee_.moves().back();
+        shared_.cluster->moveApplied(number_, int(referee_.moves().size()) - 1,
+                                     {m.fromRow, m.fromCol, m.toRow, m.toCol, m.promotion},
+                                     referee_.clock().left(WHITE), referee_.clock().left(BLACK));
+    }
     send(0, type, data, len);
     send(1, type, data, len);
     sendToWatchers(type, data, len);
@@ -134,12 +142,30 @@ void Table::opened() {
     result_ = "*";
     ending_.clear();
     for (int i = 0; i < NUM_SEATS; ++i) renewToken(i);
+    if (shared_.cluster) shared_.cluster->gameOpened(number_, clusterStart());
+}
+
+ClusterGameStart Table::clusterStart() const {
+    static const char digits[] = "0123456789abcdef";
+    ClusterGameStart g;
+    g.rules = state_.rules;
+    g.timeControl = state_.timeControl;
+    const int white = state_.teams[0] == WHITE ? 0 : 1;
+    g.white = name(white);
+    g.black = name(1 - white);
+    std::string hex[NUM_SEATS];
+    for (int i = 0; i < NUM_SEATS; ++i)
+        for (uint8_t byte : tokens_[i]) hex[i] += std::string{digits[byte >> 4], digits[byte & 15]};
+    g.whiteToken = hex[white];
+    g.blackToken = hex[1 - white];
+    return g;
 }
 
 void Table::ended(const Ending& e) {
     forgetTokens();
     for (int i = 0; i < NUM_SEATS; ++i) clearAway(i);
     record(resultToken(e.outcome), gameEndingNames[e.ending]);
+    if (shared_.cluster) shared_.cluster->gameEnded(number_, result_);
 }
 
 void Table::record(const char* result, const char* ending) {

@@ -14,6 +14,8 @@
 #include "server/tokens.h"
 
 class ArchiveWriter;
+class ClusterMember;
+struct ClusterGameStart;
 
 // The features the public server's players may ask for.
 constexpr uint32_t PUBLIC_SERVER_FEATURES = FEATURE_WHOLE_GAME | FEATURE_PUBLIC | FEATURE_RULES | FEATURE_CLOCK;
@@ -57,6 +59,7 @@ struct TableShared {
     int deserted = 0;     // running games whose players have both gone
     int maxDeserted = 0;  // beyond this a deserted game ends at once
     ArchiveWriter* archive = nullptr;
+    ClusterMember* cluster = nullptr;  // --cluster: games and moves kept in Redis
     bool verbose = false;
     double reconnectWindow = 40.0;
     const TimeSource* timeSource = &steadyTimeSource();  // of the game clocks
@@ -130,6 +133,7 @@ private:
     void renewToken(int seat);
     void forgetTokens();
     void record(const char* result, const char* ending);
+    ClusterGameStart clusterStart() const;
     void release(int seat);
     void markAway(int seat, const std::string& address);
     void clearAway(int seat);

@@ -17,7 +17,7 @@ public:
 
     // `configure` sets options before the server starts.
     template <class Configure>
-    explicit RunningPublicServer(Configure configure, Archive* archive = nullptr) {
+    explicit RunningPublicServer(Configure configure, GameArchive* archive = nullptr) {
         options.port = freePort();
         configure(options);
         start(archive);
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    void start(Archive* archive) {
+    void start(GameArchive* archive) {
         server_ = std::make_unique<PublicServer>(options, archive, *time_);
         thread_ = std::thread([this] { status_ = server_->run(stop_); });
     }

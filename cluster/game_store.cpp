@@ -1,0 +1,203 @@
+#include "cluster/game_store.h"
+
+#include <hiredis/hiredis.h>
+
+#include <cerrno>
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+// Checks the number of moves and appends in one step (see game_store.h).
+constexpr const char* APPEND_MOVE =
+    "if redis.call('LLEN', KEYS[1]) ~= tonumber(ARGV[1]) then"
+    " return redis.error_reply('the game has another number of moves') end"
+    " return redis.call('RPUSH', KEYS[1], ARGV[2])";
+
+// Clocks and times beyond these are not from a referee of ours.
+constexpr long long MAX_CLOCK_MS = 10LL * 24 * 60 * 60 * 1000;
+constexpr long long MAX_TIME_MS = 1LL << 50;
+
+std::string gameKey(long long n) { return "chess:game:" + std::to_string(n); }
+std::string movesKey(long long n) { return gameKey(n) + ":moves"; }
+std::string tokenKey(const std::string& token) { return "chess:token:" + token; }
+
+// A whole number from min to max, written as the store writes it (no sign
+// but '-', no leading zero) and nothing else.
+bool readNumber(const std::string& text, long long min, long long max, long long& out) {
+    if (text.empty() || text.size() > 20) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < min || v > max || std::to_string(v) != text) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+std::string encodeStoredMove(const StoredMove& m) {
+    std::ostringstream out;
+    out << m.move.fromRow << ' ' << m.move.fromCol << ' ' << m.move.toRow << ' ' << m.move.toCol << ' '
+        << m.move.promotion << ' ' << m.whiteLeft << ' ' << m.blackLeft << ' ' << m.at;
+    return out.str();
+}
+
+bool decodeStoredMove(const std::string& text, StoredMove& m) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t space = text.find(' ', start);
+        fields.push_back(text.substr(start, space - start));
+        if (space == std::string::npos) break;
+        start = space + 1;
+    }
+    if (fields.size() != 8) return false;
+    long long v[8];
+    const long long max[8] = {7, 7, 7, 7, PAWN, MAX_CLOCK_MS, MAX_CLOCK_MS, MAX_TIME_MS};
+    for (int i = 0; i < 8; ++i)
+        if (!readNumber(fields[size_t(i)], i >= 5 ? -MAX_CLOCK_MS : 0, max[i], v[i])) return false;
+    if (v[7] < 0) return false;
+    m.move = Move{int(v[0]), int(v[1]), int(v[2]), int(v[3]), int(v[4])};
+    m.whiteLeft = Millis(v[5]);
+    m.blackLeft = Millis(v[6]);
+    m.at = v[7];
+    return true;
+}
+
+bool GameStore::create(StoredGame& g, std::string& error) {
+    RedisReply number = link_.command({"INCR", "chess:next-game"});
+    if (!number || number->type != REDIS_REPLY_INTEGER) {
+        error = link_.error();
+        return false;
+    }
+    g.number = number->integer;
+    const std::string n = std::to_string(g.number);
+    RedisReply done = link_.transaction({
+        {"HSET", gameKey(g.number), "rules", ruleSetName(g.rules), "time", timeControlText(g.timeControl), "white",
+         g.white, "black", g.black, "white-token", g.whiteToken, "black-token", g.blackToken, "referee", g.referee,
+         "started", std::to_string(g.started), "result", g.result},
+        {"SET", tokenKey(g.whiteToken), n},
+        {"SET", tokenKey(g.blackToken), n},
+        {"SADD", "chess:games", n},
+    });
+    if (!done) error = link_.error();
+    return bool(done);
+}
+
+bool GameStore::appendMove(long long number, int ply, const StoredMove& move, std::string& error) {
+    RedisReply r = link_.command(
+        {"EVAL", APPEND_MOVE, "1", movesKey(number), std::to_string(ply), encodeStoredMove(move)});
+    if (!r) error = link_.error();
+    return bool(r);
+}
+
+bool GameStore::load(long long number, StoredGame& g, std::string& error) {
+    RedisReply r = link_.transaction({{"HGETALL", gameKey(number)}, {"LRANGE", movesKey(number), "0", "-1"}});
+    if (!r) {
+        error = link_.error();
+        return false;
+    }
+    const std::string what = "game " + std::to_string(number);
+    const redisReply* fields = r->elements == 2 ? r->element[0] : nullptr;
+    const redisReply* moves = r->elements == 2 ? r->element[1] : nullptr;
+    if (!fields || fields->type != REDIS_REPLY_ARRAY || !moves || moves->type != REDIS_REPLY_ARRAY) {
+        error = what + ": an unexpected reply from Redis";
+        return false;
+    }
+    if (fields->elements == 0) {
+        error = what + ": not in the cluster's store";
+        return false;
+    }
+    StoredGame out;
+    out.number = number;
+    std::string rules = "classic", time = "none", started = "0";
+    for (size_t i = 0; i + 1 < fields->elements; i += 2) {
+        const std::string key = replyText(fields->element[i]), value = replyText(fields->element[i + 1]);
+        if (key == "rules") rules = value;
+        else if (key == "time") time = value;
+        else if (key == "white") out.white = value;
+        else if (key == "black") out.black = value;
+        else if (key == "white-token") out.whiteToken = value;
+        else if (key == "black-token") out.blackToken = value;
+        else if (key == "referee") out.referee = value;
+        else if (key == "started") started = value;
+        else if (key == "result") out.result = value;
+    }
+    std::string why;
+    if (!parseRuleSet(rules, out.rules, why) || !parseTimeControl(time.c_str(), out.timeControl, why) ||
+        !readNumber(started, 0, MAX_TIME_MS, out.started)) {
+        error = what + ": a damaged entry in the cluster's store (" + (why.empty() ? "start time" : why) + ")";
+        return false;
+    }
+    out.position = startPosition(out.rules);
+    out.whiteLeft = out.blackLeft = out.timeControl.base;
+    for (size_t i = 0; i < moves->elements; ++i) {
+        StoredMove m;
+        if (!decodeStoredMove(replyText(moves->element[i]), m) || !applyMove(out.position, m.move)) {
+            error = what + ": stored move " + std::to_string(i + 1) + " is damaged or not legal in its position";
+            return false;
+        }
+        out.moves.push_back(m);
+        out.whiteLeft = m.whiteLeft;
+        out.blackLeft = m.blackLeft;
+    }
+    g = std::move(out);
+    return true;
+}
+
+bool GameStore::gameOfToken(const std::string& token, long long& number, std::string& error) {
+    number = 0;
+    RedisReply r = link_.command({"GET", tokenKey(token)});
+    if (!r) {
+        error = link_.error();
+        return false;
+    }
+    if (r->type == REDIS_REPLY_STRING && !readNumber(replyText(r.get()), 1, MAX_TIME_MS, number)) {
+        error = "token: a damaged entry in the cluster's store";
+        return false;
+    }
+    return true;
+}
+
+bool GameStore::setReferee(long long number, const std::string& node, std::string& error) {
+    RedisReply r = link_.command({"HSET", gameKey(number), "referee", node});
+    if (!r) error = link_.error();
+    return bool(r);
+}
+
+bool GameStore::finish(long long number, const std::string& result, int keepSeconds, std::string& error) {
+    RedisReply tokens = link_.command({"HMGET", gameKey(number), "white-token", "black-token"});
+    if (!tokens || tokens->type != REDIS_REPLY_ARRAY || tokens->elements != 2) {
+        error = tokens ? "game " + std::to_string(number) + ": an unexpected reply from Redis" : link_.error();
+        return false;
+    }
+    const std::string keep = std::to_string(keepSeconds);
+    std::vector<std::vector<std::string>> steps = {
+        {"HSET", gameKey(number), "result", result},
+        {"SREM", "chess:games", std::to_string(number)},
+        {"EXPIRE", gameKey(number), keep},
+        {"EXPIRE", movesKey(number), keep},
+    };
+    for (size_t i = 0; i < 2; ++i)
+        if (tokens->element[i]->type == REDIS_REPLY_STRING)
+            steps.push_back({"DEL", tokenKey(replyText(tokens->element[i]))});
+    RedisReply done = link_.transaction(steps);
+    if (!done) error = link_.error();
+    return bool(done);
+}
+
+bool GameStore::runningGames(std::vector<long long>& numbers, std::string& error) {
+    numbers.clear();
+    RedisReply r = link_.command({"SORT", "chess:games"});
+    if (!r || r->type != REDIS_REPLY_ARRAY) {
+        error = r ? "an unexpected reply from Redis" : link_.error();
+        return false;
+    }
+    for (size_t i = 0; i < r->elements; ++i) {
+        long long n = 0;
+        if (readNumber(replyText(r->element[i]), 1, MAX_TIME_MS, n)) numbers.push_back(n);
+    }
+    return true;
+}

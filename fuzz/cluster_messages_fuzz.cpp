@@ -1,0 +1,44 @@
+// Any bytes as what a node reads back from Redis or its command line: a
+// stored move, a relayed frame, a Redis URL. Each is read or refused; what
+// is read is in range and writes back to the same bytes.
+#include <cstdlib>
+#include <string>
+
+#include "cluster/frame_relay.h"
+#include "cluster/game_store.h"
+#include "cluster/node_registry.h"
+#include "cluster/redis_link.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
+    if (size == 0) return 0;
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    switch (data[0] % 3) {
+        case 0: {
+            StoredMove m;
+            if (!decodeStoredMove(text, m)) return 0;
+            const int squares[] = {m.move.fromRow, m.move.fromCol, m.move.toRow, m.move.toCol};
+            for (int s : squares)
+                if (s < 0 || s > 7) std::abort();
+            if (encodeStoredMove(m) != text) std::abort();
+            break;
+        }
+        case 1: {
+            RelayMessage m;
+            if (!decodeRelayMessage(text, m)) return 0;
+            if (m.game <= 0 || m.seat < 0 || m.seat > RELAY_SPECTATOR || !validNodeName(m.origin)) std::abort();
+            if (encodeRelayMessage(m) != text) std::abort();
+            break;
+        }
+        default: {
+            RedisAddress a;
+            std::string error;
+            if (!parseRedisUrl(text, a, error)) {
+                if (error.empty()) std::abort();
+                return 0;
+            }
+            if (a.port < 1 || a.port > 65535 || a.host.empty()) std::abort();
+            break;
+        }
+    }
+    return 0;
+}
