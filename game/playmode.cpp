@@ -155,6 +155,7 @@ void printUsage(const char* program, FILE* out) {
         "  volume N        the sounds' volume, 0 (silent) to 100 (100)\n"
         "\n"
         "keys: t type a chat line (Enter sends)  a computer move  A computer player on/off\n"
+        "      Tab type a move (e4, Nf3, O-O, e8=Q or e2e4; Enter plays it, Escape closes)\n"
         "      (local game: a and A act for the side on turn)\n"
         "      L next computer level (after 8: classic)\n"
         "      S shadows  s per-pixel lighting  l labels  ` or ~ options panel\n"
@@ -175,7 +176,8 @@ void printUsage(const char* program, FILE* out) {
         "on the name line edits the name (Enter keeps it, Escape cancels); serve hosts a\n"
         "game on port 6666, connect asks for HOST [PORT] on the name line; buttons for\n"
         "resign, draw, rematch and take back; the result banner has one for the rematch\n"
-        "mouse: left click selects a piece and then its destination; the wheel zooms\n"
+        "mouse: left click selects a piece and then its destination, or drag a piece\n"
+        "       and drop it on its destination; the wheel zooms\n"
         "       Ctrl+left drag turns, Ctrl+middle drag zooms, Shift+middle drag pans,\n"
         "       Ctrl+right drag moves the light\n",
         program, program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program, program, program);

@@ -113,7 +113,7 @@ void drawHeadUp(const HeadUpTexts& texts) {
     // Anchored to the window's corners, at the places they have at 640 x 480.
     drawFloatingText(texts.status, -ex + 0.1f, ey - 0.2f);
     if (texts.chatLine) {
-        const char* prompt = ">>";
+        const char* prompt = texts.linePrompt;
         drawFloatingText(prompt, -ex + 0.2f, -ey + 0.1f);
         float width = 0, height = 0;
         fontGetPreferredSize(prompt, width, height);

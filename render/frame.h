@@ -70,7 +70,8 @@ struct HeadUpTexts {
     char clock[32] = "";
     bool clockUrgent = false;  // a running game clock is low, or has just reached the warning
     char ping[32] = "";
-    const char* chatLine = nullptr;  // the line being typed, shown after ">>"
+    const char* chatLine = nullptr;  // the line being typed, shown after linePrompt
+    const char* linePrompt = ">>";   // the chat line's; the move line has its own
     const char* message = nullptr;   // the timed message
     float messageX = 0, messageY = 0;
 };
@@ -84,6 +85,7 @@ struct FrameView {
     Destinations destinations;
     MoveInFlight move;
     MoveInFlight companion;  // the rook of a castling, moving alongside the king
+    MoveInFlight dragged;    // a piece the player drags: the one on `to`, drawn under the pointer
     SquareMarks marks;
     int drawShadows = 0;
     int drawLabels = 0;

@@ -69,6 +69,13 @@ std::vector<unsigned char> sceneKey(const FrameView& frame) {
         append(key, rook.toCol);
         append(key, rook.pos);
     }
+    const MoveInFlight& held = frame.dragged;
+    append(key, held.active);
+    if (held.active) {
+        append(key, held.toRow);
+        append(key, held.toCol);
+        append(key, held.pos);
+    }
     const SquareMarks& s = frame.marks;
     append(key, s.lastMove);
     append(key, s.fromRow);

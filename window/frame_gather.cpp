@@ -6,9 +6,11 @@
 #include "game/computer_player.h"
 #include "game/game_actions.h"
 #include "game/game_view.h"
+#include "window/callbacks.h"
 #include "window/player_camera.h"
 #include "window/gl_resources.h"
 #include "game/hud.h"
+#include "game/move_entry.h"
 #include "game/replay.h"
 #include "game/result_text.h"
 #include "game/session.h"
@@ -72,6 +74,10 @@ void gatherTexts(HeadUpTexts& texts) {
     }
     formatPing(me.ping, texts.ping, sizeof texts.ping);
     if (typing) texts.chatLine = chatBuffer;
+    if (moveLine().open && !typing) {
+        texts.chatLine = moveLine().text.c_str();
+        texts.linePrompt = "Move: ";
+    }
     if (vm) {
         texts.message = vm->text;
         texts.messageX = float(vm->x);
@@ -109,6 +115,7 @@ FrameView gatherFrame() {
     frame.selCol = selPos[1];
     frame.destinations = selectedDestinations();
     frame.marks = squareMarks();
+    frame.dragged = draggedPiece();
     frame.drawShadows = drawShadows;
     frame.drawLabels = drawLabels;
     frame.perPixel = haveFP && drawSpec;
