@@ -5,7 +5,7 @@
 #include <string>
 
 #include "chess/position.h"
-#include "game/move_entry.h"
+#include "game/typed_move.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ ChessPosition positionOf(RuleSet rules, const char* fen) {
     return p;
 }
 
-TEST(MoveEntry, ReadsBothNotationsInBothRuleSets) {
+TEST(TypedMove, ReadsBothNotationsInBothRuleSets) {
     const RuleSet S = RuleSet::Standard, C = RuleSet::Classic;
     const Case cases[] = {
         // Both notations, as typed.
