@@ -1,7 +1,7 @@
 #pragma once
 // The "settings" file: lines that begin with a key ("modelDir", "fontFile",
 // "name", "fpDir", "drawRules", "shadows", "perPixelLighting", "level", "volume",
-// "rules", "time")
+// "rules", "time", "coordinates")
 // followed by one word, which becomes that key's value.
 #include <string>
 
@@ -25,6 +25,8 @@ struct Settings {
     // has the GPU programs).
     bool drawShadows = true;
     bool perPixelLighting = true;
+    // Key "coordinates", "on" or "off": the files and ranks along the board.
+    bool drawCoordinates = true;
     // Key "volume": the sounds' volume, 0 (silent) to 100.
     int volume = 100;
     // Keys "rules" and "time": the rule set ("classic" or "standard") and the

@@ -108,6 +108,7 @@ void readSettingsFile(const char* path) {
     settings.level = computerLevel;
     settings.drawShadows = drawShadows != 0;
     settings.perPixelLighting = perPixelLighting;
+    settings.drawCoordinates = drawCoordinates != 0;
     settings.volume = volumePercent;
     std::snprintf(settings.rules, sizeof settings.rules, "%s", ruleSetName(hostedRules));
     std::snprintf(settings.time, sizeof settings.time, "%s", timeControlText(hostedTime).c_str());
@@ -120,6 +121,7 @@ void readSettingsFile(const char* path) {
     computerLevel = settings.level;
     drawShadows = settings.drawShadows ? 1 : 0;
     perPixelLighting = settings.perPixelLighting;
+    drawCoordinates = settings.drawCoordinates ? 1 : 0;
     volumePercent = settings.volume;
     readHostedGame(settings);
     fileValues = settings;
@@ -162,6 +164,7 @@ bool saveSettings() {
     copyValue(fileValues.userName, userName);
     fileValues.drawShadows = drawShadows != 0;
     fileValues.perPixelLighting = perPixelLighting;
+    fileValues.drawCoordinates = drawCoordinates != 0;
     fileValues.level = computerLevel;
     fileValues.volume = volumePercent;
     std::snprintf(fileValues.rules, sizeof fileValues.rules, "%s", ruleSetName(hostedRules));

@@ -44,6 +44,6 @@ void readSettingsFile(const char* path);
 const std::string& playerSettingsFile();
 
 // Writes the options the player changes in the game (the name, shadows,
-// per-pixel lighting, the computer player's level, the rules) into the player's settings file, keeping the rest of
+// per-pixel lighting, coordinates, the computer player's level, the rules) into the player's settings file, keeping the rest of
 // it. False with a message on standard error when it cannot be written.
 bool saveSettings();

@@ -16,6 +16,7 @@
 #include "font/ffont.h"
 #include "render/board.h"
 #include "render/camera.h"
+#include "render/coordinates.h"
 #include "gl/glhelpers.h"
 #include "render/lighting.h"
 #include "render/pieces.h"
@@ -164,6 +165,7 @@ void drawScene(const FrameView& frame) {
     setLight(GL_LIGHT1, frame.light1, nullptr);
     drawBoard(frame, 0);
     drawSquareTints(frame);
+    drawCoordinates(frame);
     drawPieces(frame);
 
     double billboard[16];

@@ -89,6 +89,7 @@ struct FrameView {
     SquareMarks marks;
     int drawShadows = 0;
     int drawLabels = 0;
+    int drawCoordinates = 0;  // the files and ranks along the board's edges
     int perPixel = 0;  // light the pieces with the GPU programs
     HeadUpTexts texts;
 };

@@ -86,6 +86,7 @@ std::vector<unsigned char> sceneKey(const FrameView& frame) {
     append(key, s.checkCol);
     append(key, frame.drawShadows);
     append(key, frame.drawLabels);
+    append(key, frame.drawCoordinates);
     append(key, frame.perPixel);
     return key;
 }

@@ -118,6 +118,7 @@ FrameView gatherFrame() {
     frame.dragged = draggedPiece();
     frame.drawShadows = drawShadows;
     frame.drawLabels = drawLabels;
+    frame.drawCoordinates = drawCoordinates;
     frame.perPixel = haveFP && drawSpec;
     gatherTexts(frame.texts);
     return frame;

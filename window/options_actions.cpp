@@ -84,6 +84,11 @@ void switchShadows(NButton*, int value) {
     saveSettings();
 }
 
+void switchCoordinates(NButton*, int value) {
+    drawCoordinates = value;
+    saveSettings();
+}
+
 // Labels are for this session only, like the l key they stay in step with.
 void switchLabels(NButton*, int value) { drawLabels = value; }
 
@@ -107,6 +112,7 @@ void connectOptionsPanel() {
     if (optionsWidget) optionsWidget->rules->callback = switchRules;
     if (optionsWidget) optionsWidget->shadows->callback = switchShadows;
     if (optionsWidget) optionsWidget->labels->callback = switchLabels;
+    if (optionsWidget) optionsWidget->coordinates->callback = switchCoordinates;
     if (optionsWidget) optionsWidget->serve->callback = serveFromPanel;
     if (optionsWidget) optionsWidget->connect->callback = connectFromPanel;
     if (viewOptions) viewOptions->perPixel->callback = switchPerPixel;
@@ -121,6 +127,7 @@ void showOptionFlags() {
     }
     if (optionsWidget) optionsWidget->shadows->value = drawShadows ? 1 : 0;
     if (optionsWidget) optionsWidget->labels->value = drawLabels ? 1 : 0;
+    if (optionsWidget) optionsWidget->coordinates->value = drawCoordinates ? 1 : 0;
     if (viewOptions) viewOptions->perPixel->value = drawSpec ? 1 : 0;
 }
 
