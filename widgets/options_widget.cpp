@@ -19,7 +19,6 @@ OptionsWidget::OptionsWidget() : NWidget(nullptr, "No Name", 0, 0, 0, 0) {
 
     labels = new NCheckButton(nullptr, "labels");
     shadows = new NCheckButton(nullptr, "shadows");
-    coordinates = new NCheckButton(nullptr, "coordinates");
     nameLabel = new NStatic(nullptr, "Name:", 0);
     rules = new NButton(nullptr, "Rules: classic");
     serve = new NButton(nullptr, "serve");
@@ -31,12 +30,11 @@ OptionsWidget::OptionsWidget() : NWidget(nullptr, "No Name", 0, 0, 0, 0) {
     rows->add(buttons, 0, 1);
     rows->add(static_cast<Layoutable*>(nameLabel), 0, 1);
     rows->add(static_cast<Layoutable*>(shadows), 0, 1);
-    rows->add(static_cast<Layoutable*>(coordinates), 0, 1);
     rows->add(static_cast<Layoutable*>(labels), 0, 1);
     rows->add(static_cast<Layoutable*>(rules), 0, 1);
 
     for (NWidget* child : {static_cast<NWidget*>(labels), static_cast<NWidget*>(shadows),
-                           static_cast<NWidget*>(nameLabel), static_cast<NWidget*>(coordinates), static_cast<NWidget*>(rules),
+                           static_cast<NWidget*>(nameLabel), static_cast<NWidget*>(rules),
                            static_cast<NWidget*>(connect),
                            static_cast<NWidget*>(serve)})
         add(child);

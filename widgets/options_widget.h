@@ -1,7 +1,7 @@
 #pragma once
 // The options panel: from top to bottom the "Rules" row (a button naming the
 // rules of the games this window hosts, which a click switches), the check
-// boxes "labels", "coordinates" and "shadows", the player's name line, and the buttons "serve" and "connect",
+// boxes "labels" and "shadows", the player's name line, and the buttons "serve" and "connect",
 // in a titled frame in the middle of the head-up frame. Their actions are
 // given by the window (window/options_actions.h).
 #include "widgets/nwidget.h"
@@ -14,7 +14,6 @@ class OptionsWidget : public NWidget {
 public:
     NCheckButton* shadows;
     NCheckButton* labels;
-    NCheckButton* coordinates;
     NStatic* nameLabel;
     NButton* rules;
     NButton* connect;

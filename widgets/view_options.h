@@ -1,7 +1,7 @@
 #pragma once
-// A titled strip shown beside the options panel with the drawing options the
-// options panel has no row for: the check box "per-pixel lighting". What it
-// does is the caller's callback.
+// A titled strip shown beside the options panel with the view's options the
+// options panel has no row for: the check boxes "per-pixel lighting" and
+// "coordinates". What they do is the caller's callback.
 #include "widgets/nwidget.h"
 
 class NCheckButton;
@@ -9,6 +9,7 @@ class NCheckButton;
 class ViewOptions : public NWidget {
 public:
     NCheckButton* perPixel;  // child
+    NCheckButton* coordinates;
 
     ViewOptions();
 };

@@ -112,7 +112,7 @@ void connectOptionsPanel() {
     if (optionsWidget) optionsWidget->rules->callback = switchRules;
     if (optionsWidget) optionsWidget->shadows->callback = switchShadows;
     if (optionsWidget) optionsWidget->labels->callback = switchLabels;
-    if (optionsWidget) optionsWidget->coordinates->callback = switchCoordinates;
+    if (viewOptions) viewOptions->coordinates->callback = switchCoordinates;
     if (optionsWidget) optionsWidget->serve->callback = serveFromPanel;
     if (optionsWidget) optionsWidget->connect->callback = connectFromPanel;
     if (viewOptions) viewOptions->perPixel->callback = switchPerPixel;
@@ -127,7 +127,7 @@ void showOptionFlags() {
     }
     if (optionsWidget) optionsWidget->shadows->value = drawShadows ? 1 : 0;
     if (optionsWidget) optionsWidget->labels->value = drawLabels ? 1 : 0;
-    if (optionsWidget) optionsWidget->coordinates->value = drawCoordinates ? 1 : 0;
+    if (viewOptions) viewOptions->coordinates->value = drawCoordinates ? 1 : 0;
     if (viewOptions) viewOptions->perPixel->value = drawSpec ? 1 : 0;
 }
 

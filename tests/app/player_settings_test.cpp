@@ -139,6 +139,9 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
     EXPECT_NE(fileContents(playerFile()).find("\nshadows off\n"), std::string::npos);
     click(viewOptions, viewOptions->perPixel);
     EXPECT_NE(fileContents(playerFile()).find("\nperPixelLighting off\n"), std::string::npos);
+    click(viewOptions, viewOptions->coordinates);
+    EXPECT_NE(fileContents(playerFile()).find("\ncoordinates off\n"), std::string::npos);
+    EXPECT_EQ(drawCoordinates, 0);
     click(levelChooser, levelChooser->higher);
     click(levelChooser, levelChooser->higher);
     click(optionsWidget, optionsWidget->nameLabel);
@@ -189,7 +192,8 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
               "level 2\n"
               "volume 100\n"
               "rules standard\n"
-              "time none\n");
+              "time none\n"
+              "coordinates off\n");
 
     // The next start.
     deletePanels();
