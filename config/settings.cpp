@@ -40,6 +40,7 @@ std::vector<SettingKey> keyTable(Settings& settings) {
         {"rules", settings.rules, Settings::WORD_SIZE, nullptr},
         {"time", settings.time, Settings::WORD_SIZE, nullptr},
         {"coordinates", nullptr, 0, &settings.drawCoordinates},
+        {"theme", settings.theme, Settings::WORD_SIZE, nullptr},
     };
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The "settings" file: lines that begin with a key ("modelDir", "fontFile",
 // "name", "fpDir", "drawRules", "shadows", "perPixelLighting", "level", "volume",
-// "rules", "time", "coordinates")
+// "rules", "time", "coordinates", "theme")
 // followed by one word, which becomes that key's value.
 #include <string>
 
@@ -35,6 +35,8 @@ struct Settings {
     static constexpr int WORD_SIZE = 32;
     char rules[WORD_SIZE] = "classic";
     char time[WORD_SIZE] = "none";
+    // Key "theme": the colour theme of the board and pieces, a word the game checks.
+    char theme[WORD_SIZE] = "classic";
 };
 
 // Reads the file at path into settings. A key matches a line that begins with

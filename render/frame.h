@@ -18,6 +18,7 @@ struct SceneResources {
     // The same meshes as the shadow volumes read them.
     const ShadowCaster (*shadowCasters)[NUM_PIECE_KINDS] = nullptr;
     GLuint boardTexture = 0;
+    int textureVersion = 0;  // one more each time the textures were painted anew (a theme)
     // Display lists of the static geometry (render/board.h, render/display.h);
     // 0 draws the same directly.
     GLuint boardList = 0;

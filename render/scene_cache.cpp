@@ -37,6 +37,7 @@ std::vector<unsigned char> sceneKey(const FrameView& frame) {
     append(key, r.boardTexture);
     append(key, r.boardList);
     append(key, r.markerList);
+    append(key, r.textureVersion);
     append(key, r.phongFP);
     append(key, r.phongVP);
     append(key, frame.camera.pos);

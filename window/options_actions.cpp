@@ -5,6 +5,8 @@
 #include <string>
 
 #include "window/gl_resources.h"
+#include "window/pieceset.h"
+#include "theme/theme.h"
 #include "game/handlers.h"
 #include "game/hosting.h"
 #include "game/session.h"
@@ -89,6 +91,16 @@ void switchCoordinates(NButton*, int value) {
     saveSettings();
 }
 
+// The next theme of the list, painted at once and saved.
+void nextTheme(NButton*, int) {
+    const int at = int(boardTheme - THEMES);
+    boardTheme = &THEMES[(at + 1) % NUM_THEMES];
+    repaintPieceSet();
+    showOptionFlags();
+    saveSettings();
+    postMessage((std::string("Theme: ") + boardTheme->name).c_str());
+}
+
 // Labels are for this session only, like the l key they stay in step with.
 void switchLabels(NButton*, int value) { drawLabels = value; }
 
@@ -113,6 +125,7 @@ void connectOptionsPanel() {
     if (optionsWidget) optionsWidget->shadows->callback = switchShadows;
     if (optionsWidget) optionsWidget->labels->callback = switchLabels;
     if (viewOptions) viewOptions->coordinates->callback = switchCoordinates;
+    if (viewOptions) viewOptions->theme->callback = nextTheme;
     if (optionsWidget) optionsWidget->serve->callback = serveFromPanel;
     if (optionsWidget) optionsWidget->connect->callback = connectFromPanel;
     if (viewOptions) viewOptions->perPixel->callback = switchPerPixel;
@@ -128,6 +141,11 @@ void showOptionFlags() {
     if (optionsWidget) optionsWidget->shadows->value = drawShadows ? 1 : 0;
     if (optionsWidget) optionsWidget->labels->value = drawLabels ? 1 : 0;
     if (viewOptions) viewOptions->coordinates->value = drawCoordinates ? 1 : 0;
+    const std::string themeCaption = std::string("Theme: ") + boardTheme->name;
+    if (viewOptions && themeCaption != viewOptions->theme->label->text) {
+        viewOptions->theme->label->setText(themeCaption.c_str());
+        viewOptions->layout(viewOptions->x, viewOptions->y, viewOptions->width, viewOptions->height);
+    }
     if (viewOptions) viewOptions->perPixel->value = drawSpec ? 1 : 0;
 }
 

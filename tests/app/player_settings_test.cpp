@@ -23,6 +23,7 @@
 #include "game/visual_message.h"
 #include "game/view_state.h"
 #include "font/ffont.h"
+#include "theme/theme.h"
 #include "tests/net/loopback.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
@@ -142,6 +143,10 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
     click(viewOptions, viewOptions->coordinates);
     EXPECT_NE(fileContents(playerFile()).find("\ncoordinates off\n"), std::string::npos);
     EXPECT_EQ(drawCoordinates, 0);
+    click(viewOptions, viewOptions->theme);  // the next theme, painted at once
+    EXPECT_STREQ(boardTheme->name, "walnut");
+    EXPECT_STREQ(viewOptions->theme->label->text, "Theme: walnut");
+    EXPECT_NE(fileContents(playerFile()).find("\ntheme walnut\n"), std::string::npos);
     click(levelChooser, levelChooser->higher);
     click(levelChooser, levelChooser->higher);
     click(optionsWidget, optionsWidget->nameLabel);
@@ -193,7 +198,8 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
               "volume 100\n"
               "rules standard\n"
               "time none\n"
-              "coordinates off\n");
+              "coordinates off\n"
+              "theme walnut\n");
 
     // The next start.
     deletePanels();
