@@ -174,7 +174,7 @@ void printUsage(const char* program, FILE* out) {
         "      Left/Right, Home/End step through a replay; Space plays it a move a second\n"
         "        and pauses\n"
         "the options panel: check boxes for labels, coordinates, shadows and per-pixel lighting, the\n"
-        "Theme button (the next colour theme), - and + for\n"
+        "Theme button (the next colour theme), the Volume row (- and +), - and + for\n"
         "the computer player's level; a click\n"
         "on the name line edits the name (Enter keeps it, Escape cancels); serve hosts a\n"
         "game on port 6666, connect asks for HOST [PORT] on the name line; buttons for\n"

@@ -10,6 +10,7 @@
 #include "window/player_camera.h"
 #include "window/gl_resources.h"
 #include "game/hud.h"
+#include "game/low_time.h"
 #include "game/move_entry.h"
 #include "game/replay.h"
 #include "game/result_text.h"
@@ -20,15 +21,14 @@
 
 namespace {
 
-constexpr double LOW_CLOCK_SECONDS = 10;
 constexpr double WARNING_FLASH_SECONDS = 1.5;
 
 // Red while a running clock is under 10 seconds; as it passes 10 seconds the
-// clocks first blink for a moment, a warning that needs no sound.
+// clocks first blink for a moment, as the warning sound plays (game/low_time.h).
 bool clockShownRed(const ChessClient& me) {
     static bool wasLow = true;
     static timeval warnedAt{};
-    const bool low = runningClockUnder(me, LOW_CLOCK_SECONDS);
+    const bool low = runningClockUnder(me, LOW_TIME_SECONDS);
     if (low && !wasLow) warnedAt = getTimeStamp();
     wasLow = low;
     const double since = secondsBetween(warnedAt, getTimeStamp());

@@ -1,5 +1,6 @@
 #include "window/options_actions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 #include "widgets/nstatic.h"
 #include "widgets/options_widget.h"
 #include "widgets/view_options.h"
+#include "sound/game_sounds.h"
 #include "net/port.h"
 #include "net/protocol.h"
 
@@ -101,6 +103,17 @@ void nextTheme(NButton*, int) {
     postMessage((std::string("Theme: ") + boardTheme->name).c_str());
 }
 
+constexpr int VOLUME_STEP = 10;  // percent per click of "-" or "+"
+
+void stepVolume(int steps) {
+    volumePercent = std::clamp(volumePercent + steps * VOLUME_STEP, 0, 100);
+    setSoundVolume(volumePercent);
+    showOptionFlags();
+    saveSettings();
+}
+void quieter(NButton*, int) { stepVolume(-1); }
+void louder(NButton*, int) { stepVolume(1); }
+
 // Labels are for this session only, like the l key they stay in step with.
 void switchLabels(NButton*, int value) { drawLabels = value; }
 
@@ -126,6 +139,8 @@ void connectOptionsPanel() {
     if (optionsWidget) optionsWidget->labels->callback = switchLabels;
     if (viewOptions) viewOptions->coordinates->callback = switchCoordinates;
     if (viewOptions) viewOptions->theme->callback = nextTheme;
+    if (viewOptions) viewOptions->quieter->callback = quieter;
+    if (viewOptions) viewOptions->louder->callback = louder;
     if (optionsWidget) optionsWidget->serve->callback = serveFromPanel;
     if (optionsWidget) optionsWidget->connect->callback = connectFromPanel;
     if (viewOptions) viewOptions->perPixel->callback = switchPerPixel;
@@ -141,6 +156,8 @@ void showOptionFlags() {
     if (optionsWidget) optionsWidget->shadows->value = drawShadows ? 1 : 0;
     if (optionsWidget) optionsWidget->labels->value = drawLabels ? 1 : 0;
     if (viewOptions) viewOptions->coordinates->value = drawCoordinates ? 1 : 0;
+    if (viewOptions && viewOptions->volume->text != "Volume " + std::to_string(volumePercent))
+        viewOptions->showVolume(volumePercent);
     const std::string themeCaption = std::string("Theme: ") + boardTheme->name;
     if (viewOptions && themeCaption != viewOptions->theme->label->text) {
         viewOptions->theme->label->setText(themeCaption.c_str());

@@ -147,6 +147,10 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
     EXPECT_STREQ(boardTheme->name, "walnut");
     EXPECT_STREQ(viewOptions->theme->label->text, "Theme: walnut");
     EXPECT_NE(fileContents(playerFile()).find("\ntheme walnut\n"), std::string::npos);
+    click(viewOptions, viewOptions->louder);  // no louder than 100
+    click(viewOptions, viewOptions->quieter);
+    EXPECT_EQ(volumePercent, 90);
+    EXPECT_STREQ(viewOptions->volume->text, "Volume 90");
     click(levelChooser, levelChooser->higher);
     click(levelChooser, levelChooser->higher);
     click(optionsWidget, optionsWidget->nameLabel);
@@ -195,7 +199,7 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
               "shadows off\n"
               "perPixelLighting off\n"
               "level 2\n"
-              "volume 100\n"
+              "volume 90\n"
               "rules standard\n"
               "time none\n"
               "coordinates off\n"
