@@ -39,6 +39,8 @@ std::vector<SettingKey> keyTable(Settings& settings) {
         {"volume", nullptr, 0, nullptr, nullptr, &settings.volume},
         {"rules", settings.rules, Settings::WORD_SIZE, nullptr},
         {"time", settings.time, Settings::WORD_SIZE, nullptr},
+        {"coordinates", nullptr, 0, &settings.drawCoordinates},
+        {"theme", settings.theme, Settings::WORD_SIZE, nullptr},
     };
 }
 

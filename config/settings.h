@@ -1,7 +1,7 @@
 #pragma once
 // The "settings" file: lines that begin with a key ("modelDir", "fontFile",
 // "name", "fpDir", "drawRules", "shadows", "perPixelLighting", "level", "volume",
-// "rules", "time")
+// "rules", "time", "coordinates", "theme")
 // followed by one word, which becomes that key's value.
 #include <string>
 
@@ -25,6 +25,8 @@ struct Settings {
     // has the GPU programs).
     bool drawShadows = true;
     bool perPixelLighting = true;
+    // Key "coordinates", "on" or "off": the files and ranks along the board.
+    bool drawCoordinates = true;
     // Key "volume": the sounds' volume, 0 (silent) to 100.
     int volume = 100;
     // Keys "rules" and "time": the rule set ("classic" or "standard") and the
@@ -33,6 +35,8 @@ struct Settings {
     static constexpr int WORD_SIZE = 32;
     char rules[WORD_SIZE] = "classic";
     char time[WORD_SIZE] = "none";
+    // Key "theme": the colour theme of the board and pieces, a word the game checks.
+    char theme[WORD_SIZE] = "classic";
 };
 
 // Reads the file at path into settings. A key matches a line that begins with

@@ -164,6 +164,22 @@ void recordMove(const Board& before, const WireMove& move, RuleSet rules) {
     save();
 }
 
+ChessPosition livePosition(const Board& shown, Team toMove, RuleSet rules) {
+    if (rec.startKnown && rec.game.start.rules == rules) {
+        const ChessPosition recorded = chessPositionOf(positionAfterMoves(rec.game, rec.game.moves.size()));
+        ChessPosition onScreen = recorded;
+        std::memcpy(onScreen.board, shown, sizeof(Board));
+        onScreen.toMove = toMove;
+        if (samePlacement(recorded, onScreen)) return recorded;
+    }
+    GamePosition fromBoard = initialPosition(rules);
+    std::memcpy(fromBoard.board, shown, sizeof(Board));
+    fromBoard.toMove = toMove;
+    fromBoard.castling = rules == RuleSet::Standard ? castlingRightsOf(shown) : 0;
+    fromBoard.enPassant = -1;
+    return chessPositionOf(fromBoard);
+}
+
 void recordClocks(const uint32_t millis[2]) {
     rec.clocksKnown = true;
     rec.clockMillis[WHITE] = millis[WHITE];

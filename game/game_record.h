@@ -48,6 +48,11 @@ void recordResult(GameOutcome outcome, GameEnding ending, const Board& now, Team
                   RuleSet rules = DEFAULT_RULES);
 
 const GameRecord& currentRecord();
+// The position the game stands at: the record's after its last move (with
+// castling rights and the en passant square) while that is the shown board
+// with `toMove` on turn; else one read off the shown board as a record's start is.
+struct ChessPosition;
+ChessPosition livePosition(const Board& shown, Team toMove, RuleSet rules);
 // The moves in SAN, in order.
 const std::vector<std::string>& recordedMoves();
 // The file of the current game; empty before it is first written.

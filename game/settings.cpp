@@ -9,6 +9,7 @@
 #include "game/game_data_dir.h"
 #include "game/session.h"
 #include "game/view_state.h"
+#include "theme/theme.h"
 
 char userName[USER_NAME_SIZE] = "Player 1";
 char modelDir[PATH_SIZE] = "/usr/scratch/tarrowby/chessmodelsforgame/";
@@ -20,6 +21,7 @@ bool perPixelLighting = true;
 int volumePercent = 100;
 RuleSet hostedRules = DEFAULT_RULES;
 TimeControl hostedTime;
+const Theme* boardTheme = &THEMES[0];
 
 namespace {
 
@@ -90,6 +92,13 @@ void readHostedGame(const Settings& settings) {
         hostedRules = DEFAULT_RULES;
         std::printf("settings: %s; playing %s rules\n", error.c_str(), ruleSetName(DEFAULT_RULES));
     }
+    if (const Theme* theme = findTheme(settings.theme)) {
+        boardTheme = theme;
+    } else {
+        boardTheme = &THEMES[0];
+        std::printf("settings: no theme %s (themes: %s); using %s\n", settings.theme, themeNames().c_str(),
+                    THEMES[0].name);
+    }
     if (!parseTimeControl(settings.time, hostedTime, error)) {
         hostedTime = TimeControl{};
         std::printf("settings: %s; playing without a game clock\n", error.c_str());
@@ -108,9 +117,11 @@ void readSettingsFile(const char* path) {
     settings.level = computerLevel;
     settings.drawShadows = drawShadows != 0;
     settings.perPixelLighting = perPixelLighting;
+    settings.drawCoordinates = drawCoordinates != 0;
     settings.volume = volumePercent;
     std::snprintf(settings.rules, sizeof settings.rules, "%s", ruleSetName(hostedRules));
     std::snprintf(settings.time, sizeof settings.time, "%s", timeControlText(hostedTime).c_str());
+    std::snprintf(settings.theme, sizeof settings.theme, "%s", boardTheme->name);
     readSettingsFile(path, settings);
     copyValue(userName, settings.userName);
     copyValue(modelDir, settings.modelDir);
@@ -120,6 +131,7 @@ void readSettingsFile(const char* path) {
     computerLevel = settings.level;
     drawShadows = settings.drawShadows ? 1 : 0;
     perPixelLighting = settings.perPixelLighting;
+    drawCoordinates = settings.drawCoordinates ? 1 : 0;
     volumePercent = settings.volume;
     readHostedGame(settings);
     fileValues = settings;
@@ -162,9 +174,11 @@ bool saveSettings() {
     copyValue(fileValues.userName, userName);
     fileValues.drawShadows = drawShadows != 0;
     fileValues.perPixelLighting = perPixelLighting;
+    fileValues.drawCoordinates = drawCoordinates != 0;
     fileValues.level = computerLevel;
     fileValues.volume = volumePercent;
     std::snprintf(fileValues.rules, sizeof fileValues.rules, "%s", ruleSetName(hostedRules));
+    std::snprintf(fileValues.theme, sizeof fileValues.theme, "%s", boardTheme->name);
     std::string error;
     if (!writeSettingsFile(playerFile.c_str(), fileValues, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

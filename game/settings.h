@@ -26,6 +26,8 @@ extern bool perPixelLighting;       // key "perPixelLighting": drawSpec once the
 extern int volumePercent;           // key "volume": the sounds' volume, 0-100
 extern RuleSet hostedRules;         // key "rules", then --rules: the rules of the games this window hosts
 extern TimeControl hostedTime;      // key "time", then --time: their time control
+struct Theme;
+extern const Theme* boardTheme;     // key "theme": the colours of the board and pieces
 
 // Reads the player's settings, first making them from the default when there
 // are none. A player's file that cannot be read or is not text is reported on
@@ -44,6 +46,6 @@ void readSettingsFile(const char* path);
 const std::string& playerSettingsFile();
 
 // Writes the options the player changes in the game (the name, shadows,
-// per-pixel lighting, the computer player's level, the rules) into the player's settings file, keeping the rest of
+// per-pixel lighting, coordinates, the theme, the computer player's level, the rules) into the player's settings file, keeping the rest of
 // it. False with a message on standard error when it cannot be written.
 bool saveSettings();

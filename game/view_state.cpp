@@ -28,6 +28,7 @@ float hudExtentY() { return float(wh) / HUD_REFERENCE_HEIGHT / hudScale(); }
 
 int drawShadows = 1;
 int drawLabels = 0;
+int drawCoordinates = 1;
 int drawSpec = 0;
 int drawOptions = 0;
 int drawMoves = 0;

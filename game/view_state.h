@@ -19,6 +19,7 @@ float hudExtentY();
 // Drawing options.
 extern int drawShadows;
 extern int drawLabels;
+extern int drawCoordinates;  // the files and ranks along the board's edges
 extern int drawSpec;
 extern int drawOptions;
 extern int drawMoves;  // the move list is shown

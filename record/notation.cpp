@@ -141,43 +141,55 @@ bool takePromotion(std::string& s, int& promotion) {
     return promotion == QUEEN || promotion == ROOK || promotion == BISHOP || promotion == KNIGHT;
 }
 
-bool standardFromSan(const ChessPosition& p, const std::string& text, Move& move, std::string& error) {
-    const std::string where = text + " for " + teamName(p.toMove);
+// The legal moves s (annotations already removed) may name; false when it is
+// not SAN. A promotion without its piece names each of the four.
+bool matchSan(const ChessPosition& p, const std::string& text, std::vector<Move>& matches) {
     std::string s = text;
-    while (!s.empty() && std::string_view("+#!?").find(s.back()) != std::string_view::npos) s.pop_back();
     const std::vector<Move> legal = legalMoves(p);
-    int found = 0;
     if (isCastling(s)) {
         const int toCol = s.size() == 3 ? 6 : 2;
         for (const Move& m : legal)
-            if (moveKind(p, m) == MoveKind::Castling && m.toCol == toCol) move = m, ++found;
-        if (found == 1) return true;
-        error = "illegal move " + where;
-        return false;
+            if (moveKind(p, m) == MoveKind::Castling && m.toCol == toCol) matches.push_back(m);
+        return true;
     }
     int promotion;
     SanParts parts;
-    if (!takePromotion(s, promotion) || !parseSan(s, parts) || (promotion != EMPTY && parts.kind != PAWN)) {
+    if (!takePromotion(s, promotion) || !parseSan(s, parts) || (promotion != EMPTY && parts.kind != PAWN))
+        return false;
+    if (parts.kind == PAWN && parts.fromCol < 0) parts.fromCol = parts.toCol;
+    for (const Move& m : legal) {
+        if (p.board[fromSquare(m)].kind != parts.kind || m.toRow != parts.toRow || m.toCol != parts.toCol) continue;
+        if ((parts.fromRow >= 0 && m.fromRow != parts.fromRow) || (parts.fromCol >= 0 && m.fromCol != parts.fromCol))
+            continue;
+        if (promotion == EMPTY || m.promotion == promotion) matches.push_back(m);
+    }
+    return true;
+}
+
+std::string withoutAnnotations(std::string s) {
+    while (!s.empty() && std::string_view("+#!?").find(s.back()) != std::string_view::npos) s.pop_back();
+    return s;
+}
+
+bool standardFromSan(const ChessPosition& p, const std::string& text, Move& move, std::string& error) {
+    const std::string where = text + " for " + teamName(p.toMove);
+    std::vector<Move> matches;
+    if (!matchSan(p, withoutAnnotations(text), matches)) {
         error = "not a move: " + where;
         return false;
     }
-    if (parts.kind == PAWN && parts.fromCol < 0) parts.fromCol = parts.toCol;
-    bool promotes = false;
-    for (const Move& m : legal) {
-        const int from = fromSquare(m);
-        if (p.board[from].kind != parts.kind || m.toRow != parts.toRow || m.toCol != parts.toCol) continue;
-        if ((parts.fromRow >= 0 && m.fromRow != parts.fromRow) || (parts.fromCol >= 0 && m.fromCol != parts.fromCol))
-            continue;
-        promotes = promotes || m.promotion != EMPTY;
-        if (m.promotion != promotion) continue;
-        move = m;
-        ++found;
+    if (matches.size() == 1) {
+        move = matches.front();
+        return true;
     }
-    if (found == 1) return true;
-    if (found == 0 && promotes && promotion == EMPTY)
+    const bool promotes = !matches.empty() && matches.front().promotion != EMPTY &&
+                          std::all_of(matches.begin(), matches.end(), [&](const Move& m) {
+                              return fromSquare(m) == fromSquare(matches.front()) && toSquare(m) == toSquare(matches.front());
+                          });
+    if (promotes)
         error = "promotion without the piece (=Q, =R, =B or =N): " + where;
     else
-        error = (found == 0 ? "illegal move " : "ambiguous move ") + where;
+        error = (matches.empty() ? "illegal move " : "ambiguous move ") + where;
     return false;
 }
 
@@ -268,4 +280,13 @@ std::string toSan(const ChessPosition& position, const Move& move) {
 bool fromSan(const ChessPosition& position, const std::string& text, Move& move, std::string& error) {
     if (position.rules == RuleSet::Standard) return standardFromSan(position, text, move, error);
     return fromSan(position.board, position.toMove, text, move, error);
+}
+
+bool sanMatches(const ChessPosition& position, const std::string& text, std::vector<Move>& matches) {
+    matches.clear();
+    const std::string s = withoutAnnotations(text);
+    // The classic rules have neither mark: such text names no move of theirs.
+    if (position.rules != RuleSet::Standard && (isCastling(s) || s.find('=') != std::string::npos))
+        return true;
+    return matchSan(position, s, matches);
 }

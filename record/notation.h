@@ -12,6 +12,7 @@
 // write castling as "O-O" and "O-O-O", an en passant capture as the pawn's
 // capture of the square it moves to ("exd6") and a promotion as "e8=Q".
 #include <string>
+#include <vector>
 
 #include "chess/board.h"
 #include "chess/move.h"
@@ -52,3 +53,7 @@ bool fromSan(const Board& board, Team side, const std::string& text, BoardMove& 
 // refused, as is any promotion in a classic position.
 std::string toSan(const ChessPosition& position, const Move& move);
 bool fromSan(const ChessPosition& position, const std::string& text, Move& move, std::string& error);
+// Every legal move of the position that SAN `text` may name, so that a caller
+// can tell which moves an ambiguous text stands for. A standard promotion
+// without its piece names the four. False when text is not SAN at all.
+bool sanMatches(const ChessPosition& position, const std::string& text, std::vector<Move>& matches);

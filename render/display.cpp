@@ -16,6 +16,7 @@
 #include "font/ffont.h"
 #include "render/board.h"
 #include "render/camera.h"
+#include "render/coordinates.h"
 #include "gl/glhelpers.h"
 #include "render/lighting.h"
 #include "render/pieces.h"
@@ -113,7 +114,7 @@ void drawHeadUp(const HeadUpTexts& texts) {
     // Anchored to the window's corners, at the places they have at 640 x 480.
     drawFloatingText(texts.status, -ex + 0.1f, ey - 0.2f);
     if (texts.chatLine) {
-        const char* prompt = ">>";
+        const char* prompt = texts.linePrompt;
         drawFloatingText(prompt, -ex + 0.2f, -ey + 0.1f);
         float width = 0, height = 0;
         fontGetPreferredSize(prompt, width, height);
@@ -164,6 +165,7 @@ void drawScene(const FrameView& frame) {
     setLight(GL_LIGHT1, frame.light1, nullptr);
     drawBoard(frame, 0);
     drawSquareTints(frame);
+    drawCoordinates(frame);
     drawPieces(frame);
 
     double billboard[16];

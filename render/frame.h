@@ -18,6 +18,7 @@ struct SceneResources {
     // The same meshes as the shadow volumes read them.
     const ShadowCaster (*shadowCasters)[NUM_PIECE_KINDS] = nullptr;
     GLuint boardTexture = 0;
+    int textureVersion = 0;  // one more each time the textures were painted anew (a theme)
     // Display lists of the static geometry (render/board.h, render/display.h);
     // 0 draws the same directly.
     GLuint boardList = 0;
@@ -70,7 +71,8 @@ struct HeadUpTexts {
     char clock[32] = "";
     bool clockUrgent = false;  // a running game clock is low, or has just reached the warning
     char ping[32] = "";
-    const char* chatLine = nullptr;  // the line being typed, shown after ">>"
+    const char* chatLine = nullptr;  // the line being typed, shown after linePrompt
+    const char* linePrompt = ">>";   // the chat line's; the move line has its own
     const char* message = nullptr;   // the timed message
     float messageX = 0, messageY = 0;
 };
@@ -84,9 +86,11 @@ struct FrameView {
     Destinations destinations;
     MoveInFlight move;
     MoveInFlight companion;  // the rook of a castling, moving alongside the king
+    MoveInFlight dragged;    // a piece the player drags: the one on `to`, drawn under the pointer
     SquareMarks marks;
     int drawShadows = 0;
     int drawLabels = 0;
+    int drawCoordinates = 0;  // the files and ranks along the board's edges
     int perPixel = 0;  // light the pieces with the GPU programs
     HeadUpTexts texts;
 };

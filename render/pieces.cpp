@@ -110,7 +110,9 @@ void drawPieces(const FrameView& frame) {
             if (!isPiece(p)) continue;
             const bool moving = move.active && r == move.toRow && c == move.toCol;
             const bool alongside = frame.companion.active && r == frame.companion.toRow && c == frame.companion.toCol;
-            const Vec3<float> pos = moving ? move.pos
+            const bool held = frame.dragged.active && r == frame.dragged.toRow && c == frame.dragged.toCol;
+            const Vec3<float> pos = held     ? frame.dragged.pos
+                                    : moving ? move.pos
                                     : alongside ? frame.companion.pos
                                                 : Vec3<float>(squareCentre(c), 0, squareCentre(r));
             drawPiece(frame, p, pos, billboard, perPixel);

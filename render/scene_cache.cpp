@@ -37,6 +37,7 @@ std::vector<unsigned char> sceneKey(const FrameView& frame) {
     append(key, r.boardTexture);
     append(key, r.boardList);
     append(key, r.markerList);
+    append(key, r.textureVersion);
     append(key, r.phongFP);
     append(key, r.phongVP);
     append(key, frame.camera.pos);
@@ -69,6 +70,13 @@ std::vector<unsigned char> sceneKey(const FrameView& frame) {
         append(key, rook.toCol);
         append(key, rook.pos);
     }
+    const MoveInFlight& held = frame.dragged;
+    append(key, held.active);
+    if (held.active) {
+        append(key, held.toRow);
+        append(key, held.toCol);
+        append(key, held.pos);
+    }
     const SquareMarks& s = frame.marks;
     append(key, s.lastMove);
     append(key, s.fromRow);
@@ -79,6 +87,7 @@ std::vector<unsigned char> sceneKey(const FrameView& frame) {
     append(key, s.checkCol);
     append(key, frame.drawShadows);
     append(key, frame.drawLabels);
+    append(key, frame.drawCoordinates);
     append(key, frame.perPixel);
     return key;
 }

@@ -123,7 +123,11 @@ void shadowVolumes(const FrameView& frame, const Vec3<float>& light) {
             const float x0 = squareCentre(c), z0 = squareCentre(r);
             const bool moving = move.active && r == move.toRow && c == move.toCol;
             const bool alongside = frame.companion.active && r == frame.companion.toRow && c == frame.companion.toCol;
-            const Vec3<float> pos = moving ? move.pos : alongside ? frame.companion.pos : Vec3<float>(x0, 0, z0);
+            const bool held = frame.dragged.active && r == frame.dragged.toRow && c == frame.dragged.toCol;
+            const Vec3<float> pos = held     ? frame.dragged.pos
+                                    : moving ? move.pos
+                                    : alongside ? frame.companion.pos
+                                                : Vec3<float>(x0, 0, z0);
             // The board's plane in the piece's frame.
             const float floor = -pos.y;
             glPushMatrix();

@@ -14,6 +14,9 @@ void mouse(int button, int state, int x, int y);
 // which answers only inside its own input callbacks.
 void mouseButton(int button, int state, int x, int y, int modifiers);
 void motion(int x, int y);
+// The piece being dragged, for the frame; inactive when none is.
+struct MoveInFlight;
+MoveInFlight draggedPiece();
 // Leaves at once; a network game's server is told (CH_QUIT) first.
 void quitGame();
 // The window is being closed: a network game's server is told.

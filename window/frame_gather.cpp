@@ -6,9 +6,12 @@
 #include "game/computer_player.h"
 #include "game/game_actions.h"
 #include "game/game_view.h"
+#include "window/callbacks.h"
 #include "window/player_camera.h"
 #include "window/gl_resources.h"
 #include "game/hud.h"
+#include "game/low_time.h"
+#include "game/move_entry.h"
 #include "game/replay.h"
 #include "game/result_text.h"
 #include "game/session.h"
@@ -18,15 +21,14 @@
 
 namespace {
 
-constexpr double LOW_CLOCK_SECONDS = 10;
 constexpr double WARNING_FLASH_SECONDS = 1.5;
 
 // Red while a running clock is under 10 seconds; as it passes 10 seconds the
-// clocks first blink for a moment, a warning that needs no sound.
+// clocks first blink for a moment, as the warning sound plays (game/low_time.h).
 bool clockShownRed(const ChessClient& me) {
     static bool wasLow = true;
     static timeval warnedAt{};
-    const bool low = runningClockUnder(me, LOW_CLOCK_SECONDS);
+    const bool low = runningClockUnder(me, LOW_TIME_SECONDS);
     if (low && !wasLow) warnedAt = getTimeStamp();
     wasLow = low;
     const double since = secondsBetween(warnedAt, getTimeStamp());
@@ -72,6 +74,10 @@ void gatherTexts(HeadUpTexts& texts) {
     }
     formatPing(me.ping, texts.ping, sizeof texts.ping);
     if (typing) texts.chatLine = chatBuffer;
+    if (moveLine().open && !typing) {
+        texts.chatLine = moveLine().text.c_str();
+        texts.linePrompt = "Move: ";
+    }
     if (vm) {
         texts.message = vm->text;
         texts.messageX = float(vm->x);
@@ -109,8 +115,10 @@ FrameView gatherFrame() {
     frame.selCol = selPos[1];
     frame.destinations = selectedDestinations();
     frame.marks = squareMarks();
+    frame.dragged = draggedPiece();
     frame.drawShadows = drawShadows;
     frame.drawLabels = drawLabels;
+    frame.drawCoordinates = drawCoordinates;
     frame.perPixel = haveFP && drawSpec;
     gatherTexts(frame.texts);
     return frame;

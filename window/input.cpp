@@ -16,9 +16,13 @@
 #include "game/view_state.h"
 #include "game/outgoing.h"
 #include "game/promotion.h"
+#include "game/move_entry.h"
 #include "window/picking.h"
+#include "render/board_frame.h"
 #include "window/player_camera.h"
+#include "chess/position.h"
 #include "chess/rule_set.h"
+#include "game/game_record.h"
 #include "chess/rules.h"
 #include "widgets/game_panels.h"
 #include "widgets/move_list.h"
@@ -29,6 +33,8 @@
 namespace {
 
 constexpr unsigned char KEY_BACKSPACE = 8;
+constexpr unsigned char KEY_TAB = 9;  // opens the move line
+constexpr unsigned char KEY_DELETE = 127;
 constexpr unsigned char KEY_ENTER = 13;
 constexpr unsigned char KEY_ESCAPE = 27;
 constexpr float DRAG_STEP = 10;  // pixels of mouse travel per unit of dx, dy
@@ -43,6 +49,18 @@ int mpos[2] = {0, 0};  // last mouse position in window pixels
 bool clickPending = false;
 int pressAt[2] = {0, 0};
 constexpr int CLICK_SLOP = 4;  // pixels a hand may shake during a click
+
+// A plain press on a piece of the side this window plays may become a drag
+// instead: past CLICK_SLOP the piece leaves its square and follows the
+// pointer, and the release drops it on the square under it.
+struct Drag {
+    bool armed = false;   // the press was on such a piece
+    bool moving = false;  // the pointer has left the click's reach
+    int row = -1, col = -1;
+    Vec3<float> at;       // where the piece is drawn, above the board
+};
+Drag drag;
+constexpr float DRAG_LIFT = 0.08f;  // a dragged piece floats this high over the board
 
 constexpr int WHEEL_UP = 3;  // freeglut reports the wheel as buttons 3 and 4
 constexpr int WHEEL_DOWN = 4;
@@ -144,6 +162,80 @@ void clickBoard(int x, int y) {
     sendValidMovesRequest(clients[0], row, col);
 }
 
+void closeMoveLine() {
+    moveLine().open = false;
+    moveLine().text.clear();
+}
+
+// The move line takes every key: Enter plays the move or says why not and
+// keeps the line, Escape closes it.
+void editMoveLine(unsigned char key) {
+    std::string& text = moveLine().text;
+    if (key == KEY_ESCAPE) return closeMoveLine();
+    if (key == KEY_BACKSPACE || key == KEY_DELETE) {
+        if (!text.empty()) text.pop_back();
+        return;
+    }
+    if (key == KEY_ENTER) {
+        std::string why;
+        if (!playMoveLine(why)) {
+            std::printf("move line: %s\n", why.c_str());
+            postMessage(why.c_str());
+            return;
+        }
+        std::printf("move line: played %s\n", text.c_str());
+        cancelPromotion();
+        dropSelection();
+        return closeMoveLine();
+    }
+    if (key >= ' ' && key < KEY_DELETE && text.size() < MOVE_LINE_LIMIT) text += char(key);
+}
+
+// The press at (x, y) may start a drag: it is on a piece of the side this window plays.
+void armDrag(int x, int y) {
+    drag = Drag();
+    int row = -1, col = -1;
+    if (watching || !selectBoard(x, wh - 1 - y, row, col) || !onBoard(row, col)) return;
+    const ChessPiece& p = board[row * 8 + col];
+    if (p.kind == EMPTY || p.team != playingSide()) return;
+    drag.armed = true;
+    drag.row = row;
+    drag.col = col;
+}
+
+// The piece follows the pointer; its moves are outlined as a click on it shows them.
+void dragTo(int x, int y) {
+    if (!drag.moving) {
+        drag.moving = true;
+        cancelPromotion();
+        dropSelection();
+        selPos[0] = drag.row;
+        selPos[1] = drag.col;
+        sendValidMovesRequest(clients[0], drag.row, drag.col);
+        drag.at = Vec3<float>(squareCentre(drag.col), DRAG_LIFT, squareCentre(drag.row));
+    }
+    pointAboveBoard(x, wh - 1 - y, DRAG_LIFT, drag.at);
+}
+
+// A legal move goes out as a click would send it; anything else (off the
+// board, the same square, an illegal square) leaves the piece where it stood.
+void dropDragged(int x, int y) {
+    const Drag dropped = drag;
+    drag = Drag();
+    int row = -1, col = -1;
+    if (!selectBoard(x, wh - 1 - y, row, col) || !onBoard(row, col)) return;
+    const ChessClient& me = clients[0];
+    const ChessPosition position = livePosition(board, me.turn, RuleSet(me.rules));
+    bool legal = false;
+    for (const Move& m : legalMovesFrom(position, dropped.row, dropped.col))
+        legal = legal || (m.toRow == row && m.toCol == col);
+    if (!legal || me.turn != playingSide()) return;
+    selPos[0] = dropped.row;
+    selPos[1] = dropped.col;
+    if (!askPromotion(row, col)) sendMove(clientFor(me.turn), dropped.row, dropped.col, row, col);
+    dropSelection();
+}
+
 // A game still being played here: leaving it is asked first.
 bool gameInProgress() {
     return !replayActive() && !watching && clients[0].board && !clients[0].gameOver &&
@@ -157,6 +249,16 @@ void quitKey() {
 }
 
 }  // namespace
+
+MoveInFlight draggedPiece() {
+    MoveInFlight held;
+    if (!drag.moving) return held;
+    held.active = 1;
+    held.toRow = drag.row;
+    held.toCol = drag.col;
+    held.pos = drag.at;
+    return held;
+}
 
 void quitGame() {
     windowClosing();
@@ -175,6 +277,11 @@ void keys(unsigned char key, int, int) {
     }
     if (typing && key != KEY_ENTER) {
         editChatLine(key);
+        return;
+    }
+    if (moveLine().open) {
+        editMoveLine(key);
+        glutPostRedisplay();
         return;
     }
     std::printf("key %d\n", key);
@@ -196,6 +303,7 @@ void keys(unsigned char key, int, int) {
     switch (key) {
         case KEY_ENTER: sendChatLine(); break;
         case 't': typing = 1; break;
+        case KEY_TAB: moveLine().open = true; break;
         case 'A': computerPlayerKey(); break;
         case 'a': computerMoveNow(); break;
         case 'c': printCheck(); break;
@@ -257,6 +365,13 @@ void mouseButton(int button, int state, int x, int y, int modifiers) {
     mpos[0] = x;
     mpos[1] = y;
     const int pressed = state == GLUT_DOWN ? 1 : 0;
+    if (button == GLUT_LEFT_BUTTON && !pressed && drag.moving) {
+        clickPending = false;
+        dropDragged(x, y);
+        glutPostRedisplay();
+        return;
+    }
+    drag = Drag();
     if (button == GLUT_LEFT_BUTTON && !pressed && clickPending) {
         clickPending = false;
         if (!replayActive()) clickBoard(x, y);
@@ -276,6 +391,7 @@ void mouseButton(int button, int state, int x, int y, int modifiers) {
         clickPending = true;
         pressAt[0] = x;
         pressAt[1] = y;
+        armDrag(x, y);
     }
     glutPostRedisplay();
 }
@@ -284,6 +400,13 @@ void motion(int x, int y) {
     const float dx = float(x - mpos[0]) / DRAG_STEP;
     const float dy = float(y - mpos[1]) / DRAG_STEP;
     if (std::abs(x - pressAt[0]) > CLICK_SLOP || std::abs(y - pressAt[1]) > CLICK_SLOP) clickPending = false;
+    if (drag.armed && bdown == 1 && (drag.moving || !clickPending)) {
+        dragTo(x, y);
+        mpos[0] = x;
+        mpos[1] = y;
+        glutPostRedisplay();
+        return;
+    }
     if (drawOptions && optionsWidget &&
         optionsWidget->motion(bdown, bdown > 0 ? 1 : 0, normalizedX(x), normalizedY(y)))
         return;

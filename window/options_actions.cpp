@@ -1,10 +1,13 @@
 #include "window/options_actions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "window/gl_resources.h"
+#include "window/pieceset.h"
+#include "theme/theme.h"
 #include "game/handlers.h"
 #include "game/hosting.h"
 #include "game/session.h"
@@ -16,6 +19,7 @@
 #include "widgets/nstatic.h"
 #include "widgets/options_widget.h"
 #include "widgets/view_options.h"
+#include "sound/game_sounds.h"
 #include "net/port.h"
 #include "net/protocol.h"
 
@@ -84,6 +88,32 @@ void switchShadows(NButton*, int value) {
     saveSettings();
 }
 
+void switchCoordinates(NButton*, int value) {
+    drawCoordinates = value;
+    saveSettings();
+}
+
+// The next theme of the list, painted at once and saved.
+void nextTheme(NButton*, int) {
+    const int at = int(boardTheme - THEMES);
+    boardTheme = &THEMES[(at + 1) % NUM_THEMES];
+    repaintPieceSet();
+    showOptionFlags();
+    saveSettings();
+    postMessage((std::string("Theme: ") + boardTheme->name).c_str());
+}
+
+constexpr int VOLUME_STEP = 10;  // percent per click of "-" or "+"
+
+void stepVolume(int steps) {
+    volumePercent = std::clamp(volumePercent + steps * VOLUME_STEP, 0, 100);
+    setSoundVolume(volumePercent);
+    showOptionFlags();
+    saveSettings();
+}
+void quieter(NButton*, int) { stepVolume(-1); }
+void louder(NButton*, int) { stepVolume(1); }
+
 // Labels are for this session only, like the l key they stay in step with.
 void switchLabels(NButton*, int value) { drawLabels = value; }
 
@@ -107,6 +137,10 @@ void connectOptionsPanel() {
     if (optionsWidget) optionsWidget->rules->callback = switchRules;
     if (optionsWidget) optionsWidget->shadows->callback = switchShadows;
     if (optionsWidget) optionsWidget->labels->callback = switchLabels;
+    if (viewOptions) viewOptions->coordinates->callback = switchCoordinates;
+    if (viewOptions) viewOptions->theme->callback = nextTheme;
+    if (viewOptions) viewOptions->quieter->callback = quieter;
+    if (viewOptions) viewOptions->louder->callback = louder;
     if (optionsWidget) optionsWidget->serve->callback = serveFromPanel;
     if (optionsWidget) optionsWidget->connect->callback = connectFromPanel;
     if (viewOptions) viewOptions->perPixel->callback = switchPerPixel;
@@ -121,6 +155,14 @@ void showOptionFlags() {
     }
     if (optionsWidget) optionsWidget->shadows->value = drawShadows ? 1 : 0;
     if (optionsWidget) optionsWidget->labels->value = drawLabels ? 1 : 0;
+    if (viewOptions) viewOptions->coordinates->value = drawCoordinates ? 1 : 0;
+    if (viewOptions && viewOptions->volume->text != "Volume " + std::to_string(volumePercent))
+        viewOptions->showVolume(volumePercent);
+    const std::string themeCaption = std::string("Theme: ") + boardTheme->name;
+    if (viewOptions && themeCaption != viewOptions->theme->label->text) {
+        viewOptions->theme->label->setText(themeCaption.c_str());
+        viewOptions->layout(viewOptions->x, viewOptions->y, viewOptions->width, viewOptions->height);
+    }
     if (viewOptions) viewOptions->perPixel->value = drawSpec ? 1 : 0;
 }
 

@@ -1,6 +1,7 @@
 #include "window/picking.h"
 
 #include <GL/glew.h>
+#include <GL/glu.h>
 
 #include <cstdio>
 
@@ -67,4 +68,32 @@ int selectBoard(int x, int y, int& row, int& col) {
     row = r;
     col = c;
     return 1;
+}
+
+bool pointAboveBoard(int x, int y, float height, Vec3<float>& at) {
+    GLdouble model[16], projection[16];
+    GLint viewport[4];
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    setupCamera(0, 0, 0);
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    // The pointer's ray from the near plane to the far one, cut at the height.
+    GLdouble near[3], far[3];
+    if (!gluUnProject(x, y, 0, model, projection, viewport, &near[0], &near[1], &near[2]) ||
+        !gluUnProject(x, y, 1, model, projection, viewport, &far[0], &far[1], &far[2]))
+        return false;
+    const double rise = far[1] - near[1];
+    if (rise == 0) return false;
+    const double t = (height - near[1]) / rise;
+    if (t < 0 || t > 1) return false;
+    at = Vec3<float>(float(near[0] + t * (far[0] - near[0])), height, float(near[2] + t * (far[2] - near[2])));
+    return true;
 }

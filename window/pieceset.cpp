@@ -13,6 +13,8 @@
 #include "mesh/mesh_buffers.h"
 #include "mesh/simplify.h"
 #include "render/board.h"
+#include "render/board_frame.h"
+#include "theme/theme.h"
 
 namespace {
 
@@ -87,6 +89,7 @@ void readPiece(int team, int kind, const PiecePlacement& placement, PieceFiles& 
     mesh.loadobj(path, 1);
     std::snprintf(path, sizeof path, "%s%s%s_albedo.png", modelDir, teamName, kindName);
     out.albedo.readPNG(path);
+    paintPiece(out.albedo, *boardTheme, team);
     std::snprintf(path, sizeof path, "%s%s%s_specular.png", modelDir, teamName, kindName);
     out.specular.readPNG(path);
     shapeModel(mesh, placement);
@@ -103,6 +106,7 @@ void readPiece(int team, int kind, const PiecePlacement& placement, PieceFiles& 
 // the shadow meshes and decoding the images.
 void readPieceSet(PieceSetFiles& files) {
     files.board.readPNG(boardImage);
+    paintBoard(files.board, *boardTheme, BOARD_IMAGE_RATIO);
     Placements placements;
     loadTransformations(placements);
     for (int team = 0; team < NUM_TEAMS; ++team)
@@ -186,4 +190,26 @@ void loadPieceSet() {
     uploadPieceSet(*pendingFiles);
     delete pendingFiles;
     pendingFiles = nullptr;
+}
+
+void repaintPieceSet() {
+    Image<unsigned char> image;
+    if (image.readPNG(boardImage)) {
+        paintBoard(image, *boardTheme, BOARD_IMAGE_RATIO);
+        glBindTexture(GL_TEXTURE_2D, boardtex);
+        image.initTexture(GL_MODULATE);
+    }
+    for (int team = 0; team < NUM_TEAMS; ++team) {
+        for (int kind = ROOK; kind <= PAWN; ++kind) {
+            char path[3 * PATH_SIZE];
+            std::snprintf(path, sizeof path, "%s%s%s_albedo.png", modelDir, teamNames[team], chessPieceNames[kind]);
+            Image<unsigned char> albedo;
+            if (!albedo.readPNG(path)) continue;
+            paintPiece(albedo, *boardTheme, team);
+            // The display lists bind these names: new pixels under the same name need no new list.
+            glBindTexture(GL_TEXTURE_2D, models[team][kind].getTexture(0));
+            albedo.initTexture(GL_MODULATE);
+        }
+    }
+    ++themeChanges;
 }

@@ -22,3 +22,10 @@ void startReadingPieceSet();
 // The whole load, once at start-up; needs a current GL context. Takes the
 // files startReadingPieceSet is reading, waiting for them, or reads them now.
 void loadPieceSet();
+
+// Paints the board and the pieces' albedo maps again in boardTheme, read anew
+// from their files into the textures they already have. A file that cannot
+// be read keeps its texture.
+void repaintPieceSet();
+// How many times the textures were repainted: the scene's picture is not the same after.
+extern int themeChanges;

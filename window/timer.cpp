@@ -4,6 +4,7 @@
 #include "game/animation.h"
 #include "window/callbacks.h"
 #include "game/computer_player.h"
+#include "game/low_time.h"
 #include "game/rejoin.h"
 #include "game/replay.h"
 #include "game/session.h"
@@ -59,5 +60,6 @@ void redisplay_func(int value) {
     }
     glutTimerFunc(nextTickDelay(), redisplay_func, value);
     computerPlayerTick();
+    lowTimeTick();
     if (cnt % TICKS_PER_REDRAW == 0) glutPostRedisplay();
 }

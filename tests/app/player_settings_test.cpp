@@ -23,6 +23,7 @@
 #include "game/visual_message.h"
 #include "game/view_state.h"
 #include "font/ffont.h"
+#include "theme/theme.h"
 #include "tests/net/loopback.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
@@ -139,6 +140,17 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
     EXPECT_NE(fileContents(playerFile()).find("\nshadows off\n"), std::string::npos);
     click(viewOptions, viewOptions->perPixel);
     EXPECT_NE(fileContents(playerFile()).find("\nperPixelLighting off\n"), std::string::npos);
+    click(viewOptions, viewOptions->coordinates);
+    EXPECT_NE(fileContents(playerFile()).find("\ncoordinates off\n"), std::string::npos);
+    EXPECT_EQ(drawCoordinates, 0);
+    click(viewOptions, viewOptions->theme);  // the next theme, painted at once
+    EXPECT_STREQ(boardTheme->name, "walnut");
+    EXPECT_STREQ(viewOptions->theme->label->text, "Theme: walnut");
+    EXPECT_NE(fileContents(playerFile()).find("\ntheme walnut\n"), std::string::npos);
+    click(viewOptions, viewOptions->louder);  // no louder than 100
+    click(viewOptions, viewOptions->quieter);
+    EXPECT_EQ(volumePercent, 90);
+    EXPECT_STREQ(viewOptions->volume->text, "Volume 90");
     click(levelChooser, levelChooser->higher);
     click(levelChooser, levelChooser->higher);
     click(optionsWidget, optionsWidget->nameLabel);
@@ -187,9 +199,11 @@ TEST_F(PlayerSettings, MadeFromTheDefaultChangedInThePanelAndReadBack) {
               "shadows off\n"
               "perPixelLighting off\n"
               "level 2\n"
-              "volume 100\n"
+              "volume 90\n"
               "rules standard\n"
-              "time none\n");
+              "time none\n"
+              "coordinates off\n"
+              "theme walnut\n");
 
     // The next start.
     deletePanels();

@@ -201,7 +201,8 @@ TEST_F(SettingsFile, WritingKeepsUnknownLinesAndSetsEveryKey) {
     // and the keys the file lacked come at its end.
     EXPECT_EQ(fileContents(path),
               "# my settings\nname Anna\nmodelDir models/\nlevel 3\nname Anna\nfpDir programs\n"
-              "fontFile f.ttf\ndrawRules on\nshadows off\nperPixelLighting on\nvolume 100\nrules classic\ntime none\n");
+              "fontFile f.ttf\ndrawRules on\nshadows off\nperPixelLighting on\nvolume 100\nrules classic\ntime none\n"
+              "coordinates on\ntheme classic\n");
     EXPECT_EQ(fileContents(path + ".new"), "") << "no temporary file is left";
 }
 
@@ -214,6 +215,8 @@ TEST_F(SettingsFile, WrittenValuesReadBackTheSame) {
         std::strcpy(written.modelDir, "/m/");
         written.perPixelLighting = false;
         written.volume = 35;
+        written.drawCoordinates = false;
+        std::strcpy(written.theme, "ocean");
         std::string error;
         ASSERT_TRUE(writeSettingsFile(path.c_str(), written, error)) << error;
         ::testing::internal::CaptureStdout();
@@ -224,6 +227,8 @@ TEST_F(SettingsFile, WrittenValuesReadBackTheSame) {
         EXPECT_FALSE(settings.perPixelLighting);
         EXPECT_TRUE(settings.drawShadows);
         EXPECT_EQ(settings.volume, 35);
+        EXPECT_FALSE(settings.drawCoordinates);
+        EXPECT_STREQ(settings.theme, "ocean");
     }
 }
 
