@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chess/rule_set.h"
+#include "chess/taken_square.h"
 #include "math/timestamp.h"
 
 namespace {
@@ -363,11 +365,19 @@ void ChessClient::applyMove(const WireMove& move) {
     animToCol = move.to.col;
     ChessPiece& from = b[animFromRow * 8 + animFromCol];
     ChessPiece& to = b[animToRow * 8 + animToCol];
+    // The board the server resends after an en passant capture would only
+    // make the taken pawn vanish; taking it here lets it go as any capture goes.
+    const int takenAt = takenSquare(b, RuleSet(rules) == RuleSet::Standard, move.from.row, move.from.col,
+                                    move.to.row, move.to.col);
+    animCapturedRow = takenAt / 8;
+    animCapturedCol = takenAt % 8;
+    ChessPiece& taken = b[animCapturedRow * 8 + animCapturedCol];
     animPiece = from;
-    animCaptured = to;
+    animCaptured = taken;
     animating = 1;
     animStart = getTimeStamp();
-    if (to.kind != EMPTY && to.team != from.team && onCapture) onCapture(this, to, from);
+    if (taken.kind != EMPTY && taken.team != from.team && onCapture) onCapture(this, taken, from);
+    if (&taken != &to) taken.kind = EMPTY;
     to = from;
     from.kind = EMPTY;
 }

@@ -46,7 +46,10 @@ struct ChessClient {
     int animFromRow, animFromCol;
     int animToRow, animToCol;
     ChessPiece animPiece;     // the piece that moved, as it stood on the source
-    ChessPiece animCaptured;  // what stood on the destination (kind EMPTY when nothing)
+    ChessPiece animCaptured;  // what the move took (kind EMPTY when nothing)
+    // Where the taken piece stood: the destination, or for an en passant
+    // capture the square the taken pawn stood on.
+    int animCapturedRow = 0, animCapturedCol = 0;
     timeval animStart;
     int animating;
     OnConnected onConnected;

@@ -184,6 +184,39 @@ TEST(ClientBoardChanged, CaptureIsReportedBeforeTheBoardChangesAndAnimationRecor
     EXPECT_EQ(s.client.animating, 1);
 }
 
+TEST(ClientBoardChanged, EnPassantTakesThePawnBesideAsACapture) {
+    // White's pawn on e5 takes d5 en passant: it lands on d6, the black pawn
+    // on d5 is taken. Under classic rules the same frame is a plain step.
+    const char* before = "rnbqkbnr ppp.pppp ........ ...pP... ........ ........ PPPP.PPP RNBQKBNR";
+    const char* standardAfter = "rnbqkbnr ppp.pppp ...P.... ........ ........ ........ PPPP.PPP RNBQKBNR";
+    const char* classicAfter = "rnbqkbnr ppp.pppp ...P.... ...p.... ........ ........ PPPP.PPP RNBQKBNR";
+    for (const bool standard : {true, false}) {
+        Scripted s;
+        s.joinAs();
+        s.deliver({frame(CH_RULES, {standard ? uint8_t(1) : uint8_t(0)})});
+        boardFromText(s.board, before);
+        s.deliver({frame(CH_BOARD_CHANGED, {3, 4, 2, 3})});
+        EXPECT_EQ(boardToText(s.board), standard ? standardAfter : classicAfter);
+        EXPECT_EQ(s.client.animating, 1);
+        EXPECT_EQ((std::vector<int>{s.client.animToRow, s.client.animToCol}), (std::vector<int>{2, 3}));
+        if (!standard) {
+            EXPECT_EQ(s.client.animCaptured.kind, EMPTY);
+            EXPECT_TRUE(events.captures.empty());
+            continue;
+        }
+        EXPECT_EQ(s.client.animCaptured.kind, PAWN);
+        EXPECT_EQ(s.client.animCaptured.team, BLACK);
+        EXPECT_EQ((std::vector<int>{s.client.animCapturedRow, s.client.animCapturedCol}), (std::vector<int>{3, 3}));
+        ASSERT_EQ(events.captures.size(), 1u);
+        EXPECT_EQ(events.captures[0].first.team, BLACK);
+        EXPECT_EQ(events.captures[0].second.team, WHITE);
+        EXPECT_EQ(events.boardAtCapture, before);
+        // The board the server resends matches: nothing more is reported.
+        s.deliver({frame(CH_BOARD, boardBytes(standardAfter))});
+        EXPECT_EQ(events.captures.size(), 1u);
+    }
+}
+
 TEST(ClientBoardChanged, OutOfRangeSquaresAreIgnoredAndLongPayloadsStillUsed) {
     struct Case {
         Bytes payload;
