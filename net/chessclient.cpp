@@ -148,6 +148,7 @@ bool ChessClient::handle(int type, int len) {
             awaitingJoin = 0;
             joined = 1;
             startNewGame();
+            timeControl = TimeControl();  // a take-back's new start keeps it; a new game says it again
             if (onConnected) onConnected(this);
             return true;
         }
@@ -251,9 +252,16 @@ bool ChessClient::handle(int type, int len) {
             return true;
         case CH_CLOCK: {
             WireClock c;
-            if (n != CLOCK_PAYLOAD_SIZE || !decodeClock(buf, c)) {
+            if ((n != CLOCK_PAYLOAD_SIZE && n != CLOCK_START_PAYLOAD_SIZE) || !decodeClock(buf, c)) {
                 std::printf("clock frame out of range ignored\n");
                 return true;
+            }
+            if (n == CLOCK_START_PAYLOAD_SIZE) {
+                uint32_t base, increment;
+                decodeClockControl(buf + CLOCK_PAYLOAD_SIZE, base, increment);
+                // Out of the bounds a server plays: not a control to record.
+                if (Millis(base) <= MAX_BASE_MILLIS && Millis(increment) <= MAX_INCREMENT_MILLIS)
+                    timeControl = {Millis(base), Millis(increment)};
             }
             clockMillis[WHITE] = c.whiteMillis;
             clockMillis[BLACK] = c.blackMillis;

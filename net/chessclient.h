@@ -7,6 +7,7 @@
 #include <sys/time.h>
 
 #include "chess/board.h"
+#include "clock/time_control.h"
 #include "net/protocol.h"
 #include "net/socket.h"
 
@@ -90,6 +91,9 @@ struct ChessClient {
     uint32_t clockMillis[2] = {0, 0};
     int clockRunning = CLOCK_SIDE_NONE;
     int hasClock = 0;
+    // The game's time control, from the clock frame that opens a game
+    // (untimed until one arrives).
+    TimeControl timeControl;
     timeval clockStamp{};
     // A side's time left now, counting down from the last frame when its
     // clock runs; never below 0.

@@ -821,6 +821,28 @@ void startedAgo(double ago) {
     clients[0].animStart = start;
 }
 
+// A window that joined a timed game records the control its server sent
+// with the opening clocks, and the clocks after each move.
+TEST_F(GameFlow, AJoinedTimedGamesRecordHasItsTimeControl) {
+    playNetworked();
+    Bytes opening(CLOCK_START_PAYLOAD_SIZE), after(CLOCK_PAYLOAD_SIZE);
+    encodeClock({180000, 180000, WHITE}, opening.data());
+    encodeClockControl(180000, 2000, opening.data() + CLOCK_PAYLOAD_SIZE);
+    std::vector<Bytes> start = newGame("white", "Eve");
+    start.push_back(frame(CH_CLOCK, opening));
+    serverSends(0, start);
+    encodeClock({176000, 180000, BLACK}, after.data());
+    serverSends(0, {frame(CH_BOARD_CHANGED, {6, 4, 4, 4}), frame(CH_CHANGE_TURN, {0}), frame(CH_CLOCK, after)});
+    serverSends(0, moveThenTurn(E5, WHITE));
+    GameRecord game;
+    std::string error;
+    ASSERT_TRUE(readPgnFile(recordPath(), game, error)) << error;
+    const std::vector<std::pair<std::string, std::string>> control = {{"TimeControl", "180+2"}};
+    EXPECT_EQ(game.otherTags, control);
+    ASSERT_EQ(game.clocks.size(), 2u);
+    EXPECT_EQ(game.clocks[0], 176000);
+}
+
 // An en passant capture as the window shows it: the taken pawn stays on its
 // own square while the capture is animated, as any taken piece does, then goes.
 TEST_F(GameFlow, EnPassantTakesThePawnWithTheCaptureAnimation) {

@@ -504,6 +504,30 @@ TEST(ClientClock, TheRunningSideCountsDownFromTheLastFrame) {
     EXPECT_DOUBLE_EQ(s.client.clockSecondsLeft(BLACK), 30.0);
 }
 
+// The clock frame that opens a game also carries the time control; one
+// whose control is beyond any server's bounds keeps the clocks only, and a new
+// game forgets the control.
+TEST(ClientClock, TheOpeningFrameGivesTheTimeControl) {
+    auto opening = [](uint32_t base, uint32_t increment) {
+        Bytes payload(CLOCK_START_PAYLOAD_SIZE);
+        encodeClock({base, base, WHITE}, payload.data());
+        encodeClockControl(base, increment, payload.data() + CLOCK_PAYLOAD_SIZE);
+        return frame(CH_CLOCK, payload);
+    };
+    Scripted s;
+    s.joinAs();
+    EXPECT_FALSE(s.client.timeControl.timed());
+    s.deliver({opening(180000, 2000), clockFrame(170000, 180000, BLACK)});
+    EXPECT_EQ(s.client.timeControl, (TimeControl{180000, 2000}));
+    EXPECT_EQ(s.client.clockMillis[WHITE], 170000u) << "a later nine-byte frame moves the clocks only";
+    s.joinAs("black bob");
+    EXPECT_FALSE(s.client.timeControl.timed());
+    s.deliver({opening(180000, uint32_t(MAX_INCREMENT_MILLIS) + 1), frame(CH_TEXT, bytesOf("after"))});
+    EXPECT_FALSE(s.client.timeControl.timed());
+    EXPECT_EQ(s.client.clockMillis[BLACK], 180000u);
+    EXPECT_EQ(events.texts, std::vector<std::string>{"after"}) << "the stream stays in step";
+}
+
 TEST(ClientHello, KeepsTheFeaturesTheServerAnswers) {
     Scripted s;
     EXPECT_EQ(s.client.serverFeatures, -1);
