@@ -235,7 +235,8 @@ private:
             }
             case CH_CLOCK: {
                 WireClock c;
-                if (r.kept() != CLOCK_PAYLOAD_SIZE || !decodeClock(d, c)) return;
+                const bool lengthKnown = r.kept() == CLOCK_PAYLOAD_SIZE || r.kept() == CLOCK_START_PAYLOAD_SIZE;
+                if (!lengthKnown || !decodeClock(d, c)) return;
                 p.running = c.running;
                 if (c.running == CLOCK_SIDE_NONE) return;
                 const uint32_t left = c.running == WHITE ? c.whiteMillis : c.blackMillis;

@@ -82,3 +82,7 @@ std::string timeControlText(const TimeControl& control) {
     if (!control.timed()) return "none";
     return decimalOf(control.base, MINUTE) + "+" + decimalOf(control.increment, SECOND);
 }
+
+std::string pgnTimeControl(const TimeControl& control) {
+    return std::to_string(control.base / 1000) + "+" + std::to_string(control.increment / 1000);
+}

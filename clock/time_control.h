@@ -27,3 +27,7 @@ bool parseTimeControl(const char* text, TimeControl& out, std::string& error);
 
 // "none", or "M+S" with the fewest digits that give the same control back.
 std::string timeControlText(const TimeControl& control);
+
+// The control as a PGN TimeControl tag gives it: the game's seconds, then the
+// increment's ("300+3").
+std::string pgnTimeControl(const TimeControl& control);

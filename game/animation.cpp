@@ -91,6 +91,8 @@ MoveInFlight advanceMoveAnimation() {
     move.toCol = a.animToCol;
     move.pos = pos;
     move.captured = a.animCaptured;
+    move.capturedRow = a.animCapturedRow;
+    move.capturedCol = a.animCapturedCol;
     return move;
 }
 

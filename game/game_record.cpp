@@ -194,11 +194,7 @@ void setRecordTimeControl(const TimeControl& control) {
             break;
         }
     if (!control.timed()) return;
-    // As PGN writes it: seconds, then the increment's seconds ("300+3").
-    char text[64];
-    std::snprintf(text, sizeof text, "%lld+%lld", static_cast<long long>(control.base / 1000),
-                  static_cast<long long>(control.increment / 1000));
-    tags.emplace_back("TimeControl", text);
+    tags.emplace_back("TimeControl", pgnTimeControl(control));
 }
 
 void takeBackRecordedMove() {

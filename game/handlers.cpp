@@ -90,6 +90,8 @@ void onGameOver(ChessClient*, CH_GAME_OVER_REASON reason) {
 void onMove(ChessClient*, const ChessPiece (&before)[64], WireMove move) {
     const ChessClient& me = clients[0];
     if (me.hasClock) recordClocks(me.clockMillis);
+    // A game joined elsewhere has the control its server sent with the clocks.
+    if (me.timeControl.timed()) setRecordTimeControl(me.timeControl);
     recordMove(before, move, RuleSet(me.rules));
     playCue(moveCue(before, move));
     // Castling is the king's move two columns: its rook slides too.

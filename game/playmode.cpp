@@ -169,6 +169,8 @@ void printUsage(const char* program, FILE* out) {
         "      m move list  Page Up/Page Down scroll it\n"
         "      u take the last move back (local game; switches the computer player off)\n"
         "      B computer plays both sides on/off (local game)\n"
+        "      q r b n while a promotion asks for its piece: queen, rook, bishop, knight\n"
+        "        (or click one of the four shown)\n"
         "      M sound on/off (mute)  v turn the view to the other side  z reset the camera\n"
         "      Escape or q: during a game asks to leave (y leaves), otherwise quits\n"
         "      Left/Right, Home/End step through a replay; Space plays it a move a second\n"

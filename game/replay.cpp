@@ -7,6 +7,7 @@
 #include "game/session.h"
 #include "chess/draws.h"
 #include "chess/position.h"
+#include "chess/taken_square.h"
 #include "math/timestamp.h"
 #include "record/notation.h"
 
@@ -122,7 +123,11 @@ void replayStep(int plies) {
     a.animToRow = m.toRow;
     a.animToCol = m.toCol;
     a.animPiece = before[m.fromRow * 8 + m.fromCol];
-    a.animCaptured = before[m.toRow * 8 + m.toCol];
+    const int takenAt = takenSquare(before, replay.game.start.rules == RuleSet::Standard, m.fromRow, m.fromCol,
+                                    m.toRow, m.toCol);
+    a.animCaptured = before[takenAt];
+    a.animCapturedRow = takenAt / 8;
+    a.animCapturedCol = takenAt % 8;
     a.animStart = getTimeStamp();
     a.animating = 1;
 }

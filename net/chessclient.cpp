@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chess/rule_set.h"
+#include "chess/taken_square.h"
 #include "math/timestamp.h"
 
 namespace {
@@ -146,6 +148,7 @@ bool ChessClient::handle(int type, int len) {
             awaitingJoin = 0;
             joined = 1;
             startNewGame();
+            timeControl = TimeControl();  // a take-back's new start keeps it; a new game says it again
             if (onConnected) onConnected(this);
             return true;
         }
@@ -249,9 +252,16 @@ bool ChessClient::handle(int type, int len) {
             return true;
         case CH_CLOCK: {
             WireClock c;
-            if (n != CLOCK_PAYLOAD_SIZE || !decodeClock(buf, c)) {
+            if ((n != CLOCK_PAYLOAD_SIZE && n != CLOCK_START_PAYLOAD_SIZE) || !decodeClock(buf, c)) {
                 std::printf("clock frame out of range ignored\n");
                 return true;
+            }
+            if (n == CLOCK_START_PAYLOAD_SIZE) {
+                uint32_t base, increment;
+                decodeClockControl(buf + CLOCK_PAYLOAD_SIZE, base, increment);
+                // Out of the bounds a server plays: not a control to record.
+                if (Millis(base) <= MAX_BASE_MILLIS && Millis(increment) <= MAX_INCREMENT_MILLIS)
+                    timeControl = {Millis(base), Millis(increment)};
             }
             clockMillis[WHITE] = c.whiteMillis;
             clockMillis[BLACK] = c.blackMillis;
@@ -363,11 +373,19 @@ void ChessClient::applyMove(const WireMove& move) {
     animToCol = move.to.col;
     ChessPiece& from = b[animFromRow * 8 + animFromCol];
     ChessPiece& to = b[animToRow * 8 + animToCol];
+    // The board the server resends after an en passant capture would only
+    // make the taken pawn vanish; taking it here lets it go as any capture goes.
+    const int takenAt = takenSquare(b, RuleSet(rules) == RuleSet::Standard, move.from.row, move.from.col,
+                                    move.to.row, move.to.col);
+    animCapturedRow = takenAt / 8;
+    animCapturedCol = takenAt % 8;
+    ChessPiece& taken = b[animCapturedRow * 8 + animCapturedCol];
     animPiece = from;
-    animCaptured = to;
+    animCaptured = taken;
     animating = 1;
     animStart = getTimeStamp();
-    if (to.kind != EMPTY && to.team != from.team && onCapture) onCapture(this, to, from);
+    if (taken.kind != EMPTY && taken.team != from.team && onCapture) onCapture(this, taken, from);
+    if (&taken != &to) taken.kind = EMPTY;
     to = from;
     from.kind = EMPTY;
 }

@@ -7,6 +7,7 @@
 #include <sys/time.h>
 
 #include "chess/board.h"
+#include "clock/time_control.h"
 #include "net/protocol.h"
 #include "net/socket.h"
 
@@ -46,7 +47,10 @@ struct ChessClient {
     int animFromRow, animFromCol;
     int animToRow, animToCol;
     ChessPiece animPiece;     // the piece that moved, as it stood on the source
-    ChessPiece animCaptured;  // what stood on the destination (kind EMPTY when nothing)
+    ChessPiece animCaptured;  // what the move took (kind EMPTY when nothing)
+    // Where the taken piece stood: the destination, or for an en passant
+    // capture the square the taken pawn stood on.
+    int animCapturedRow = 0, animCapturedCol = 0;
     timeval animStart;
     int animating;
     OnConnected onConnected;
@@ -87,6 +91,9 @@ struct ChessClient {
     uint32_t clockMillis[2] = {0, 0};
     int clockRunning = CLOCK_SIDE_NONE;
     int hasClock = 0;
+    // The game's time control, from the clock frame that opens a game
+    // (untimed until one arrives).
+    TimeControl timeControl;
     timeval clockStamp{};
     // A side's time left now, counting down from the last frame when its
     // clock runs; never below 0.

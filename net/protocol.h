@@ -151,6 +151,23 @@ inline bool decodeClock(const unsigned char in[CLOCK_PAYLOAD_SIZE], WireClock& c
     return true;
 }
 
+// The first CH_CLOCK of a game to a player or spectator (the opening, a
+// resume, the answer to a late hello, a spectator's arrival) carries the time
+// control after those nine bytes: the game's time and the increment in
+// milliseconds (32 bits each, big-endian), so that a window that joined a
+// game knows its control. Every later one has the nine bytes only.
+constexpr int CLOCK_START_PAYLOAD_SIZE = CLOCK_PAYLOAD_SIZE + 8;
+
+inline void encodeClockControl(uint32_t baseMillis, uint32_t incrementMillis, unsigned char out[8]) {
+    encodeInt32(int32_t(baseMillis), out);
+    encodeInt32(int32_t(incrementMillis), out + 4);
+}
+
+inline void decodeClockControl(const unsigned char in[8], uint32_t& baseMillis, uint32_t& incrementMillis) {
+    baseMillis = uint32_t(decodeInt32(in));
+    incrementMillis = uint32_t(decodeInt32(in + 4));
+}
+
 // A square travels as its row byte then its column byte, a move as its two
 // squares, from then to. The bytes are read as signed so that every value
 // that is not 0..7 reads as off the board (onBoard), whoever receives it.

@@ -86,7 +86,7 @@ void Referee::open() {
     sendBoardToBoth();
     s_.turn = BLACK;  // the first change of turn gives it to WHITE
     changeTurns();
-    sendClockToAll();
+    sendClockToAll(true);
     plies_.clear();
     moves_.clear();
     rules_.resetDraws(draws_);
@@ -102,7 +102,7 @@ void Referee::reopen(int seat) {
     const unsigned char team = uint8_t(s_.turn);
     host_.send(seat, CH_CHANGE_TURN, &team, 1);
     timeRemaining(seat);
-    sendClock(seat);
+    sendClock(seat, true);
 }
 
 void Referee::changeTurns() {
@@ -147,19 +147,26 @@ WireClock Referee::wireClock() const {
     return {clockMillis(clock_.left(WHITE)), clockMillis(clock_.left(BLACK)), int(clock_.running())};
 }
 
-void Referee::sendClock(int seat) {
-    if (!s_.timeControl.timed()) return;
-    unsigned char payload[CLOCK_PAYLOAD_SIZE];
-    encodeClock(wireClock(), payload);
-    notify(seat, CH_CLOCK, payload, CLOCK_PAYLOAD_SIZE);
+int Referee::clockPayload(unsigned char (&out)[CLOCK_START_PAYLOAD_SIZE], bool start) const {
+    encodeClock(wireClock(), out);
+    if (!start) return CLOCK_PAYLOAD_SIZE;
+    encodeClockControl(clockMillis(s_.timeControl.base), clockMillis(s_.timeControl.increment),
+                       out + CLOCK_PAYLOAD_SIZE);
+    return CLOCK_START_PAYLOAD_SIZE;
 }
 
-void Referee::sendClockToAll() {
+void Referee::sendClock(int seat, bool start) {
     if (!s_.timeControl.timed()) return;
-    unsigned char payload[CLOCK_PAYLOAD_SIZE];
-    encodeClock(wireClock(), payload);
-    for (int i = 0; i < NUM_SEATS; ++i) notify(i, CH_CLOCK, payload, CLOCK_PAYLOAD_SIZE);
-    host_.sendToWatchers(CH_CLOCK, payload, CLOCK_PAYLOAD_SIZE);
+    unsigned char payload[CLOCK_START_PAYLOAD_SIZE];
+    notify(seat, CH_CLOCK, payload, clockPayload(payload, start));
+}
+
+void Referee::sendClockToAll(bool start) {
+    if (!s_.timeControl.timed()) return;
+    unsigned char payload[CLOCK_START_PAYLOAD_SIZE];
+    const int len = clockPayload(payload, start);
+    for (int i = 0; i < NUM_SEATS; ++i) notify(i, CH_CLOCK, payload, len);
+    host_.sendToWatchers(CH_CLOCK, payload, len);
 }
 
 // The larger of the connection's own measure and the player's: the credit
@@ -323,7 +330,8 @@ void Referee::move(int i, const WireMove& m, int promotion) {
     }
     std::memcpy(s_.board, rules_.board(), sizeof s_.board);
     if (s_.timeControl.timed()) clock_.completeMove(roundTrip(i));
-    moves_.push_back({fromRow, fromCol, toRow, toCol, played.promotion});
+    moves_.push_back({fromRow, fromCol, toRow, toCol, played.promotion,
+                      s_.timeControl.timed() ? clock_.left(s_.teams[i]) : Millis(-1)});
     seats_[i].offersDraw = false;  // an offer stands until the offerer's next move
     okay = 1;
     host_.send(i, CH_MOVE, &okay, 1);
@@ -403,7 +411,7 @@ void Referee::hello(int i, const FrameReader& r) {
     // The opening went out before the hello was read: the rules and the
     // clocks follow now.
     sendRules(i);
-    if (!over_) sendClock(i);
+    if (!over_) sendClock(i, true);
 }
 
 void Referee::clockRequest(int i, const FrameReader& r) {

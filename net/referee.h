@@ -57,6 +57,7 @@ struct Ending {
 struct PlayedMove {
     int fromRow, fromCol, toRow, toCol;
     int promotion = EMPTY;  // the piece a pawn became, EMPTY for none
+    Millis clockAfter = -1;  // a timed game: the mover's time left after the move, increment added
 };
 
 // The side of the referee that holds the connections.
@@ -129,6 +130,9 @@ public:
     double timeLeft() const;
     // The clock frame's payload as the clocks stand now.
     WireClock wireClock() const;
+    // CH_CLOCK's payload: the clocks, and with `start` the time control after
+    // them (net/protocol.h); returns its length.
+    int clockPayload(unsigned char (&out)[CLOCK_START_PAYLOAD_SIZE], bool start) const;
     const GameClock& clock() const { return clock_; }
 
     // A log line through the host, printf-style.
@@ -166,8 +170,10 @@ private:
     void move(int seat, const WireMove& m, int promotion);
     void timeRemaining(int seat);
     void clockRequest(int seat, const FrameReader& reader);
-    void sendClock(int seat);
-    void sendClockToAll();
+    // The clocks of a timed game; `start` adds the time control (a game's
+    // first clock frame to that connection).
+    void sendClock(int seat, bool start = false);
+    void sendClockToAll(bool start = false);
     Millis roundTrip(int seat);
     void flagFell();
     void text(int seat, const FrameReader& reader);

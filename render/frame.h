@@ -33,12 +33,14 @@ struct CameraView {
 };
 
 // A move being animated: the piece on `to` is drawn at `pos` on its way there,
-// and what it takes stays on `to` until the move ends.
+// and what it takes stays on its own square (`to`, or beside it for an en
+// passant capture) until the move ends.
 struct MoveInFlight {
     int active = 0;
     int toRow = 0, toCol = 0;
     Vec3<float> pos;
     ChessPiece captured{EMPTY, BLACK, 0};
+    int capturedRow = 0, capturedCol = 0;
 };
 
 // Squares of the selected piece's legal destinations.

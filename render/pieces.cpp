@@ -97,7 +97,7 @@ void drawPieces(const FrameView& frame) {
     // The piece taken by the running move stays on its square until the move
     // ends, lit by the fixed pipeline only.
     if (move.active && isPiece(move.captured)) {
-        const Vec3<float> home(squareCentre(move.toCol), 0, squareCentre(move.toRow));
+        const Vec3<float> home(squareCentre(move.capturedCol), 0, squareCentre(move.capturedRow));
         drawPiece(frame, move.captured, home, billboard, false);
     }
     // The programs stay bound for all the pieces; only the specular map

@@ -62,6 +62,8 @@ std::vector<unsigned char> sceneKey(const FrameView& frame) {
         append(key, m.toCol);
         append(key, m.pos);
         append(key, m.captured);
+        append(key, m.capturedRow);
+        append(key, m.capturedCol);
     }
     const MoveInFlight& rook = frame.companion;
     append(key, rook.active);

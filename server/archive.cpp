@@ -69,9 +69,11 @@ std::string archivePgn(const ArchivedGame& game, std::string& error) {
         record.moves.push_back(played);
         if (!applyMove(position, played)) break;
     }
-    if (game.timeControl.timed())
-        record.otherTags.emplace_back("TimeControl", std::to_string(game.timeControl.base / 1000) + "+" +
-                                                         std::to_string(game.timeControl.increment / 1000));
+    if (game.timeControl.timed()) record.otherTags.emplace_back("TimeControl", pgnTimeControl(game.timeControl));
+    if (!game.clocks.empty()) {
+        record.clocks = game.clocks;
+        record.clocks.resize(record.moves.size(), NO_CLOCK);
+    }
     std::string text;
     if (!writePgn(record, text, error)) return "";
     return text;

@@ -34,6 +34,9 @@ struct ArchivedGame {
     std::vector<BoardMove> moves;
     RuleSet rules = DEFAULT_RULES;  // the game's rules: its PGN is standard PGN or the classic variant
     TimeControl timeControl;        // a timed game's PGN has its TimeControl tag
+    // A timed game: the mover's time left after each move, in milliseconds,
+    // written as a [%clk] comment after it; empty for an untimed game.
+    std::vector<int64_t> clocks;
 };
 
 class Archive : public GameArchive {

@@ -183,7 +183,10 @@ void Table::record(const char* result, const char* ending) {
     g.ending = ending;
     g.rules = state_.rules;
     g.timeControl = state_.timeControl;
-    for (const PlayedMove& m : referee_.moves()) g.moves.push_back({m.fromRow, m.fromCol, m.toRow, m.toCol, m.promotion});
+    for (const PlayedMove& m : referee_.moves()) {
+        g.moves.push_back({m.fromRow, m.fromCol, m.toRow, m.toCol, m.promotion});
+        if (state_.timeControl.timed()) g.clocks.push_back(m.clockAfter);
+    }
     shared_.archive->submit(std::move(g));
 }
 
@@ -335,9 +338,8 @@ void Table::addWatcher(Connection* c) {
     encodeDouble(referee_.timeLeft(), left);
     c->queue(CH_TIME_REMAINING, left, TIMING_PAYLOAD_SIZE);
     if (state_.timeControl.timed() && (c->features & FEATURE_CLOCK)) {
-        unsigned char clock[CLOCK_PAYLOAD_SIZE];
-        encodeClock(referee_.wireClock(), clock);
-        c->queue(CH_CLOCK, clock, CLOCK_PAYLOAD_SIZE);
+        unsigned char clock[CLOCK_START_PAYLOAD_SIZE];
+        c->queue(CH_CLOCK, clock, referee_.clockPayload(clock, true));
     }
     logLine(number_, "a spectator from %s watches", c->address);
 }

@@ -3,6 +3,7 @@
 #include "widgets/layout.h"
 #include "widgets/nborder.h"
 #include "widgets/nbutton.h"
+#include "widgets/nstatic.h"
 
 PromotionChooser* promotionChooser = nullptr;
 
@@ -11,11 +12,13 @@ namespace {
 constexpr float MARGIN = 1.0f / 240;
 constexpr float COLOR[4] = {0.1f, 0.2f, 0.35f, 0.8f};
 // Where the question shows: a promotion is chosen during the game.
-constexpr float X = -0.6f, Y = 0.54f, W = 1.2f, H = 0.22f;
+constexpr float X = -0.6f, Y = 0.38f, W = 1.2f, H = 0.36f;
+// A model stands in its cell clear of the cell's edges and of the key below it.
+constexpr float MODEL_INSET = 0.02f, KEY_HEIGHT = 0.06f;
 
 // The PieceKind values, as chess/board.h numbers them.
 constexpr int PIECES[4] = {5, 1, 3, 2};
-const char* const CAPTIONS[4] = {"Queen (q)", "Rook (r)", "Bishop (b)", "Knight (n)"};
+const char* const KEYS[4] = {"q", "r", "b", "n"};
 
 void pieceClicked(NButton* button, int) {
     if (promotionChooser && promotionChooser->chosen) promotionChooser->chosen(button->value);
@@ -28,7 +31,8 @@ PromotionChooser::PromotionChooser() : NWidget(nullptr, "Promotion", 0, 0, 0, 0)
     new NBorder("Promote the pawn to", this, MARGIN, ALIGN_CENTER);
     HBoxLayoutManager* row = new HBoxLayoutManager();
     for (int i = 0; i < 4; ++i) {
-        pieces[i] = new NButton(nullptr, CAPTIONS[i]);
+        pieces[i] = new NButton(nullptr, KEYS[i]);
+        pieces[i]->label->alignment = ALIGN_LEFT | ALIGN_BOTTOM;
         pieces[i]->value = PIECES[i];
         pieces[i]->callback = pieceClicked;
         add(pieces[i]);
@@ -47,5 +51,12 @@ int PromotionChooser::motion(int button, int held, float px, float py) {
 }
 
 void PromotionChooser::draw() {
-    if (shownNow) NWidget::draw();
+    if (!shownNow) return;
+    NWidget::draw();
+    if (!drawModel) return;
+    for (const NButton* cell : pieces) {
+        const float x0 = x + cell->x, y0 = y + cell->y;
+        drawModel(side, cell->value, x0 + MODEL_INSET, y0 + KEY_HEIGHT, x0 + cell->width - MODEL_INSET,
+                  y0 + cell->height - MODEL_INSET);
+    }
 }

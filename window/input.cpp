@@ -29,6 +29,8 @@
 #include "widgets/options_widget.h"
 #include "sound/game_sounds.h"
 #include "widgets/promotion_chooser.h"
+#include "window/gl_resources.h"
+#include "render/piece_portrait.h"
 
 namespace {
 
@@ -134,7 +136,10 @@ bool askPromotion(int row, int col) {
     pending = {true, selPos[0], selPos[1], row, col, Team(clients[0].turn)};
     if (promotionChooser) {
         promotionChooser->chosen = sendPromotion;
-        promotionChooser->show();
+        promotionChooser->drawModel = [](int team, int kind, float x0, float y0, float x1, float y1) {
+            drawPiecePortrait(lists[team][kind], x0, y0, x1, y1);
+        };
+        promotionChooser->show(pending.side);
     }
     std::printf("promotion: choose q, r, b or n\n");
     return true;

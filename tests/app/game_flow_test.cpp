@@ -12,12 +12,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "window/callbacks.h"
+#include "game/animation.h"
 #include "game/computer_player.h"
 #include "game/connect.h"
 #include "window/frame_gather.h"
@@ -29,6 +31,7 @@
 #include "game/view_state.h"
 #include "game/visual_message.h"
 #include "chess/rules.h"
+#include "math/timestamp.h"
 #include "render/lighting.h"
 #include "tests/net/loopback.h"
 #include "tests/support/game_scene.h"
@@ -788,6 +791,147 @@ TEST_F(GameFlow, FrameMarksTheLastMoveAndTheKingInCheck) {
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(now[k], before[k], 6) << row << "," << col;
         }
     }
+}
+
+// A standard game's board with white's king and rook free to castle on the
+// king's wing: f1 and g1 are empty.
+Bytes castlingBoard(bool castled) {
+    Board b;
+    initBoard(b);
+    if (castled) {
+        b[7 * 8 + 6] = b[7 * 8 + 4];
+        b[7 * 8 + 5] = b[7 * 8 + 7];
+        b[7 * 8 + 4].kind = b[7 * 8 + 7].kind = EMPTY;
+    } else {
+        b[7 * 8 + 5].kind = b[7 * 8 + 6].kind = EMPTY;
+    }
+    return boardBytes(b);
+}
+
+// Client 0's move as if it had begun `ago` seconds before now.
+void startedAgo(double ago) {
+    timeval start = getTimeStamp();
+    const long usec = long(ago * 1e6);
+    start.tv_sec -= usec / 1000000;
+    start.tv_usec -= usec % 1000000;
+    if (start.tv_usec < 0) {
+        start.tv_usec += 1000000;
+        start.tv_sec -= 1;
+    }
+    clients[0].animStart = start;
+}
+
+// A window that joined a timed game records the control its server sent
+// with the opening clocks, and the clocks after each move.
+TEST_F(GameFlow, AJoinedTimedGamesRecordHasItsTimeControl) {
+    playNetworked();
+    Bytes opening(CLOCK_START_PAYLOAD_SIZE), after(CLOCK_PAYLOAD_SIZE);
+    encodeClock({180000, 180000, WHITE}, opening.data());
+    encodeClockControl(180000, 2000, opening.data() + CLOCK_PAYLOAD_SIZE);
+    std::vector<Bytes> start = newGame("white", "Eve");
+    start.push_back(frame(CH_CLOCK, opening));
+    serverSends(0, start);
+    encodeClock({176000, 180000, BLACK}, after.data());
+    serverSends(0, {frame(CH_BOARD_CHANGED, {6, 4, 4, 4}), frame(CH_CHANGE_TURN, {0}), frame(CH_CLOCK, after)});
+    serverSends(0, moveThenTurn(E5, WHITE));
+    GameRecord game;
+    std::string error;
+    ASSERT_TRUE(readPgnFile(recordPath(), game, error)) << error;
+    const std::vector<std::pair<std::string, std::string>> control = {{"TimeControl", "180+2"}};
+    EXPECT_EQ(game.otherTags, control);
+    ASSERT_EQ(game.clocks.size(), 2u);
+    EXPECT_EQ(game.clocks[0], 176000);
+}
+
+// An en passant capture as the window shows it: the taken pawn stays on its
+// own square while the capture is animated, as any taken piece does, then goes.
+TEST_F(GameFlow, EnPassantTakesThePawnWithTheCaptureAnimation) {
+    playNetworked();
+    Board b;
+    initBoard(b);
+    b[3 * 8 + 4] = b[6 * 8 + 4];  // white's pawn on e5
+    b[6 * 8 + 4].kind = EMPTY;
+    b[3 * 8 + 3] = b[1 * 8 + 3];  // black's pawn on d5, just come from d7
+    b[1 * 8 + 3].kind = EMPTY;
+    std::vector<Bytes> start = newGame("white", "Eve");
+    start.insert(start.begin() + 1, frame(CH_RULES, {1}));
+    start.push_back(frame(CH_BOARD, boardBytes(b)));
+    serverSends(0, start);
+    serverSends(0, moveThenTurn({3, 4, 2, 3}, BLACK));
+    startedAgo(1.0);  // half-way through the two seconds of a capture
+    const MoveInFlight move = advanceMoveAnimation();
+    ASSERT_EQ(move.active, 1);
+    EXPECT_EQ(move.captured.kind, PAWN);
+    EXPECT_EQ(move.captured.team, BLACK);
+    EXPECT_EQ((std::vector<int>{move.capturedRow, move.capturedCol}), (std::vector<int>{3, 3}));
+    EXPECT_EQ(board[3 * 8 + 3].kind, EMPTY) << "the pawn is drawn from the move, not the board";
+    EXPECT_NEAR(lpos1.y, 0.5f, 0.05f) << "a capture swings light 1 down";
+    EXPECT_STREQ(vm->text, "you got Eve's pawn");
+    startedAgo(2.5);
+    EXPECT_EQ(advanceMoveAnimation().active, 0);
+    EXPECT_EQ(lpos1.y, 1.0f);
+}
+
+// O-O as the window shows it: half-way through, the king is over f1 and the
+// rook over g1; at the end the king stands on g1 and the rook on f1. Squares
+// of one colour are compared, so a piece looks the same wherever it stands.
+TEST_F(GameFlow, CastlingMovesTheKingAndTheRookInTheDrawnFrame) {
+    playNetworked();
+    std::vector<Bytes> start = newGame("white", "Eve");
+    start.insert(start.begin() + 1, frame(CH_RULES, {1}));
+    start.push_back(frame(CH_BOARD, castlingBoard(false)));
+    serverSends(0, start);
+    display();
+    const auto before = shownFrame;
+    serverSends(0, {frame(CH_BOARD_CHANGED, {7, 4, 7, 6}), frame(CH_BOARD, castlingBoard(true)),
+                    frame(CH_CHANGE_TURN, {0})});
+    ASSERT_EQ(clients[0].animating, 1);
+    startedAgo(0.0625);  // half of the king's two squares at 1/16 s each
+    display();
+    const auto halfway = shownFrame;
+    clients[0].animating = 0;
+    display();
+    const auto after = shownFrame;
+    pngtest::writeRgbaBottomUp(TEST_OUT_DIR "/castling_before.png", SIZE, SIZE, before);
+    pngtest::writeRgbaBottomUp(TEST_OUT_DIR "/castling_halfway.png", SIZE, SIZE, halfway);
+    pngtest::writeRgbaBottomUp(TEST_OUT_DIR "/castling_after.png", SIZE, SIZE, after);
+
+    // White's pieces are light grey, the squares green or wood-coloured and the
+    // last move's tint amber: a square holds a white piece when many pixels
+    // over it are grey.
+    auto greyPixels = [&](const std::vector<unsigned char>& img, int col) {
+        double x0, y0, x1, y1;
+        project(col * 0.25f - 1, 0, 7 * 0.25f - 1, x0, y0);
+        project((col + 1) * 0.25f - 1, 0, 8 * 0.25f - 1, x1, y1);
+        int n = 0;
+        for (int y = int(std::min(y0, y1)) + 1; y < int(std::max(y0, y1)); ++y)
+            for (int x = int(std::min(x0, x1)) + 1; x < int(std::max(x0, x1)); ++x) {
+                const unsigned char* p = pixel(img, x, y);
+                const int high = std::max({p[0], p[1], p[2]}), low = std::min({p[0], p[1], p[2]});
+                n += high > 70 && high - low < 24;
+            }
+        return n;
+    };
+    constexpr int E = 4, F = 5, G = 6, H = 7;
+    constexpr int EMPTY_AT_MOST = 4, PIECE_AT_LEAST = 15;
+    struct Case {
+        const char* when;
+        const std::vector<unsigned char>& img;
+        std::vector<int> occupied, empty;
+    } cases[] = {
+        {"before", before, {E, H}, {F, G}},
+        {"half-way", halfway, {F, G}, {E, H}},
+        {"after", after, {F, G}, {E, H}},
+    };
+    for (const Case& c : cases) {
+        for (int col : c.occupied) EXPECT_GE(greyPixels(c.img, col), PIECE_AT_LEAST) << c.when << " column " << col;
+        for (int col : c.empty) EXPECT_LE(greyPixels(c.img, col), EMPTY_AT_MOST) << c.when << " column " << col;
+    }
+    // Half-way the king is over f1 and the rook over g1; at the end each is on
+    // the other's square, so the two frames differ there.
+    int moved = 0;
+    for (int col : {F, G}) moved += std::abs(greyPixels(halfway, col) - greyPixels(after, col));
+    EXPECT_GT(moved, 0) << "the pieces did not move between the two frames";
 }
 
 }  // namespace

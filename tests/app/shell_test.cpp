@@ -136,6 +136,8 @@ void animate(int fromRow, int fromCol, int toRow, int toCol, int capturedKind, d
     a.animToRow = toRow;
     a.animToCol = toCol;
     a.animCaptured = ChessPiece{capturedKind, BLACK, 0};
+    a.animCapturedRow = toRow;
+    a.animCapturedCol = toCol;
     a.animating = 1;
     const long usec = long(std::llround(ago * 1e6));
     timeval start = getTimeStamp();

@@ -27,6 +27,7 @@
 #include "clock/time_control.h"
 #include "record/notation.h"
 #include "tests/support/board_text.h"
+#include "tests/support/pgn_extract.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -318,18 +319,10 @@ TEST_F(Recording, AStandardTimedGameIsPlainPgnWithClocksThatPgnExtractReads) {
     EXPECT_EQ(replayClocksText(game, 0), "");
 
     // Another program's reader takes it without a word of complaint.
-    const std::string log = data + "/pgn-extract.log";
-    const std::string reader = access("/usr/games/pgn-extract", X_OK) == 0 ? "/usr/games/pgn-extract" : "pgn-extract";
-    const std::string command = reader + " -s -l" + log + " " + recordPath() + " > " + data + "/out.pgn";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream complaints(log);
-    std::stringstream said;
-    said << complaints.rdbuf();
-    EXPECT_EQ(said.str().find("rror"), std::string::npos) << said.str();
-    std::ifstream out(data + "/out.pgn");
-    std::stringstream back;
-    back << out.rdbuf();
-    EXPECT_NE(back.str().find("b8=N"), std::string::npos) << back.str();
+    const PgnExtractRun extract = runPgnExtract(recordPath());
+    ASSERT_EQ(extract.status, 0) << extract.log;
+    EXPECT_EQ(extract.log.find("rror"), std::string::npos) << extract.log;
+    EXPECT_NE(extract.output.find("b8=N"), std::string::npos) << extract.output;
 }
 
 TEST_F(Recording, AMoveTheShownBoardDoesNotAllowIsLeftOut) {

@@ -184,6 +184,39 @@ TEST(ClientBoardChanged, CaptureIsReportedBeforeTheBoardChangesAndAnimationRecor
     EXPECT_EQ(s.client.animating, 1);
 }
 
+TEST(ClientBoardChanged, EnPassantTakesThePawnBesideAsACapture) {
+    // White's pawn on e5 takes d5 en passant: it lands on d6, the black pawn
+    // on d5 is taken. Under classic rules the same frame is a plain step.
+    const char* before = "rnbqkbnr ppp.pppp ........ ...pP... ........ ........ PPPP.PPP RNBQKBNR";
+    const char* standardAfter = "rnbqkbnr ppp.pppp ...P.... ........ ........ ........ PPPP.PPP RNBQKBNR";
+    const char* classicAfter = "rnbqkbnr ppp.pppp ...P.... ...p.... ........ ........ PPPP.PPP RNBQKBNR";
+    for (const bool standard : {true, false}) {
+        Scripted s;
+        s.joinAs();
+        s.deliver({frame(CH_RULES, {standard ? uint8_t(1) : uint8_t(0)})});
+        boardFromText(s.board, before);
+        s.deliver({frame(CH_BOARD_CHANGED, {3, 4, 2, 3})});
+        EXPECT_EQ(boardToText(s.board), standard ? standardAfter : classicAfter);
+        EXPECT_EQ(s.client.animating, 1);
+        EXPECT_EQ((std::vector<int>{s.client.animToRow, s.client.animToCol}), (std::vector<int>{2, 3}));
+        if (!standard) {
+            EXPECT_EQ(s.client.animCaptured.kind, EMPTY);
+            EXPECT_TRUE(events.captures.empty());
+            continue;
+        }
+        EXPECT_EQ(s.client.animCaptured.kind, PAWN);
+        EXPECT_EQ(s.client.animCaptured.team, BLACK);
+        EXPECT_EQ((std::vector<int>{s.client.animCapturedRow, s.client.animCapturedCol}), (std::vector<int>{3, 3}));
+        ASSERT_EQ(events.captures.size(), 1u);
+        EXPECT_EQ(events.captures[0].first.team, BLACK);
+        EXPECT_EQ(events.captures[0].second.team, WHITE);
+        EXPECT_EQ(events.boardAtCapture, before);
+        // The board the server resends matches: nothing more is reported.
+        s.deliver({frame(CH_BOARD, boardBytes(standardAfter))});
+        EXPECT_EQ(events.captures.size(), 1u);
+    }
+}
+
 TEST(ClientBoardChanged, OutOfRangeSquaresAreIgnoredAndLongPayloadsStillUsed) {
     struct Case {
         Bytes payload;
@@ -469,6 +502,30 @@ TEST(ClientClock, TheRunningSideCountsDownFromTheLastFrame) {
     s.client.clockStamp = deadlineAfter(getTimeStamp(), -2.5);  // the frame came 2.5 s ago
     EXPECT_NEAR(s.client.clockSecondsLeft(WHITE), 57.5, 0.1);
     EXPECT_DOUBLE_EQ(s.client.clockSecondsLeft(BLACK), 30.0);
+}
+
+// The clock frame that opens a game also carries the time control; one
+// whose control is beyond any server's bounds keeps the clocks only, and a new
+// game forgets the control.
+TEST(ClientClock, TheOpeningFrameGivesTheTimeControl) {
+    auto opening = [](uint32_t base, uint32_t increment) {
+        Bytes payload(CLOCK_START_PAYLOAD_SIZE);
+        encodeClock({base, base, WHITE}, payload.data());
+        encodeClockControl(base, increment, payload.data() + CLOCK_PAYLOAD_SIZE);
+        return frame(CH_CLOCK, payload);
+    };
+    Scripted s;
+    s.joinAs();
+    EXPECT_FALSE(s.client.timeControl.timed());
+    s.deliver({opening(180000, 2000), clockFrame(170000, 180000, BLACK)});
+    EXPECT_EQ(s.client.timeControl, (TimeControl{180000, 2000}));
+    EXPECT_EQ(s.client.clockMillis[WHITE], 170000u) << "a later nine-byte frame moves the clocks only";
+    s.joinAs("black bob");
+    EXPECT_FALSE(s.client.timeControl.timed());
+    s.deliver({opening(180000, uint32_t(MAX_INCREMENT_MILLIS) + 1), frame(CH_TEXT, bytesOf("after"))});
+    EXPECT_FALSE(s.client.timeControl.timed());
+    EXPECT_EQ(s.client.clockMillis[BLACK], 180000u);
+    EXPECT_EQ(events.texts, std::vector<std::string>{"after"}) << "the stream stays in step";
 }
 
 TEST(ClientHello, KeepsTheFeaturesTheServerAnswers) {

@@ -27,6 +27,14 @@ Bytes clockBytes(uint32_t white, uint32_t black, int running) {
     return b;
 }
 
+// The clock frame that opens a game: both clocks full, then the time control.
+Bytes openingClockBytes(TimeControl control, int running) {
+    Bytes b = clockBytes(uint32_t(control.base), uint32_t(control.base), running), more(8);
+    encodeClockControl(uint32_t(control.base), uint32_t(control.increment), more.data());
+    b.insert(b.end(), more.begin(), more.end());
+    return b;
+}
+
 Bytes millisBytes(uint32_t ms) { return featureBytes(ms); }
 
 // A timed game between a player that asks for `features` in its hello (or
@@ -69,8 +77,7 @@ struct TimedGame {
                         "the features the server uses");
             if (features & FEATURE_RULES) expectFrame(g.seat[0], CH_RULES, {uint8_t(rules)}, "the game's rules");
             if (features & FEATURE_CLOCK)
-                expectFrame(g.seat[0], CH_CLOCK, clockBytes(uint32_t(control.base), uint32_t(control.base), 1),
-                            "the clocks after the opening");
+                expectFrame(g.seat[0], CH_CLOCK, openingClockBytes(control, 1), "the clocks and the control after the opening");
         }
     }
 

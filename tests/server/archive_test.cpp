@@ -15,7 +15,9 @@
 
 #include "record/pgn.h"
 #include "server/archive.h"
+#include "tests/clock/fake_time.h"
 #include "tests/server/public_fixture.h"
+#include "tests/support/pgn_extract.h"
 
 namespace {
 
@@ -143,6 +145,53 @@ TEST(PublicArchive, FinishedGamesAreRowsWithTheirPgn) {
     EXPECT_EQ(pragma(path, "application_id"), ARCHIVE_APPLICATION_ID) << "the file is marked as an archive";
     EXPECT_EQ(pragma(path, "user_version"), ARCHIVE_SCHEMA_VERSION);
     std::remove(path.c_str());
+}
+
+// A timed game's row: its PGN has the TimeControl tag and after each move
+// the mover's time left, increment added, which pgn-extract reads back.
+TEST(PublicArchive, ATimedGameKeepsItsControlAndEachMovesClock) {
+    const std::string path = tempPath("timed.sqlite");
+    std::remove(path.c_str());
+    {
+        Archive archive;
+        std::string error;
+        ASSERT_TRUE(archive.open(path, error)) << error;
+        FakeTime time;
+        RunningPublicServer s([](ServerOptions& o) { o.timeControl = {60000, 2000}; }, time, &archive);
+        PublicGame pg = startPublicGame(s, "ann", "ben");
+        struct Step {
+            Millis think;
+            const char* move;
+        } steps[] = {{3000, "e2e4"}, {5000, "e7e5"}, {12000, "g1f3"}};
+        Team side = WHITE;
+        for (const Step& step : steps) {
+            time.advance(step.think);
+            const int seat = side == WHITE ? pg.g.white : 1 - pg.g.white;
+            ASSERT_TRUE(pg.g.seat[seat].send(frame(CH_MOVE, mv(step.move))));
+            expectFrame(pg.g.seat[seat], CH_MOVE, {1}, step.move);
+            for (Peer& p : pg.g.seat)
+                for (int type : {CH_BOARD_CHANGED, CH_CHANGE_TURN, CH_TIME_REMAINING}) EXPECT_EQ(p.read().type, type);
+            side = opponentOf(side);
+        }
+        ASSERT_TRUE(pg.g.blackPeer().send(frame(CH_RESIGN)));
+        EXPECT_TRUE(rowsWithin(path, 1, 3.0)) << "written by the archive's thread";
+    }
+    const std::vector<Row> rows = rowsOf(path);
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string& pgn = rows[0].pgn;
+    EXPECT_NE(pgn.find("[TimeControl \"60+2\"]"), std::string::npos) << pgn;
+    // 60 - 3 + 2 s, 60 - 5 + 2 s, then 59 - 12 + 2 s.
+    EXPECT_NE(pgn.find("1. e4 {[%clk 0:00:59]} e5 {[%clk 0:00:57]} 2. Nf3 {[%clk 0:00:49]}"), std::string::npos)
+        << pgn;
+
+    const std::string file = tempPath("timed.pgn");
+    std::ofstream(file) << pgn;
+    const PgnExtractRun extract = runPgnExtract(file);
+    ASSERT_EQ(extract.status, 0) << extract.log;
+    EXPECT_EQ(extract.log.find("rror"), std::string::npos) << extract.log;
+    EXPECT_NE(extract.output.find("[%clk 0:00:57]"), std::string::npos) << extract.output;
+    EXPECT_NE(extract.output.find("[TimeControl \"60+2\"]"), std::string::npos) << extract.output;
+    for (const std::string& f : {path, file, file + ".extract.log", file + ".extract.pgn"}) std::remove(f.c_str());
 }
 
 // Another process holds the write lock while games end: play goes on without

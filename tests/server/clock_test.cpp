@@ -24,6 +24,14 @@ Bytes clockBytes(uint32_t white, uint32_t black, int running) {
     return b;
 }
 
+// The clock frame that opens a game or a resume: the clocks, then the time control.
+Bytes openingClockBytes(uint32_t white, uint32_t black, int running, TimeControl control) {
+    Bytes b = clockBytes(white, black, running), more(8);
+    encodeClockControl(uint32_t(control.base), uint32_t(control.increment), more.data());
+    b.insert(b.end(), more.begin(), more.end());
+    return b;
+}
+
 Bytes mv(const char* text) { return move('8' - text[1], text[0] - 'a', '8' - text[3], text[2] - 'a'); }
 
 // A join with a hello asking for the clock and, unless `control` is untimed,
@@ -86,7 +94,10 @@ TEST(PublicClock, PlayersMeetOnlyPlayersAskingForTheSameTimeControl) {
         SCOPED_TRACE(players[k].name);
         const Millis t = players[k].time;
         const std::string reply =
-            readTimedOpening(peers[k], WHITE, t, clockBytes(uint32_t(t), uint32_t(t), RUNNING_WHITE), nullptr);
+            readTimedOpening(peers[k], WHITE, t,
+                             openingClockBytes(uint32_t(t), uint32_t(t), RUNNING_WHITE,
+                                               players[k].asks.timed() ? players[k].asks : TimeControl{60000, 0}),
+                             nullptr);
         EXPECT_EQ(reply.substr(6), players[k].meets);
     }
 }
@@ -100,7 +111,7 @@ TEST(PublicClock, TimeRunsWhileAPlayerIsAwayAndTheFlagComesBeforeTheWindowEnds) 
     Bytes token[2];
     int white = 0;
     for (int i = 0; i < 2; ++i)
-        if (readTimedOpening(seat[i], WHITE, 3000, clockBytes(3000, 3000, RUNNING_WHITE), &token[i]).rfind("white", 0) == 0)
+        if (readTimedOpening(seat[i], WHITE, 3000, openingClockBytes(3000, 3000, RUNNING_WHITE, {3000, 0}), &token[i]).rfind("white", 0) == 0)
             white = i;
     Peer& whitePeer = seat[white];
     const int black = 1 - white;
@@ -116,7 +127,7 @@ TEST(PublicClock, TimeRunsWhileAPlayerIsAwayAndTheFlagComesBeforeTheWindowEnds) 
     time.advance(1000);
     seat[black] = s.connectPeer();
     ASSERT_TRUE(seat[black].send(frame(CH_RESUME, token[black])));
-    readTimedOpening(seat[black], BLACK, 2000, clockBytes(2500, 2000, RUNNING_BLACK), nullptr);
+    readTimedOpening(seat[black], BLACK, 2000, openingClockBytes(2500, 2000, RUNNING_BLACK, {3000, 0}), nullptr);
     EXPECT_EQ(whitePeer.read().type, CH_TEXT) << "back";
 
     // Away again: the flag falls at the end of black's time, long before the 40 s window.
@@ -139,7 +150,7 @@ TEST(PublicClock, ASpectatorThatAsksForTheClockFollowsIt) {
     seat[1] = joinAsking(s, "ben", {});
     int white = 0;
     for (int i = 0; i < 2; ++i)
-        if (readTimedOpening(seat[i], WHITE, 60000, clockBytes(60000, 60000, RUNNING_WHITE), nullptr).rfind("white", 0) == 0)
+        if (readTimedOpening(seat[i], WHITE, 60000, openingClockBytes(60000, 60000, RUNNING_WHITE, {60000, 1000}), nullptr).rfind("white", 0) == 0)
             white = i;
 
     Peer plain = s.connectPeer(), timed = s.connectPeer();
@@ -150,7 +161,8 @@ TEST(PublicClock, ASpectatorThatAsksForTheClockFollowsIt) {
     expectFrame(timed, CH_HELLO, uint32Bytes(FEATURE_CLOCK), "the feature it gets");
     for (const Peer* w : {&plain, &timed})
         for (int type : {CH_JOIN, CH_BOARD, CH_CHANGE_TURN, CH_TIME_REMAINING}) EXPECT_EQ(w->read().type, type);
-    expectFrame(timed, CH_CLOCK, clockBytes(60000, 60000, RUNNING_WHITE), "the clocks with the opening");
+    expectFrame(timed, CH_CLOCK, openingClockBytes(60000, 60000, RUNNING_WHITE, {60000, 1000}),
+                "the clocks and the time control with the opening");
 
     time.advance(4000);
     ASSERT_TRUE(seat[white].send(frame(CH_MOVE, mv("e2e4"))));

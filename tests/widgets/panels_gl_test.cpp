@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chess/board.h"
 #include "font/ffont.h"
 #include "math/timestamp.h"
 #include "tests/support/gl_context.h"
@@ -271,9 +272,21 @@ TEST_F(Panels, PressedButtonShrinksAboutItsCentre) {
 }
 
 int chosenPiece = 0;
+std::vector<std::pair<int, int>> modelsDrawn;  // team and kind of each model drawn
 
-// The four pieces of a promotion shown over the board; a click on one gives
-// its piece, and nothing is taken while the choice is hidden.
+// In place of a piece's model: a white block filling the rectangle it is given.
+void drawBlock(int team, int kind, float x0, float y0, float x1, float y1) {
+    modelsDrawn.emplace_back(team, kind);
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(1, 1, 1);
+    glRectf(x0, y0, x1, y1);
+    glPopAttrib();
+}
+
+// The four pieces of a promotion shown over the board, each model in its own
+// cell in the promoting side's colour; a click on one gives its piece, and
+// nothing is taken while the choice is hidden.
 TEST_F(Panels, PromotionChoiceShowsFourPiecesAndTakesAClick) {
     Picture picture;
     ASSERT_TRUE(picture.complete());
@@ -281,24 +294,32 @@ TEST_F(Panels, PromotionChoiceShowsFourPiecesAndTakesAClick) {
     buildPanels("Player 1");
     ASSERT_NE(promotionChooser, nullptr);
     chosenPiece = 0;
+    modelsDrawn.clear();
     promotionChooser->chosen = [](int piece) { chosenPiece = piece; };
+    promotionChooser->drawModel = drawBlock;
     NButton* knight = promotionChooser->pieces[3];
     const float kx = promotionChooser->x + knight->x + knight->width / 2;
     const float ky = promotionChooser->y + knight->y + knight->height / 2;
     EXPECT_EQ(promotionChooser->mouse(0, 1, kx, ky), 0) << "hidden: the click goes to the board";
+    picture.draw(0);
+    EXPECT_TRUE(modelsDrawn.empty()) << "hidden: no models";
 
-    promotionChooser->show();
+    promotionChooser->show(BLACK);
     const std::vector<unsigned char> shown = picture.draw(0);
     pngtest::writeRgbaBottomUp("promotion_choice_640x480.png", W, H, shown);
-    for (NButton* b : promotionChooser->pieces)
-        EXPECT_GT(brightPixels(shown, promotionChooser->x + b->x, promotionChooser->y + b->y,
-                               promotionChooser->x + b->x + b->width, promotionChooser->y + b->y + b->height),
-                  30)
+    EXPECT_EQ(modelsDrawn, (std::vector<std::pair<int, int>>{{BLACK, QUEEN}, {BLACK, ROOK}, {BLACK, BISHOP},
+                                                              {BLACK, KNIGHT}}));
+    for (NButton* b : promotionChooser->pieces) {
+        const float x0 = promotionChooser->x + b->x, y0 = promotionChooser->y + b->y;
+        const float cellPixels = b->width * W / 2 * b->height * H / 2;
+        // Most of the cell shows the model; its key stays visible beside it.
+        EXPECT_GT(brightPixels(shown, x0, y0, x0 + b->width, y0 + b->height), int(cellPixels * 0.4f))
             << b->label->text;
+    }
     EXPECT_EQ(gamePanelsMouse(0, 0, 0, 1, kx, ky), 1);
     EXPECT_EQ(gamePanelsMouse(0, 0, 0, 0, kx, ky), 1);
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(chosenPiece, 2) << "KNIGHT";
+    EXPECT_EQ(chosenPiece, int(KNIGHT));
 }
 
 }  // namespace
