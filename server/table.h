@@ -91,6 +91,9 @@ public:
     void resume(int seat, Connection* c);
     // Ends the game of a player away longer than the window.
     void checkAway(Clock::time_point now);
+    // When checkAway next has something to do: the end of the earliest away
+    // player's window; Clock::time_point::max() when no one is away from a running game.
+    Clock::time_point awayDeadline() const;
 
     void addWatcher(Connection* c);
     void removeWatcher(Connection* c);
