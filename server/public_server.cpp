@@ -120,10 +120,19 @@ void PublicServer::pass(int waitMs) {
     if (untilDeadline >= 0 && untilDeadline < waitMs) waitMs = int(untilDeadline);
     const Millis untilFlag = flags_.untilNext(shared_.timeSource->now());
     if (untilFlag >= 0 && untilFlag + 1 < waitMs) waitMs = int(untilFlag + 1);
+    if (!readAgain_.empty()) waitMs = 0;
     epoll_event events[EVENTS_PER_WAIT];
     const int n = epoll_wait(epoll_, events, EVENTS_PER_WAIT, waitMs);
     pages_.clear();
     if (n < 0 && errno != EINTR) std::perror("epoll_wait");
+    std::vector<long> again;
+    again.swap(readAgain_);
+    for (long id : again) {
+        Connection* c = connection(id);
+        if (!c || c->closing) continue;
+        c->touch();
+        readFrom(*c);
+    }
     for (int k = 0; k < n; ++k) {
         if (events[k].data.u64 == LISTENER_ID) {
             acceptAll();
@@ -172,6 +181,7 @@ void PublicServer::adopt(int fd, const char* address, bool loopback) {
     std::snprintf(c->address, sizeof c->address, "%s", address);
     c->loopback = loopback;
     c->touchList = &touched_;
+    c->reader.readAhead();
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLRDHUP;
     ev.data.u64 = uint64_t(c->id);
@@ -200,6 +210,8 @@ bool PublicServer::admitAddress(const char* address, bool loopback) {
 // A connection left in the middle of a frame gets a deadline to finish it.
 void PublicServer::readFrom(Connection& c) {
     readFrames(c);
+    // Frames read ahead past this pass's share wait in the reader, not the socket.
+    if (!c.closing && c.reader.hasBuffered()) readAgain_.push_back(c.id);
     if (!c.closing && c.reader.midFrame())
         timers_.scheduleBy({STALL_CHECK, c.id}, steadyMillis(Clock::now()) + millisOf(STALL_SECONDS) + 1);
 }
@@ -551,8 +563,8 @@ Connection* PublicServer::connection(long id) {
 }
 
 Table* PublicServer::tableOf(const Connection& c) {
-    auto it = tables_.find(c.game);
-    return it == tables_.end() ? nullptr : it->second.get();
+    auto it = tableIndex_.find(c.game);
+    return it == tableIndex_.end() ? nullptr : it->second;
 }
 
 // Players are paired in order of arrival within each pool: those who play
@@ -578,6 +590,7 @@ void PublicServer::pair() {
         auto table = std::make_unique<Table>(number, first, c, shared_, options_.automaticDraws, terms);
         Table& t = *table;
         tables_[number] = std::move(table);
+        tableIndex_[number] = &t;
         t.start();
         tableChanged(number);
     }
@@ -647,8 +660,8 @@ void PublicServer::expire(TimerQueue::Key key, Clock::time_point now) {
 // to the web site as they are now.
 void PublicServer::settleTables() {
     for (const int changed : changedTables_) {
-        auto it = tables_.find(changed);
-        if (it == tables_.end()) continue;
+        auto it = tableIndex_.find(changed);
+        if (it == tableIndex_.end()) continue;
         ++visits_;
         Table& t = *it->second;
         const int number = t.number();
@@ -657,8 +670,12 @@ void PublicServer::settleTables() {
             logLine(number, "both players have left: the table is cleared");
             timers_.cancel({AWAY_ENDS, number});
             flags_.cancel({FLAG_FALLS, number});
-            if (live_) live_->cleared(number);
-            tables_.erase(it);
+            if (live_) {
+                live_->changed(t);  // followers see how it ended before it goes
+                live_->cleared(number);
+            }
+            tableIndex_.erase(it);
+            tables_.erase(number);
             continue;
         }
         const Clock::time_point away = t.awayDeadline();
@@ -753,6 +770,7 @@ void PublicServer::shutDown() {
     }
     connections_.clear();
     tables_.clear();
+    tableIndex_.clear();
     if (archiveWriter_) archiveWriter_->stop();  // the unfinished games are in the archive or its spool
     if (live_) live_->scan(tables_);
     logLine(0, "stopped");

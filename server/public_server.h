@@ -96,8 +96,10 @@ private:
     int nextGame_ = 1;
     std::unordered_map<long, std::unique_ptr<Connection>> connections_;
     std::vector<long> touched_;  // connections to look at after this pass
+    std::vector<long> readAgain_;  // connections with frames read but not yet handled
     std::deque<long> queue_;  // joined players waiting, in order of arrival
-    std::map<int, std::unique_ptr<Table>> tables_;
+    std::map<int, std::unique_ptr<Table>> tables_;  // in order, for the list of games
+    std::unordered_map<int, Table*> tableIndex_;    // the same, found at once: looked up for every frame
     std::map<int, std::string> pages_;  // CH_GAMES pages made in this pass, by first number asked
     FailureLimit failedResumes_;
     RefusalLog refusals_;

@@ -138,7 +138,12 @@ TEST(WebSite, FollowersSeeEachMoveAndTheEndThenTheArchiveHasTheGame) {
     ASSERT_TRUE(pg.g.whitePeer().send(frame(CH_QUIT)));
     EXPECT_TRUE(awaitMessage(game, "\"status\":\"ended\",\"result\":\"0-1\",\"ending\":\"abandoned\"", &got)) << got;
 
-    const Reply listed = request(site.webPort(), "/api/archive?player=an");
+    // The archive is written by its own thread, just after the game's end is published.
+    Reply listed = request(site.webPort(), "/api/archive?player=an");
+    for (int k = 0; k < 100 && listed.body.find("\"ann\"") == std::string::npos; ++k) {
+        usleep(10000);
+        listed = request(site.webPort(), "/api/archive?player=an");
+    }
     EXPECT_NE(listed.body.find("\"ann\""), std::string::npos) << listed.body;
     EXPECT_NE(listed.body.find("\"move_count\":2"), std::string::npos) << listed.body;
     EXPECT_EQ(request(site.webPort(), "/api/archive?player=nobody").body.find("\"id\""), std::string::npos);
