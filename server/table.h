@@ -122,6 +122,7 @@ public:
     void sendToBoth(int type, const void* data, int len) override;
     void sendToWatchers(int type, const void* data, int len) override;
     void log(bool detail, const char* line) override;
+    bool logsDetails() const override { return shared_.verbose; }
     uint32_t features() const override { return PUBLIC_SERVER_FEATURES; }
     Millis roundTrip(int seat) override;
     void opened() override;
