@@ -68,9 +68,10 @@ private:
     int payloadGot_ = 0;
     unsigned char payload_[MESSAGE_BUFFER_SIZE] = {};
     Clock::time_point lastByte_ = Clock::now();
-    // Read ahead: enough for a burst of game frames (a move is 12 bytes);
+    // Read ahead: enough for a burst of game frames (a move is 12 bytes, a
+    // move with a ping and a short chat line about 45), little per connection;
     // larger pieces of a payload are read straight into place.
-    static constexpr int READ_AHEAD_SIZE = 256;
+    static constexpr int READ_AHEAD_SIZE = 64;
     bool readAhead_ = false;
     bool drained_ = false;  // the last read ahead was short: the socket is taken to be empty
     unsigned char ahead_[READ_AHEAD_SIZE] = {};
