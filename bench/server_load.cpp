@@ -6,7 +6,14 @@
 // board and checks every board and move it receives against it, so a game
 // lost or mixed up shows as a mismatch. Prints moves per second, the round
 // trip from CH_MOVE to its CH_BOARD_CHANGED (median, 99th percentile,
-// maximum) and the server's memory. Asserts nothing.
+// maximum), the server's memory and the server's CPU time per move (its user
+// and system time from /proc over the measured span, divided by the moves:
+// the figure to trust on a shared machine, where round trips are noisy).
+// Asserts nothing.
+//
+// With --threads N the players are split into N groups, each on an epoll
+// loop and thread of its own, so that on a machine of few cores the
+// generator is not the bottleneck.
 //
 // With --timed-games N the first N games ask for a time control (--time,
 // default 0.05+0) and follow the clocks: each player notes when the running
@@ -20,7 +27,7 @@
 // move takes from the player's CH_MOVE to a follower (median, p99, maximum).
 //
 //   server_load [--games N] [--rate MOVES_PER_S] [--seconds S] [--seed K] [--drop-share F]
-//               [--timed-games N] [--time M+S]
+//               [--timed-games N] [--time M+S] [--threads N]
 //               [--port P --pid PID]      measure a running chess-server instead of starting one
 //   server_load --ramp [--per-game-rate R]  double the games until the 99th percentile passes 50 ms
 //   server_load --web-followers N       ... with N browsers following the games on the web site
@@ -31,12 +38,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <queue>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +74,7 @@ struct Options {
     int timedGames = 0;
     TimeControl timeControl{3000, 0};
     int webFollowers = 0;
+    int threads = 1;
 };
 
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
@@ -73,6 +85,15 @@ struct Figures {
     std::vector<double> rttTimed;  // seconds, timed games
     std::vector<double> flagLate;  // seconds from the flag's due time to the end of the game
     long flags = 0, drawnOnTime = 0;
+
+    void add(const Figures& o) {
+        moves += o.moves, mismatches += o.mismatches, refused += o.refused, lost += o.lost, resumes += o.resumes;
+        gamesEnded += o.gamesEnded, chats += o.chats, pings += o.pings, flags += o.flags;
+        drawnOnTime += o.drawnOnTime;
+        rtt.insert(rtt.end(), o.rtt.begin(), o.rtt.end());
+        rttTimed.insert(rttTimed.end(), o.rttTimed.begin(), o.rttTimed.end());
+        flagLate.insert(flagLate.end(), o.flagLate.begin(), o.flagLate.end());
+    }
 };
 
 struct Player {
@@ -94,29 +115,36 @@ struct Player {
     int running = CLOCK_SIDE_NONE;
 };
 
+// The players of games [firstGame, firstGame + games) on one epoll loop.
 class Load {
 public:
-    Load(const Options& o, int port)
-        : o_(o), port_(port), interval_(double(o.games) / o.rate), moveSentAt_(size_t(2 * o.games)) {}
-
-    // When each player last sent a move, in seconds on the steady clock, for the web followers.
-    const MoveTimes& moveSentAt() const { return moveSentAt_; }
+    // Records when each player last sent a move in `moveSentAt` (in seconds
+    // on the steady clock, by player number over all groups), for the web followers.
+    Load(const Options& o, int port, int firstGame, int games, MoveTimes& moveSentAt)
+        : o_(o), port_(port), firstPlayer_(2 * firstGame), games_(games), interval_(double(o.games) / o.rate),
+          moveSentAt_(moveSentAt) {}
+    ~Load() {
+        for (Player& p : players_)
+            if (p.link.fd >= 0) close(p.link.fd);
+        if (epoll_ >= 0) close(epoll_);
+    }
 
     bool connectAll() {
         epoll_ = epoll_create1(EPOLL_CLOEXEC);
-        players_.resize(size_t(2 * o_.games));
+        players_.resize(size_t(2 * games_));
         std::uniform_real_distribution<double> when(0.3, 0.8);
         for (size_t i = 0; i < players_.size(); ++i) {
             Player& p = players_[i];
             p.index = int(i);
-            p.rng.seed(o_.seed * 7919u + unsigned(i));
+            p.rng.seed(o_.seed * 7919u + unsigned(firstPlayer_ + int(i)));
             p.willDrop = std::uniform_real_distribution<double>(0, 1)(p.rng) < o_.dropShare;
             p.dropAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                           std::chrono::duration<double>(when(p.rng) * o_.seconds));
             if (!open(p)) return false;
-            const std::string name = "p" + std::to_string(i);
+            const int number = firstPlayer_ + int(i);
+            const std::string name = "p" + std::to_string(number);
             p.link.queue(CH_JOIN, name.data(), int(name.size()));
-            p.timed = int(i / 2) < o_.timedGames;
+            p.timed = number / 2 < o_.timedGames;
             if (p.timed) {
                 unsigned char features[FEATURES_PAYLOAD_SIZE], control[CLOCK_CONTROL_SIZE];
                 encodeInt32(int32_t(FEATURE_WHOLE_GAME | FEATURE_PUBLIC | FEATURE_CLOCK), features);
@@ -132,14 +160,14 @@ public:
         return true;
     }
 
-    // Runs for `seconds` after every game has started (and `seated` has run);
-    // returns the figures of that span.
-    template <class Seated>
-    Figures run(Seated seated) {
+    // Runs for `seconds` once every group's players are seated (`go` becomes
+    // true), serving its own until then; returns the figures of that span.
+    Figures run(std::atomic<int>& seatedGroups, const std::atomic<bool>& go) {
         const Clock::time_point start = Clock::now();
         while (started_ < players_.size() && since(start) < 60.0) loop(2);
         if (started_ < players_.size()) std::fprintf(stderr, "only %zu of %zu players seated\n", started_, players_.size());
-        seated();
+        ++seatedGroups;
+        while (!go.load()) loop(2);
         f_ = Figures();
         measuring_ = Clock::now();
         while (since(measuring_) < o_.seconds) loop(1);
@@ -158,6 +186,8 @@ private:
         }
         p.link = Connection();
         p.link.fd = fd;
+        p.link.id = p.index;
+        p.link.touchList = &unflushed_;
         epoll_event ev{};
         ev.events = EPOLLIN;
         ev.data.u64 = uint64_t(p.index);
@@ -175,8 +205,19 @@ private:
             schedule_.pop();
             act(p, now);
         }
-        for (Player& p : players_)
-            if (!p.link.out.empty()) p.link.flush();
+        flushQueued();
+    }
+
+    // Writes what was queued in this pass; a player whose socket took only
+    // part stays on the list.
+    void flushQueued() {
+        std::vector<long> queued;
+        queued.swap(unflushed_);
+        for (long index : queued) {
+            Connection& link = players_[size_t(index)].link;
+            link.touched = false;
+            if (!link.out.empty() && link.flush() && !link.out.empty()) link.touch();
+        }
     }
 
     void read(Player& p) {
@@ -319,7 +360,7 @@ private:
         p.link.flush();
         p.awaitingMove = true;
         p.moveSent = Clock::now();
-        moveSentAt_[size_t(p.index)].store(steadySeconds(p.moveSent));
+        moveSentAt_[size_t(firstPlayer_ + p.index)].store(steadySeconds(p.moveSent));
     }
 
     // Only on its own turn, so that the board it gets back must equal its copy.
@@ -327,6 +368,7 @@ private:
         p.dropped = true;
         epoll_ctl(epoll_, EPOLL_CTL_DEL, p.link.fd, nullptr);
         close(p.link.fd);
+        p.link.fd = -1;
         const Bytes token = p.token;
         if (!open(p)) {
             p.gone = true;
@@ -340,6 +382,8 @@ private:
 
     Options o_;
     int port_;
+    int firstPlayer_;  // the number of this group's first player over all groups
+    int games_;
     double interval_;  // seconds between two moves of one game
     int epoll_ = -1;
     std::vector<Player> players_;
@@ -349,8 +393,26 @@ private:
     double elapsed_ = 0;
     using Due = std::pair<Clock::time_point, int>;
     std::priority_queue<Due, std::vector<Due>, std::greater<Due>> schedule_;
-    MoveTimes moveSentAt_;
+    std::vector<long> unflushed_;  // players with bytes queued
+    MoveTimes& moveSentAt_;
 };
+
+// A process's user and system time so far, in seconds (-1 when unknown).
+double cpuSecondsOf(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The name, in parentheses, may hold spaces: the fields count from its end.
+    const size_t end = text.rfind(')');
+    if (end == std::string::npos) return -1;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int k = 3; k <= 15 && fields >> field; ++k) {
+        if (k == 14) utime = std::stoull(field);
+        if (k == 15) stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
 
 // "VmRSS" or "VmHWM" of a process, in kB.
 long memoryOf(int pid, const char* field) {
@@ -403,20 +465,44 @@ double measure(Options o) {
     }
     double p99 = -1;
     {
-        Load load(o, port);
-        WebFollowers followers(load.moveSentAt());
-        if (load.connectAll()) {
-            Figures f = load.run([&] {
-                if (webPort != 0) followers.start(webPort, o.webFollowers, o.games);
-            });
+        MoveTimes moveSentAt(size_t(2 * o.games));
+        WebFollowers followers(moveSentAt);
+        std::vector<std::unique_ptr<Load>> groups;
+        bool connected = true;
+        for (int k = 0; k < o.threads && connected; ++k) {
+            const int first = o.games * k / o.threads, end = o.games * (k + 1) / o.threads;
+            groups.push_back(std::make_unique<Load>(o, port, first, end - first, moveSentAt));
+            connected = groups.back()->connectAll();
+        }
+        if (connected) {
+            std::atomic<int> seatedGroups{0};
+            std::atomic<bool> go{false};
+            std::vector<Figures> parts(groups.size());
+            std::vector<std::thread> threads;
+            for (size_t k = 0; k < groups.size(); ++k)
+                threads.emplace_back([&, k] { parts[k] = groups[k]->run(seatedGroups, go); });
+            while (seatedGroups.load() < int(groups.size())) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (webPort != 0) followers.start(webPort, o.webFollowers, o.games);
+            const double cpuBefore = cpuSecondsOf(pid);
+            go = true;
+            for (std::thread& t : threads) t.join();
+            const double cpu = cpuSecondsOf(pid) - cpuBefore;
             followers.stop();
+            Figures f;
+            double elapsed = 0;
+            for (size_t k = 0; k < groups.size(); ++k) {
+                f.add(parts[k]);
+                elapsed = std::max(elapsed, groups[k]->elapsed());
+            }
             std::sort(f.rtt.begin(), f.rtt.end());
             p99 = quantile(f.rtt, 0.99);
             std::printf(
                 "games %5d  target %6.0f moves/s  measured %6.1f moves/s over %.1f s  round trip median %6.2f ms  "
                 "p99 %6.2f ms  max %7.2f ms\n",
-                o.games, o.rate, double(f.moves) / load.elapsed(), load.elapsed(), 1e3 * quantile(f.rtt, 0.5),
-                1e3 * p99, f.rtt.empty() ? 0.0 : 1e3 * f.rtt.back());
+                o.games, o.rate, double(f.moves) / elapsed, elapsed, 1e3 * quantile(f.rtt, 0.5), 1e3 * p99,
+                f.rtt.empty() ? 0.0 : 1e3 * f.rtt.back());
+            std::printf("           server CPU %.2f s over the span: %.1f us per move (%d generator threads)\n", cpu,
+                        f.moves > 0 ? 1e6 * cpu / double(f.moves) : 0.0, o.threads);
             std::printf("           server memory %ld kB now, %ld kB peak  mismatches %ld  refused %ld  lost %ld  "
                         "resumes %ld  games ended %ld  chats %ld  pings %ld\n",
                         memoryOf(pid, "VmRSS:"), memoryOf(pid, "VmHWM:"), f.mismatches, f.refused, f.lost, f.resumes,
@@ -455,6 +541,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--per-game-rate" && hasValue) o.perGameRate = std::atof(argv[++i]);
         else if (a == "--web-followers" && hasValue) o.webFollowers = std::atoi(argv[++i]);
         else if (a == "--ramp") o.ramp = true;
+        else if (a == "--threads" && hasValue) o.threads = std::atoi(argv[++i]);
         else if (a == "--timed-games" && hasValue) o.timedGames = std::atoi(argv[++i]);
         else if (a == "--time" && hasValue) {
             std::string error;
@@ -462,7 +549,7 @@ bool parse(int argc, char** argv, Options& o) {
         }
         else return false;
     }
-    return o.games > 0 && o.rate > 0 && o.seconds > 0 && (o.port == 0 || o.pid > 0) && o.webFollowers >= 0 &&
+    return o.games > 0 && o.rate > 0 && o.seconds > 0 && o.threads > 0 && o.threads <= o.games && (o.port == 0 || o.pid > 0) && o.webFollowers >= 0 &&
            (o.webFollowers == 0 || o.port == 0);
 }
 
@@ -473,7 +560,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: %s [--games N] [--rate MOVES_PER_S] [--seconds S] [--seed K] [--drop-share F]\n"
-                     "          [--timed-games N] [--time M+S]\n"
+                     "          [--timed-games N] [--time M+S] [--threads N]\n"
                      "          [--port P --pid PID] [--ramp [--per-game-rate R]] [--web-followers N]\n",
                      argv[0]);
         return 2;

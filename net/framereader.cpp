@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr int PUMP_BUDGET = 64 * 1024;
 
 enum class Got { DATA, WOULD_BLOCK, CLOSED };
 
-Got receive(int fd, void* into, int want, int& got) {
+Got receiveFrom(int fd, void* into, int want, int& got) {
     for (;;) {
         const ssize_t n = recv(fd, into, size_t(want), MSG_DONTWAIT);
         if (n > 0) {
@@ -27,6 +28,36 @@ Got receive(int fd, void* into, int want, int& got) {
 }
 
 }  // namespace
+
+FrameReader::Got FrameReader::receive(int fd, unsigned char* into, int want, int& got) {
+    if (!hasBuffered() && readAhead_ && want < READ_AHEAD_SIZE) {
+        if (drained_) {
+            drained_ = false;
+            return Got::WOULD_BLOCK;
+        }
+        int filled = 0;
+        switch (receiveFrom(fd, ahead_, READ_AHEAD_SIZE, filled)) {
+            case ::Got::CLOSED: return Got::CLOSED;
+            case ::Got::WOULD_BLOCK: return Got::WOULD_BLOCK;
+            case ::Got::DATA: break;
+        }
+        aheadStart_ = 0;
+        aheadEnd_ = filled;
+        drained_ = filled < READ_AHEAD_SIZE;
+    }
+    if (hasBuffered()) {
+        got = want < aheadEnd_ - aheadStart_ ? want : aheadEnd_ - aheadStart_;
+        std::memcpy(into, ahead_ + aheadStart_, size_t(got));
+        aheadStart_ += got;
+        return Got::DATA;
+    }
+    switch (receiveFrom(fd, into, want, got)) {
+        case ::Got::CLOSED: return Got::CLOSED;
+        case ::Got::WOULD_BLOCK: return Got::WOULD_BLOCK;
+        case ::Got::DATA: break;
+    }
+    return Got::DATA;
+}
 
 FrameReader::Status FrameReader::pump(int fd) {
     int budget = PUMP_BUDGET;
@@ -85,7 +116,7 @@ double FrameReader::silentSeconds() const {
 }
 
 bool FrameReader::stalled(int fd, double seconds) const {
-    if (!midFrame() || silentSeconds() <= seconds) return false;
+    if (!midFrame() || hasBuffered() || silentSeconds() <= seconds) return false;
     pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, 0) == 0;
 }

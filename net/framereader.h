@@ -3,6 +3,15 @@
 // peer that stops in the middle of a frame cannot hold up the server. The
 // owner decides after the header how many payload bytes to keep; the rest of
 // the payload is read and thrown away so the stream stays in step.
+//
+// A reader may read ahead (readAhead()): it then asks the socket for up to
+// READ_AHEAD_SIZE bytes at once and hands them out frame by frame, so that a
+// small frame costs one system call instead of one for its header, one for
+// its payload and one to learn that nothing follows. Its owner must then come
+// back for bytes already read (hasBuffered()) even when the socket says
+// nothing more, and must wait for readiness on the socket level-triggered: a
+// short read is taken to mean the socket is empty, and the next pump says
+// PENDING without asking it.
 #include <chrono>
 
 #include "net/protocol.h"
@@ -35,6 +44,10 @@ public:
     // another peer blocking) are not held against this peer.
     bool stalled(int fd, double seconds) const;
 
+    void readAhead() { readAhead_ = true; }
+    // Bytes read from the socket that no frame has taken yet.
+    bool hasBuffered() const { return aheadEnd_ > aheadStart_; }
+
     int type() const { return type_; }
     int length() const { return length_; }
     const unsigned char* payload() const { return payload_; }
@@ -43,6 +56,9 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     int payloadLength() const { return length_ > 0 ? length_ : 0; }
+    enum class Got { DATA, WOULD_BLOCK, CLOSED };
+    // Up to `want` bytes into `into`: from what was read ahead, else from the socket.
+    Got receive(int fd, unsigned char* into, int want, int& got);
 
     unsigned char header_[FRAME_HEADER_SIZE] = {};
     int headerGot_ = 0;
@@ -52,4 +68,12 @@ private:
     int payloadGot_ = 0;
     unsigned char payload_[MESSAGE_BUFFER_SIZE] = {};
     Clock::time_point lastByte_ = Clock::now();
+    // Read ahead: enough for a burst of game frames (a move is 12 bytes, a
+    // move with a ping and a short chat line about 45), little per connection;
+    // larger pieces of a payload are read straight into place.
+    static constexpr int READ_AHEAD_SIZE = 64;
+    bool readAhead_ = false;
+    bool drained_ = false;  // the last read ahead was short: the socket is taken to be empty
+    unsigned char ahead_[READ_AHEAD_SIZE] = {};
+    int aheadStart_ = 0, aheadEnd_ = 0;
 };

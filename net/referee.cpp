@@ -42,6 +42,7 @@ constexpr bool EVENT = false;
 }  // namespace
 
 void Referee::say(bool detail, const char* format, ...) {
+    if (detail && !host_.logsDetails()) return;
     char line[512];
     va_list args;
     va_start(args, format);
@@ -345,7 +346,7 @@ void Referee::move(int i, const WireMove& m, int promotion) {
     changeTurns();
     sendClockToAll();
     rules_.recordMove(draws_, captureOrPawnMove);
-    if (s_.rules == RuleSet::Classic) {
+    if (s_.rules == RuleSet::Classic && host_.logsDetails()) {  // only logged: the verdict below decides
         const int nmoves = legalMoveCount(s_.board, s_.turn);
         say(DETAIL, "nmoves %d", nmoves);
         if (nmoves == 0) say(DETAIL, "nmoves is 0");

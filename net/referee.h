@@ -82,6 +82,9 @@ public:
     // A log line without its end of line. Details are the per-message
     // chatter; the rest are the events of the game.
     virtual void log(bool detail, const char* line) = 0;
+    // Whether detail lines are written at all: when not, the referee spends
+    // nothing on them (a busy server formats no line it throws away).
+    virtual bool logsDetails() const { return true; }
     // A game has started: its opening frames are out.
     virtual void opened() {}
     // The current game has ended; its moves are still those of referee.moves().

@@ -8,7 +8,8 @@ bool Connection::queue(int type, const void* data, int len) {
     if (len < 0 || data == nullptr) len = 0;
     if (overflowed) return false;
     if (!hasRoomFor(len)) {
-        overflowed = closing = true;
+        overflowed = true;
+        markClosing();
         return false;
     }
     unsigned char header[FRAME_HEADER_SIZE];

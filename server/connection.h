@@ -72,6 +72,11 @@ struct Connection {
         touched = true;
         touchList->push_back(id);
     }
+    // Closed at the end of the pass: the loop looks only at touched connections.
+    void markClosing() {
+        closing = true;
+        touch();
+    }
     // Appends one frame to the queue. Past the queue's limit the frame is not
     // queued, the connection is marked closing and overflowed, and false is returned.
     bool queue(int type, const void* data, int len);

@@ -3,33 +3,33 @@
 #include "math/timestamp.h"
 
 void LivePublisher::scan(const std::map<int, std::unique_ptr<Table>>& tables) {
-    for (auto& entry : seen_) entry.second.present = false;
-    for (const auto& entry : tables) {
-        Table& t = *entry.second;
-        const timeval& turnStart = t.state().turnStart;
-        const Seen now{t.referee().moves().size(), t.running(), long(turnStart.tv_sec) * 1000000 + turnStart.tv_usec,
-                       true};
-        auto it = seen_.find(t.number());
-        if (it != seen_.end() && it->second.moves == now.moves && it->second.running == now.running &&
-            it->second.started == now.started) {
-            it->second.present = true;
-            continue;
-        }
-        seen_[t.number()] = now;
-        publish(t);
-    }
     for (auto it = seen_.begin(); it != seen_.end();) {
-        if (it->second.present) {
-            ++it;
-            continue;
-        }
-        auto cleared = std::make_shared<LiveGame>();
-        cleared->number = it->first;
-        cleared->running = false;
-        cleared->cleared = true;
-        feed_.publish(cleared);
-        it = seen_.erase(it);
+        const int number = (it++)->first;  // cleared() erases it
+        if (!tables.count(number)) cleared(number);
     }
+    for (const auto& entry : tables) changed(*entry.second);
+}
+
+void LivePublisher::changed(Table& t) {
+    const timeval& turnStart = t.state().turnStart;
+    const Seen now{t.referee().moves().size(), t.running(), long(turnStart.tv_sec) * 1000000 + turnStart.tv_usec};
+    auto it = seen_.find(t.number());
+    if (it != seen_.end() && it->second.moves == now.moves && it->second.running == now.running &&
+        it->second.started == now.started)
+        return;
+    seen_[t.number()] = now;
+    publish(t);
+}
+
+void LivePublisher::cleared(int number) {
+    auto it = seen_.find(number);
+    if (it == seen_.end()) return;
+    seen_.erase(it);
+    auto cleared = std::make_shared<LiveGame>();
+    cleared->number = number;
+    cleared->running = false;
+    cleared->cleared = true;
+    feed_.publish(cleared);
 }
 
 void LivePublisher::publish(Table& t) {

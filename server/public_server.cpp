@@ -1,11 +1,14 @@
-// The public server's loop. Each pass: wait for readiness (at most 50 ms),
-// accept, read every ready connection frame by frame, pair the waiting
-// players, every 100 ms sweep the timers (joins that never came, stalled
-// frames, players away too long, finished games), then write what was queued
-// to each connection touched in the pass and close what was marked for
-// closing (after a sweep, every connection is looked at). A connection is
-// only ever closed in that last step, so pointers to it stay valid for the
-// whole pass.
+// The public server's loop. Each pass: wait for readiness (at most 50 ms, or
+// until the next deadline), accept, read every ready connection frame by
+// frame, pair the waiting players, act on the deadlines that are due (joins
+// that never came, stalled frames, lists waiting their turn, players away too
+// long, flags), write what was queued to each connection touched in the pass
+// and close what was marked for closing, then settle the games something
+// happened to (clear the finished ones, set their deadlines, tell the web
+// site). Nothing in a pass walks all connections or all games: a pass costs
+// what happened in it, so ten thousand idle connections cost nothing. A
+// connection is only ever closed in the write step, so pointers to it stay
+// valid for the whole pass.
 #include "server/public_server.h"
 
 #include <arpa/inet.h>
@@ -32,7 +35,8 @@ namespace {
 
 constexpr int LISTEN_BACKLOG = 1024;  // bursts of players and load tests arrive together
 constexpr int WAIT_MS = 50;
-constexpr double SWEEP_SECONDS = 0.1;
+// A list request that did not fit in its asker's queue is tried again this often.
+constexpr Millis RETRY_MS = 100;
 constexpr int EVENTS_PER_WAIT = 256;
 constexpr int ACCEPTS_PER_PASS = 256;
 // Frames read from one connection per pass, so that one busy peer cannot
@@ -58,9 +62,18 @@ constexpr int SHUTDOWN_FLUSH_MS = 1000;
 
 constexpr uint64_t LISTENER_ID = 0;
 
+// What a deadline of the loop is for; the key's id is a connection's, or a game's number.
+enum Deadline { JOIN_DUE, STALL_CHECK, GAMES_TURN, AWAY_ENDS, FLAG_FALLS };
+
 double secondsBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
+
+Millis steadyMillis(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+Millis millisOf(double seconds) { return Millis(seconds * 1000.0); }
 
 }  // namespace
 
@@ -103,11 +116,23 @@ bool PublicServer::listen() {
 }
 
 void PublicServer::pass(int waitMs) {
-    if (nextFlagMs_ >= 0 && nextFlagMs_ + 1 < waitMs) waitMs = int(nextFlagMs_ + 1);
+    const Millis untilDeadline = timers_.untilNext(steadyMillis(Clock::now()));
+    if (untilDeadline >= 0 && untilDeadline < waitMs) waitMs = int(untilDeadline);
+    const Millis untilFlag = flags_.untilNext(shared_.timeSource->now());
+    if (untilFlag >= 0 && untilFlag + 1 < waitMs) waitMs = int(untilFlag + 1);
+    if (!readAgain_.empty()) waitMs = 0;
     epoll_event events[EVENTS_PER_WAIT];
     const int n = epoll_wait(epoll_, events, EVENTS_PER_WAIT, waitMs);
     pages_.clear();
     if (n < 0 && errno != EINTR) std::perror("epoll_wait");
+    std::vector<long> again;
+    again.swap(readAgain_);
+    for (long id : again) {
+        Connection* c = connection(id);
+        if (!c || c->closing) continue;
+        c->touch();
+        readFrom(*c);
+    }
     for (int k = 0; k < n; ++k) {
         if (events[k].data.u64 == LISTENER_ID) {
             acceptAll();
@@ -120,11 +145,10 @@ void PublicServer::pass(int waitMs) {
         if (events[k].events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) readFrom(*it->second);
     }
     pair();
-    tickClocks();
-    const bool swept = secondsBetween(lastSweep_, Clock::now()) >= SWEEP_SECONDS;
-    if (swept) sweep();
-    reap(swept);
-    if (live_) live_->scan(tables_);
+    expireTimers();
+    reap();
+    settleTables();
+    reap();  // the watchers of the games cleared
 }
 
 void PublicServer::acceptAll() {
@@ -157,12 +181,14 @@ void PublicServer::adopt(int fd, const char* address, bool loopback) {
     std::snprintf(c->address, sizeof c->address, "%s", address);
     c->loopback = loopback;
     c->touchList = &touched_;
+    c->reader.readAhead();
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLRDHUP;
     ev.data.u64 = uint64_t(c->id);
     epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
     shared_.addresses.add(c->address);
     if (options_.verbose) logLine(0, "connection from %s", address);
+    timers_.schedule({JOIN_DUE, c->id}, steadyMillis(c->connectedAt) + millisOf(options_.joinTimeout) + 1);
     connections_[c->id] = std::move(c);
 }
 
@@ -181,7 +207,16 @@ bool PublicServer::admitAddress(const char* address, bool loopback) {
     return true;
 }
 
+// A connection left in the middle of a frame gets a deadline to finish it.
 void PublicServer::readFrom(Connection& c) {
+    readFrames(c);
+    // Frames read ahead past this pass's share wait in the reader, not the socket.
+    if (!c.closing && c.reader.hasBuffered()) readAgain_.push_back(c.id);
+    if (!c.closing && c.reader.midFrame())
+        timers_.scheduleBy({STALL_CHECK, c.id}, steadyMillis(Clock::now()) + millisOf(STALL_SECONDS) + 1);
+}
+
+void PublicServer::readFrames(Connection& c) {
     FrameReader& r = c.reader;
     for (int frames = 0; frames < FRAMES_PER_PASS && !c.closing;) {
         switch (r.pump(c.fd)) {
@@ -233,6 +268,7 @@ bool PublicServer::admit(Connection& c) {
                 return false;
             case Referee::Admit::QUIT:
                 t->quit(c.seat);
+                tableChanged(t->number());
                 return false;
         }
         return false;
@@ -311,6 +347,7 @@ void PublicServer::dispatchPlaying(Connection& c, Table& t) {
             // After a game, a join is a request for a new opponent.
             if (t.running() || r.kept() <= 0) return;
             t.leave(c.seat);
+            tableChanged(t.number());
             return join(c);
         case CH_TEXT:
             if (!chatAllowed(c, t)) return;
@@ -318,6 +355,7 @@ void PublicServer::dispatchPlaying(Connection& c, Table& t) {
     }
     t.referee().handle(c.seat, r);
     if (r.type() == CH_HELLO) t.helloFrom(c.seat);
+    tableChanged(t.number());
 }
 
 bool PublicServer::chatAllowed(Connection& c, Table& t) {
@@ -341,7 +379,7 @@ void PublicServer::hello(Connection& c) {
     if (r.kept() == 0) return;
     unsigned char answer[FEATURES_PAYLOAD_SIZE];
     encodeInt32(int32_t(c.features), answer);
-    if (!c.queue(CH_HELLO, answer, FEATURES_PAYLOAD_SIZE)) c.closing = true;
+    if (!c.queue(CH_HELLO, answer, FEATURES_PAYLOAD_SIZE)) c.markClosing();
 }
 
 // A waiting player's time control: it is paired only with one that plays the same.
@@ -350,7 +388,7 @@ void PublicServer::chooseTimeControl(Connection& c) {
     TimeControl asked{Millis(uint32_t(decodeInt32(p))), Millis(uint32_t(decodeInt32(p + 4)))};
     if (asked.base > MAX_BASE_MILLIS || asked.increment > MAX_INCREMENT_MILLIS || (!asked.timed() && asked.increment)) {
         static const char notice[] = "no such time control: the server's is kept";
-        if (!c.queue(CH_TEXT, notice, int(sizeof notice - 1))) c.closing = true;
+        if (!c.queue(CH_TEXT, notice, int(sizeof notice - 1))) c.markClosing();
         return;
     }
     c.choseTimeControl = true;
@@ -363,7 +401,7 @@ void PublicServer::chooseRules(Connection& c) {
     const unsigned char asked = c.reader.payload()[0];
     if (asked != uint8_t(RuleSet::Classic) && asked != uint8_t(RuleSet::Standard)) {
         static const char notice[] = "no such rules: the server's are kept";
-        if (!c.queue(CH_TEXT, notice, int(sizeof notice - 1))) c.closing = true;
+        if (!c.queue(CH_TEXT, notice, int(sizeof notice - 1))) c.markClosing();
         return;
     }
     c.choseRules = true;
@@ -402,6 +440,7 @@ void PublicServer::resume(Connection& c) {
         return refuse(c, "unknown or expired session token");
     }
     table->second->resume(it->second.seat, &c);
+    tableChanged(table->first);
 }
 
 void PublicServer::watch(Connection& c) {
@@ -423,12 +462,16 @@ void PublicServer::watch(Connection& c) {
 }
 
 // A request for the list: answered now if this connection's turn has come,
-// else kept (the latest one) for the sweep.
+// else kept (the latest one) until its turn.
 void PublicServer::askGames(Connection& c) {
     const FrameReader& r = c.reader;
     c.gamesFrom = r.length() == GAMES_REQUEST_SIZE && r.kept() == GAMES_REQUEST_SIZE ? decodeInt32(r.payload()) : 0;
     c.gamesPending = true;
-    answerGames(c, Clock::now());
+    const Clock::time_point now = Clock::now();
+    answerGames(c, now);
+    if (!c.gamesPending) return;
+    const Clock::time_point turn = c.gamesAnsweredAt + std::chrono::milliseconds(millisOf(GAMES_INTERVAL_SECONDS));
+    timers_.scheduleBy({GAMES_TURN, c.id}, std::max(steadyMillis(turn), steadyMillis(now) + RETRY_MS));
 }
 
 // One line per running game: number, white, black and moves, by tabs; one
@@ -476,7 +519,7 @@ void PublicServer::refuse(Connection& c, const char* why) {
     refusals_.refused(c.game, c.address, why,
                       "type " + std::to_string(r.type()) + ", length " + std::to_string(r.length()));
     detach(c);
-    c.closing = true;
+    c.markClosing();
 }
 
 void PublicServer::drop(Connection& c, const char* why) {
@@ -486,7 +529,7 @@ void PublicServer::drop(Connection& c, const char* why) {
     else if (options_.verbose || c.role != Connection::NEW)
         logLine(c.game, "connection from %s %s", c.address, why);
     detach(c);
-    c.closing = true;
+    c.markClosing();
 }
 
 // Takes the connection out of the queue, its game or the watchers.
@@ -502,6 +545,7 @@ void PublicServer::detach(Connection& c) {
             const int seat = c.seat;
             if (t) {
                 t->seatLost(seat);
+                tableChanged(t->number());
             }
             c.role = Connection::NEW;
             return;
@@ -513,9 +557,14 @@ void PublicServer::detach(Connection& c) {
     }
 }
 
+Connection* PublicServer::connection(long id) {
+    auto it = connections_.find(id);
+    return it == connections_.end() ? nullptr : it->second.get();
+}
+
 Table* PublicServer::tableOf(const Connection& c) {
-    auto it = tables_.find(c.game);
-    return it == tables_.end() ? nullptr : it->second.get();
+    auto it = tableIndex_.find(c.game);
+    return it == tableIndex_.end() ? nullptr : it->second;
 }
 
 // Players are paired in order of arrival within each pool: those who play
@@ -541,7 +590,9 @@ void PublicServer::pair() {
         auto table = std::make_unique<Table>(number, first, c, shared_, options_.automaticDraws, terms);
         Table& t = *table;
         tables_[number] = std::move(table);
+        tableIndex_[number] = &t;
         t.start();
+        tableChanged(number);
     }
     for (Connection* c : waiting) queue_.push_back(c->id);
 }
@@ -550,47 +601,96 @@ GameTerms PublicServer::termsOf(const Connection& c) const {
     return {c.choseRules ? c.rules : options_.rules, c.choseTimeControl ? c.timeControl : options_.timeControl};
 }
 
-// Timed games end on the flag by themselves; the next wait ends in time for
-// the earliest flag.
-void PublicServer::tickClocks() {
-    nextFlagMs_ = -1;
-    for (auto& entry : tables_) {
-        const Millis until = entry.second->referee().tick();
-        if (until >= 0 && (nextFlagMs_ < 0 || until < nextFlagMs_)) nextFlagMs_ = until;
-    }
-}
-
-void PublicServer::sweep() {
+// The deadlines that are due, and the refusals summed up now and then.
+void PublicServer::expireTimers() {
     const Clock::time_point now = Clock::now();
-    lastSweep_ = now;
     if (secondsBetween(lastSummary_, now) >= REFUSAL_SUMMARY_SECONDS) {
         lastSummary_ = now;
         refusals_.summarise();
         failedResumes_.prune(now);
     }
-    for (auto& entry : connections_) {
-        Connection& c = *entry.second;
-        if (c.closing) continue;
-        if (c.role == Connection::NEW && secondsBetween(c.connectedAt, now) > options_.joinTimeout) {
-            logLine(0, "%s has not joined within %.0f s, connection closed", c.address, options_.joinTimeout);
-            drop(c, "never joined");
-        } else if (c.reader.stalled(c.fd, STALL_SECONDS)) {
-            drop(c, "stalled in the middle of a message");
-        } else {
-            answerGames(c, now);
-        }
+    timers_.expire(steadyMillis(now), [&](TimerQueue::Key key) { expire(key, now); });
+    // Timed games end on the flag by themselves: settling the game ticks its clock.
+    flags_.expire(shared_.timeSource->now(), [&](TimerQueue::Key key) {
+        ++visits_;
+        tableChanged(int(key.id));
+    });
+}
+
+void PublicServer::expire(TimerQueue::Key key, Clock::time_point now) {
+    ++visits_;
+    if (key.kind == AWAY_ENDS) {
+        auto it = tables_.find(int(key.id));
+        if (it == tables_.end()) return;
+        it->second->checkAway(now);
+        tableChanged(it->first);
+        return;
     }
-    for (auto it = tables_.begin(); it != tables_.end();) {
+    Connection* c = connection(key.id);
+    if (!c || c->closing) return;
+    const Millis nowMs = steadyMillis(now);
+    switch (key.kind) {
+        case JOIN_DUE:
+            if (c->role != Connection::NEW) return;
+            if (secondsBetween(c->connectedAt, now) <= options_.joinTimeout) {
+                timers_.schedule(key, nowMs + 1);
+                return;
+            }
+            logLine(0, "%s has not joined within %.0f s, connection closed", c->address, options_.joinTimeout);
+            drop(*c, "never joined");
+            return;
+        case STALL_CHECK:
+            if (c->reader.stalled(c->fd, STALL_SECONDS)) {
+                drop(*c, "stalled in the middle of a message");
+            } else if (c->reader.midFrame()) {
+                // Silence counts from the last byte; bytes waiting unread are read by the next pass.
+                const Millis left = millisOf(STALL_SECONDS - c->reader.silentSeconds());
+                timers_.schedule(key, nowMs + std::max<Millis>(left + 1, RETRY_MS));
+            }
+            return;
+        case GAMES_TURN:
+            answerGames(*c, now);
+            if (c->gamesPending) timers_.schedule(key, nowMs + RETRY_MS);
+            return;
+    }
+}
+
+// The games something happened to in this pass: a finished one is cleared,
+// the others get their deadlines (a player's return, the flag) and are shown
+// to the web site as they are now.
+void PublicServer::settleTables() {
+    for (const int changed : changedTables_) {
+        auto it = tableIndex_.find(changed);
+        if (it == tableIndex_.end()) continue;
+        ++visits_;
         Table& t = *it->second;
-        t.checkAway(now);
-        if (!t.finished()) {
-            ++it;
+        const int number = t.number();
+        if (t.finished()) {
+            t.letWatchersGo("game " + std::to_string(number) + " has ended");
+            logLine(number, "both players have left: the table is cleared");
+            timers_.cancel({AWAY_ENDS, number});
+            flags_.cancel({FLAG_FALLS, number});
+            if (live_) {
+                live_->changed(t);  // followers see how it ended before it goes
+                live_->cleared(number);
+            }
+            tableIndex_.erase(it);
+            tables_.erase(number);
             continue;
         }
-        t.letWatchersGo("game " + std::to_string(t.number()) + " has ended");
-        logLine(t.number(), "both players have left: the table is cleared");
-        it = tables_.erase(it);
+        const Clock::time_point away = t.awayDeadline();
+        if (away == Clock::time_point::max())
+            timers_.cancel({AWAY_ENDS, number});
+        else
+            timers_.schedule({AWAY_ENDS, number}, steadyMillis(away) + 1);
+        const Millis untilFlag = t.referee().tick();
+        if (untilFlag >= 0)
+            flags_.schedule({FLAG_FALLS, number}, shared_.timeSource->now() + untilFlag);
+        else
+            flags_.cancel({FLAG_FALLS, number});
+        if (live_) live_->changed(t);
     }
+    changedTables_.clear();
 }
 
 void PublicServer::watchWrites(Connection& c) {
@@ -601,16 +701,13 @@ void PublicServer::watchWrites(Connection& c) {
     epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &ev);
 }
 
-// Looks at the connections touched in this pass, or at all of them (after a
-// sweep: a connection can also be marked closing by its game without being
-// touched).
-void PublicServer::reap(bool everyone) {
-    if (everyone)
-        for (auto& entry : connections_) entry.second->touch();
+// Looks at the connections touched in this pass, and only at those.
+void PublicServer::reap() {
     // By index: closing one connection can touch others (its opponent is told).
     for (size_t k = 0; k < touched_.size(); ++k) {
         auto it = connections_.find(touched_[k]);
         if (it == connections_.end()) continue;
+        ++visits_;
         it->second->touched = false;
         if (reapOne(*it->second)) connections_.erase(it);
     }
@@ -673,6 +770,7 @@ void PublicServer::shutDown() {
     }
     connections_.clear();
     tables_.clear();
+    tableIndex_.clear();
     if (archiveWriter_) archiveWriter_->stop();  // the unfinished games are in the archive or its spool
     if (live_) live_->scan(tables_);
     logLine(0, "stopped");

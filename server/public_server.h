@@ -17,6 +17,7 @@
 #include "server/options.h"
 #include "server/table.h"
 #include "server/throttle.h"
+#include "server/timer_queue.h"
 
 class GameArchive;
 class ArchiveWriter;
@@ -51,11 +52,15 @@ public:
     void publishTo(LivePublisher* live) { live_ = live; }
     // Keeps the games and their moves in the cluster's Redis (--cluster).
     void joinCluster(ClusterMember* node) { shared_.cluster = node; }
+    // Connections, games and deadlines the passes have looked at so far: a
+    // pass should cost what happened in it, not the number of connections.
+    long visits() const { return visits_; }
 
 private:
     void acceptAll();
     bool admitAddress(const char* address, bool loopback);
     void readFrom(Connection& c);
+    void readFrames(Connection& c);
     bool admit(Connection& c);
     void dispatch(Connection& c);
     void dispatchPlaying(Connection& c, Table& t);
@@ -74,10 +79,13 @@ private:
     void drop(Connection& c, const char* why);
     void detach(Connection& c);
     void pair();
-    void tickClocks();
-    void sweep();
-    void reap(bool everyone);
+    void expireTimers();
+    void expire(TimerQueue::Key key, Clock::time_point now);
+    void tableChanged(int number) { changedTables_.push_back(number); }
+    void settleTables();
+    void reap();
     bool reapOne(Connection& c);
+    Connection* connection(long id);
     void watchWrites(Connection& c);
     Table* tableOf(const Connection& c);
 
@@ -90,13 +98,17 @@ private:
     int nextGame_ = 1;
     std::unordered_map<long, std::unique_ptr<Connection>> connections_;
     std::vector<long> touched_;  // connections to look at after this pass
+    std::vector<long> readAgain_;  // connections with frames read but not yet handled
     std::deque<long> queue_;  // joined players waiting, in order of arrival
-    std::map<int, std::unique_ptr<Table>> tables_;
-    Clock::time_point lastSweep_ = Clock::now();
+    std::map<int, std::unique_ptr<Table>> tables_;  // in order, for the list of games
+    std::unordered_map<int, Table*> tableIndex_;    // the same, found at once: looked up for every frame
     std::map<int, std::string> pages_;  // CH_GAMES pages made in this pass, by first number asked
     FailureLimit failedResumes_;
     RefusalLog refusals_;
     Clock::time_point lastSummary_ = Clock::now();
-    Millis nextFlagMs_ = -1;  // until the earliest flag of the running games
+    TimerQueue timers_;  // on the steady clock: joins due, stalls, lists waiting, players away
+    TimerQueue flags_;   // on the game clocks' time source: when each running clock's flag can fall
+    std::vector<int> changedTables_;  // games something happened to in this pass
     LivePublisher* live_ = nullptr;
+    long visits_ = 0;
 };

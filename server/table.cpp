@@ -279,7 +279,7 @@ void Table::quit(int seat) {
     }
     send(1 - seat, CH_QUIT, nullptr, 0);
     for (int i = 0; i < NUM_SEATS; ++i) {
-        if (seats_[i]) seats_[i]->closing = true;
+        if (seats_[i]) seats_[i]->markClosing();
         release(i);
         clearAway(i);
     }
@@ -289,7 +289,7 @@ void Table::resume(int seat, Connection* c) {
     if (Connection* old = seats_[seat]) {
         logLine(number_, "%s is back in a new connection, the old one is closed", name(seat));
         release(seat);
-        old->closing = true;
+        old->markClosing();
     }
     seats_[seat] = c;
     c->role = Connection::PLAYING;
@@ -315,6 +315,15 @@ void Table::checkAway(Clock::time_point now) {
         referee_.end({CH_WITHDRAW, state_.teams[i] == WHITE ? OUTCOME_BLACK_WON : OUTCOME_WHITE_WON,
                       ENDING_ABANDONED});
     }
+}
+
+Clock::time_point Table::awayDeadline() const {
+    Clock::time_point due = Clock::time_point::max();
+    if (!running()) return due;
+    const auto window = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(shared_.reconnectWindow));
+    for (int i = 0; i < NUM_SEATS; ++i)
+        if (away_[i] && awaySince_[i] + window < due) due = awaySince_[i] + window;
+    return due;
 }
 
 void Table::addWatcher(Connection* c) {
@@ -364,7 +373,7 @@ void Table::shutDown() {
     for (int i = 0; i < NUM_SEATS; ++i) {
         tell(i, notice);
         send(i, CH_QUIT, nullptr, 0);
-        if (seats_[i]) seats_[i]->closing = true;
+        if (seats_[i]) seats_[i]->markClosing();
         release(i);
     }
     letWatchersGo(notice);
@@ -374,7 +383,7 @@ void Table::letWatchersGo(const std::string& notice) {
     for (Connection* w : watchers_) {
         w->queue(CH_TEXT, notice.data(), int(notice.size()));
         w->queue(CH_QUIT, nullptr, 0);
-        w->closing = true;
+        w->markClosing();
         w->role = Connection::NEW;
         w->game = 0;
     }

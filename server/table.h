@@ -94,6 +94,9 @@ public:
     void resume(int seat, Connection* c);
     // Ends the game of a player away longer than the window.
     void checkAway(Clock::time_point now);
+    // When checkAway next has something to do: the end of the earliest away
+    // player's window; Clock::time_point::max() when no one is away from a running game.
+    Clock::time_point awayDeadline() const;
 
     void addWatcher(Connection* c);
     void removeWatcher(Connection* c);
@@ -122,6 +125,7 @@ public:
     void sendToBoth(int type, const void* data, int len) override;
     void sendToWatchers(int type, const void* data, int len) override;
     void log(bool detail, const char* line) override;
+    bool logsDetails() const override { return shared_.verbose; }
     uint32_t features() const override { return PUBLIC_SERVER_FEATURES; }
     Millis roundTrip(int seat) override;
     void opened() override;
