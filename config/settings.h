@@ -1,8 +1,9 @@
 #pragma once
 // The "settings" file: lines that begin with a key ("modelDir", "fontFile",
 // "name", "fpDir", "drawRules", "shadows", "perPixelLighting", "level", "volume",
-// "rules", "time")
-// followed by one word, which becomes that key's value.
+// "rules", "time", "engineOptions", "engine")
+// followed by one word, which becomes that key's value; "engine" and
+// "engineOptions" take the rest of the line instead.
 #include <string>
 
 #include "chess/levels.h"
@@ -33,6 +34,11 @@ struct Settings {
     static constexpr int WORD_SIZE = 32;
     char rules[WORD_SIZE] = "classic";
     char time[WORD_SIZE] = "none";
+    // Key "engine": an outside UCI engine's command line, which plays for the
+    // computer player in place of the levels; empty for none. Key
+    // "engineOptions": its options, NAME=VALUE separated by ";".
+    char engine[PATH_SIZE] = "";
+    char engineOptions[PATH_SIZE] = "";
 };
 
 // Reads the file at path into settings. A key matches a line that begins with

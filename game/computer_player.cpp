@@ -2,13 +2,18 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "game/computer_search.h"
+#include "game/external_engine.h"
+#include "game/game_actions.h"
 #include "game/game_record.h"
+#include "game/hosting.h"
 #include "game/outgoing.h"
 #include "game/session.h"
 #include "game/settings.h"
+#include "game/visual_message.h"
 #include "math/timestamp.h"
 
 namespace {
@@ -29,6 +34,15 @@ int senderAtSend = 0;
 
 BackgroundSearch search;
 bool searchIsOneShot = false;  // the key's move: client 0's side, on turn or not
+
+// The outside engine, when one was given; it plays in place of the levels
+// from its greeting until it fails.
+std::unique_ptr<ExternalEngine> engine;
+bool engineGiven = false;
+bool engineGreeted = false;  // its name was shown
+
+// An outside engine that thinks with no clock gets the level's time per move, or this.
+constexpr long long ENGINE_MOVE_MS = 1000;
 
 // A side that had no move on this board is not searched again until it changes.
 bool noMoveKnown = false;
@@ -67,9 +81,71 @@ uint64_t nextSeed() {
     return seeds();
 }
 
+// What "go" tells the engine: both clocks of a timed game, else the level's time per move.
+uci::GoClock engineClock(const ChessClient& me) {
+    uci::GoClock clock;
+    clock.moveTimeMs = computerLevel.moveTimeMs > 0 ? computerLevel.moveTimeMs : ENGINE_MOVE_MS;
+    if (!me.hasClock) return clock;
+    // The increment is known for the games this window hosts; elsewhere it is taken as none.
+    const long long increment = localGame || hostedServerPort() != 0 ? hostedTime.increment : 0;
+    for (Team side : {WHITE, BLACK}) {
+        clock.timeMs[side] = (long long)(me.clockSecondsLeft(side) * 1000);
+        clock.incrementMs[side] = increment;
+    }
+    return clock;
+}
+
+void startEngineSearch(Team side) {
+    const ChessClient& me = clients[0];
+    const EngineQuestion question = engineQuestionOf(currentRecord(), *me.board, side, RuleSet(me.rules));
+    const uci::GoClock clock = engineClock(me);
+    search.start(*me.board, side, [question, clock](const std::atomic<bool>& stop) {
+        BackgroundSearch::Answer answer;
+        answer.found = engine->bestMove(question.start, question.moves, clock, answer.move, answer.error, &stop);
+        if (answer.found) answer.error.clear();
+        return answer;
+    });
+}
+
+// The engine is in use (greeting or ready): the levels wait for it.
+bool engineInUse() {
+    if (!engineGiven) return false;
+    const ExternalEngine::State state = engine->state();
+    return state == ExternalEngine::State::Starting || state == ExternalEngine::State::Ready;
+}
+
+// The engine failed: one message in the window and the log, and the computer player off.
+void engineFailed(const std::string& why) {
+    engineGiven = false;
+    engine->stop();
+    ai = 0;
+    computerBoth = 0;
+    const std::string message = "The engine failed: " + why + "; the computer player is off";
+    std::printf("%s\n", message.c_str());
+    postMessage(message.c_str(), PROBLEM_SECONDS);
+    showComputerPlayer();
+}
+
+// Shows the engine's name once it has greeted, or says why it could not.
+void watchEngine() {
+    if (!engineGiven) return;
+    const ExternalEngine::State state = engine->state();
+    if (state == ExternalEngine::State::Failed) return engineFailed(engine->error());
+    if (state != ExternalEngine::State::Ready || engineGreeted) return;
+    engineGreeted = true;
+    std::printf("computer player: %s\n", engine->name().c_str());
+    showComputerPlayer();
+}
+
 void startSearch(Team side, bool oneShot) {
     const ChessClient& me = clients[0];
     if (noMoveKnown && side == noMoveSide && sameBoard(*me.board, noMoveBoard)) return;
+    if (engineGiven) {
+        if (engine->state() != ExternalEngine::State::Ready) return;
+        searchIsOneShot = oneShot;
+        startEngineSearch(side);
+        return;
+    }
     SearchContext context = searchContextOf(currentRecord(), automaticDraws);
     context.seed = nextSeed();
     searchIsOneShot = oneShot;
@@ -116,6 +192,7 @@ void collectSearch() {
     std::memcpy(searched, search.board(), sizeof(Board));
     BackgroundSearch::Answer answer;
     if (!search.collect(answer)) return;
+    if (!answer.error.empty()) return engineFailed(answer.error);
     const Move& m = answer.move;
     // A side without a move (the game is over) sends nothing, not even the
     // chat lines, so that it does not flood the line.
@@ -151,12 +228,30 @@ void collectSearch() {
 
 }  // namespace
 
+void startComputerEngine(const EngineSetup& setup, const RuleSet* rules) {
+    std::printf("starting the engine %s\n", setup.command.c_str());
+    engineGiven = true;
+    engineGreeted = false;
+    stopComputerPlayer();
+    engine = std::make_unique<ExternalEngine>();
+    engine->start(setup, rules);
+}
+
+std::string computerPlayerName() {
+    if (engineGiven && engine->state() == ExternalEngine::State::Ready) return engine->name();
+    if (engineGiven) return "starting the engine";
+    return computerLevel.name;
+}
+
+bool computerEngineInUse() { return engineInUse(); }
+
 void computerMoveNow() {
     if (!clients[0].board || search.busy()) return;
     startSearch(playingSide(), true);
 }
 
 void computerPlayerTick() {
+    watchEngine();
     ChessClient& me = clients[0];
     if (awaitingAnswer && (me.turnChanges != turnChangesAtSend ||
                            clients[senderAtSend].moveRefusals != refusalsAtSend))
@@ -175,4 +270,7 @@ bool computerPlayerThinking() { return search.busy(); }
 
 void waitForComputerPlayer() { search.wait(); }
 
-void stopComputerPlayer() { search.cancel(); }
+void stopComputerPlayer() {
+    search.cancel();
+    if (engine) engine->stop();
+}

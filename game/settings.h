@@ -26,6 +26,8 @@ extern bool perPixelLighting;       // key "perPixelLighting": drawSpec once the
 extern int volumePercent;           // key "volume": the sounds' volume, 0-100
 extern RuleSet hostedRules;         // key "rules", then --rules: the rules of the games this window hosts
 extern TimeControl hostedTime;      // key "time", then --time: their time control
+extern char engineCommand[PATH_SIZE];     // key "engine": an outside engine for the computer player, or ""
+extern char engineOptionList[PATH_SIZE];  // key "engineOptions": its NAME=VALUE options, separated by ";"
 
 // Reads the player's settings, first making them from the default when there
 // are none. A player's file that cannot be read or is not text is reported on

@@ -205,6 +205,18 @@ TEST_F(SettingsFile, WritingKeepsUnknownLinesAndSetsEveryKey) {
     EXPECT_EQ(fileContents(path + ".new"), "") << "no temporary file is left";
 }
 
+TEST_F(SettingsFile, EngineKeysTakeTheRestOfTheLine) {
+    read("engineOptions  UCI_Elo=1500; Skill Level=3 \nengine /usr/games/stockfish --flag x\n");
+    EXPECT_STREQ(settings.engine, "/usr/games/stockfish --flag x");
+    EXPECT_STREQ(settings.engineOptions, "UCI_Elo=1500; Skill Level=3");
+    std::string error;
+    ASSERT_TRUE(writeSettingsFile(path.c_str(), settings, error)) << error;
+    Settings again{};
+    readSettingsFile(path.c_str(), again);
+    EXPECT_STREQ(again.engine, settings.engine);
+    EXPECT_STREQ(again.engineOptions, settings.engineOptions);
+}
+
 TEST_F(SettingsFile, WrittenValuesReadBackTheSame) {
     const char* names[] = {"Anna", "", "\"x\"", "\"", "100%"};
     for (const char* name : names) {
