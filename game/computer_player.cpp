@@ -1,10 +1,12 @@
 #include "game/computer_player.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 
+#include "clock/move_budget.h"
 #include "game/computer_search.h"
 #include "game/external_engine.h"
 #include "game/game_actions.h"
@@ -81,13 +83,16 @@ uint64_t nextSeed() {
     return seeds();
 }
 
+// The increment of the game's clock: known for the games this window hosts,
+// taken as none in a game joined.
+Millis clockIncrement() { return localGame || hostedServerPort() != 0 ? hostedTime.increment : 0; }
+
 // What "go" tells the engine: both clocks of a timed game, else the level's time per move.
 uci::GoClock engineClock(const ChessClient& me) {
     uci::GoClock clock;
     clock.moveTimeMs = computerLevel.moveTimeMs > 0 ? computerLevel.moveTimeMs : ENGINE_MOVE_MS;
     if (!me.hasClock) return clock;
-    // The increment is known for the games this window hosts; elsewhere it is taken as none.
-    const long long increment = localGame || hostedServerPort() != 0 ? hostedTime.increment : 0;
+    const Millis increment = clockIncrement();
     for (Team side : {WHITE, BLACK}) {
         clock.timeMs[side] = (long long)(me.clockSecondsLeft(side) * 1000);
         clock.incrementMs[side] = increment;
@@ -137,6 +142,18 @@ void watchEngine() {
     showComputerPlayer();
 }
 
+// The level that plays this move: in a timed game a level with a clock per
+// move (5 to 8) thinks no longer than the game clock allows, so that it never
+// loses on time and keeps its own strength while time is plentiful.
+LevelSettings levelOnTheClock(const ChessClient& me, Team side) {
+    LevelSettings level = computerLevel;
+    if (!me.hasClock || level.classic || level.moveTimeMs <= 0) return level;
+    const Millis increment = clockIncrement();
+    const Millis left = Millis(me.clockSecondsLeft(side) * 1000);
+    level.moveTimeMs = int(std::min<Millis>(level.moveTimeMs, moveBudget(MoveClock{left, increment, 0})));
+    return level;
+}
+
 void startSearch(Team side, bool oneShot) {
     const ChessClient& me = clients[0];
     if (noMoveKnown && side == noMoveSide && sameBoard(*me.board, noMoveBoard)) return;
@@ -151,10 +168,10 @@ void startSearch(Team side, bool oneShot) {
     searchIsOneShot = oneShot;
     if (RuleSet(me.rules) == RuleSet::Standard) {
         const GamePosition position = standardSearchPosition(currentRecord(), *me.board, side);
-        search.start(*me.board, side, computerLevel, context, &position);
+        search.start(*me.board, side, levelOnTheClock(me, side), context, &position);
         return;
     }
-    search.start(*me.board, side, computerLevel, context);
+    search.start(*me.board, side, levelOnTheClock(me, side), context);
 }
 
 // Whether the held search is still wanted: its board is the one shown and

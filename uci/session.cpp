@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "chess3d_version.h"
+#include "clock/move_budget.h"
 #include "uci/perft.h"
 
 namespace uci {
@@ -15,12 +16,6 @@ namespace {
 // Deeper perft counts take minutes to hours and cannot be stopped.
 constexpr int MAX_PERFT_DEPTH = 10;
 constexpr int MAX_DEPTH = 64;
-// The share of the remaining clock a move may use when no move count is
-// given, and the part of the increment spent on it.
-constexpr int MOVES_TO_PLAN_FOR = 30;
-constexpr int INCREMENT_PERCENT = 80;
-// Kept back from the clock for the lines to travel.
-constexpr long long CLOCK_MARGIN_MS = 30;
 constexpr const char* DEFAULT_LEVEL_NAME = "8";
 // Skill Level runs over the numbered levels; Hash is accepted up to this many megabytes.
 constexpr int MAX_SKILL = 8;
@@ -111,13 +106,8 @@ LevelSettings levelFor(const LevelSettings& base, const GoLimits& go, Team toMov
     if (go.depth) level.maxDepth = std::min(int(go.depth), base.maxDepth);
     level.nodes = go.nodes;
     level.moveTimeMs = int(go.moveTime);
-    if (go.time[toMove] >= 0 && !go.moveTime) {
-        const long long left = go.time[toMove];
-        const long long moves = go.movesToGo ? go.movesToGo : MOVES_TO_PLAN_FOR;
-        long long budget = left / moves + go.increment[toMove] * INCREMENT_PERCENT / 100;
-        budget = std::min(budget, left / 2);
-        level.moveTimeMs = int(std::max<long long>(1, std::min(budget, left - CLOCK_MARGIN_MS)));
-    }
+    if (go.time[toMove] >= 0 && !go.moveTime)
+        level.moveTimeMs = int(moveBudget(MoveClock{go.time[toMove], go.increment[toMove], int(go.movesToGo)}));
     if (go.infinite) {
         level.moveTimeMs = 0;
         level.nodes = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdio>
 #include <random>
 #include <string>
@@ -120,6 +122,22 @@ TEST(UciSession, SearchesUnderEachLimit) {
     EXPECT_EQ(promote.back(), "bestmove a7a8q");
     const Lines mated = s.run({"position startpos moves f2f3 e7e5 g2g4 d8h4", "go depth 2"});
     EXPECT_EQ(mated.back(), "bestmove 0000");
+}
+
+// With 100 ms on the clock the move comes well within it, at the strongest
+// level, from the start and from a middle game with many moves.
+TEST(UciSession, AShortClockIsAnsweredWithinIt) {
+    Script s;
+    for (const char* position : {"position startpos",
+                                 "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"}) {
+        s.run({position});
+        const auto start = std::chrono::steady_clock::now();
+        const Lines out = s.run({"go wtime 100 btime 100"});
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back().rfind("bestmove ", 0), 0u) << out.back();
+        EXPECT_LT(took, std::chrono::milliseconds(60)) << position;
+    }
 }
 
 TEST(UciSession, StopEndsAnInfiniteSearch) {
