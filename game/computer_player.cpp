@@ -257,7 +257,7 @@ void startComputerEngine(const EngineSetup& setup, const RuleSet* rules) {
 std::string computerPlayerName() {
     if (engineGiven && engine->state() == ExternalEngine::State::Ready) return engine->name();
     if (engineGiven) return "starting the engine";
-    return computerLevel.name;
+    return levelLabel(computerLevel);
 }
 
 bool computerEngineInUse() { return engineInUse(); }

@@ -210,7 +210,7 @@ void stepComputerLevel(int step) {
     at = ((at + step) % count + count) % count;
     computerLevel = levels[at];
     showComputerPlayer();
-    post(std::string("Computer player: level ") + computerLevel.name);
+    post("Computer player: " + levelLabel(computerLevel));
 }
 
 bool ownDrawOfferStands() { return actions.drawOffered && gameInPlay(); }

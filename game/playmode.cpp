@@ -1,5 +1,6 @@
 #include "game/playmode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +134,25 @@ CommandLine readCommandLine(int argc, char** argv) {
     return line;
 }
 
+namespace {
+
+// The numbered levels with their ratings, three to a line.
+std::string ratedLevels() {
+    std::string text;
+    int column = 0;
+    for (const LevelSettings& l : levels) {
+        if (l.classic) continue;
+        std::string label = levelLabel(l);
+        if (column < 2) label.resize(std::max<size_t>(label.size(), 22), ' ');
+        text += (column == 0 ? "  " : "") + label + (column == 2 ? "\n" : "");
+        column = (column + 1) % 3;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return column == 0 ? text : text + "\n";
+}
+
+}  // namespace
+
 void printUsage(const char* program, FILE* out) {
     std::fprintf(out,
         "usage: %s                      play a local game (both sides in this window)\n"
@@ -145,7 +165,9 @@ void printUsage(const char* program, FILE* out) {
         "                               first); Left and Right step through it\n"
         "       %s anything-else        open the window without a game\n"
         "--level L before or after the words above sets the computer player's level:\n"
-        "classic (the default, a six-ply search of material) or 1 (weakest) to 8 (strongest)\n"
+        "classic (the default, a six-ply search of material) or 1 (weakest) to 8 (strongest),\n"
+        "or a rating for the nearest level (--level 1600); rated on Stockfish's UCI_Elo scale:\n"
+        "%s"
         "\n"
         "every game is recorded as it is played, in PGN, in\n"
         "  $XDG_DATA_HOME/chess3d/games/ (by default ~/.local/share/chess3d/games/)\n"
@@ -159,7 +181,7 @@ void printUsage(const char* program, FILE* out) {
         "  name NAME       your player name\n"
         "  fpDir DIR       GPU program files phong.vp and phong.fp\n"
         "  drawRules on|off  automatic draws in the games this window hosts (on)\n"
-        "  level L         the computer player's level: classic (the default) or 1 to 8\n"
+        "  level L         the computer player's level: classic (the default), 1 to 8 or a rating\n"
         "  rules R         the rules of the games this window hosts: classic or standard\n"
         "  time M+S        the time control of the games this window hosts (none)\n"
         "  engine CMD ARGS an outside UCI engine for the computer player (the rest of the line)\n"
@@ -192,7 +214,8 @@ void printUsage(const char* program, FILE* out) {
         "mouse: left click selects a piece and then its destination; the wheel zooms\n"
         "       Ctrl+left drag turns, Ctrl+middle drag zooms, Shift+middle drag pans,\n"
         "       Ctrl+right drag moves the light\n",
-        program, program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program, program, program);
+        program, program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program, program, program,
+        ratedLevels().c_str());
     std::fprintf(out,
         "\n"
         "options, before or after the mode:\n"
