@@ -48,11 +48,11 @@ std::string recordSite(const PlayModeChoice& choice) {
 // settings' options go with the settings' engine, and --engine-option adds
 // to either.
 void startEngine(const CommandLine& line, const PlayModeChoice& choice) {
-    EngineSetup setup;
+    uci::EngineSetup setup;
     setup.command = line.engine.empty() ? engineCommand : line.engine;
     if (setup.command.empty() || choice.mode == PlayMode::Watch || choice.mode == PlayMode::None) return;
     std::string error;
-    if (line.engine.empty() && !parseEngineOptions(engineOptionList, setup.options, error))
+    if (line.engine.empty() && !uci::parseEngineOptions(engineOptionList, setup.options, error))
         std::printf("settings: %s; the engine's options from the settings are left out\n", error.c_str());
     setup.options.insert(setup.options.end(), line.engineOptions.begin(), line.engineOptions.end());
     // The rules of a game this window hosts are known now; a joined game's come with it.

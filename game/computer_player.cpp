@@ -245,7 +245,7 @@ void collectSearch() {
 
 }  // namespace
 
-void startComputerEngine(const EngineSetup& setup, const RuleSet* rules) {
+void startComputerEngine(const uci::EngineSetup& setup, const RuleSet* rules) {
     std::printf("starting the engine %s\n", setup.command.c_str());
     engineGiven = true;
     engineGreeted = false;

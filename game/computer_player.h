@@ -8,7 +8,7 @@
 #include <string>
 
 #include "chess/rule_set.h"
-#include "game/engine_setup.h"
+#include "uci/engine_setup.h"
 
 // Makes the outside engine the computer player (--engine, the settings'
 // "engine"). It is started now and greeted off the window's thread; until
@@ -16,7 +16,7 @@
 // start or in a game) a message says why, the computer player is switched
 // off and the levels play again when it is switched back on. `rules` are
 // those of the game this window hosts, or null for a game joined.
-void startComputerEngine(const EngineSetup& setup, const RuleSet* rules);
+void startComputerEngine(const uci::EngineSetup& setup, const RuleSet* rules);
 
 // What the level row shows: the engine's "id name" while it plays, else the level.
 std::string computerPlayerName();

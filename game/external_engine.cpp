@@ -8,7 +8,7 @@ const char* variantOf(RuleSet rules) { return rules == RuleSet::Classic ? "class
 
 }  // namespace
 
-void ExternalEngine::start(const EngineSetup& setup, const RuleSet* rules) {
+void ExternalEngine::start(const uci::EngineSetup& setup, const RuleSet* rules) {
     if (greeter_.joinable()) greeter_.join();
     state_ = State::Starting;
     const bool rulesKnown = rules != nullptr;
@@ -23,14 +23,14 @@ void ExternalEngine::start(const EngineSetup& setup, const RuleSet* rules) {
     });
 }
 
-bool ExternalEngine::greet(const EngineSetup& setup, const RuleSet* rules, std::string& error) {
+bool ExternalEngine::greet(const uci::EngineSetup& setup, const RuleSet* rules, std::string& error) {
     client_.setAnswerTime(setup.answerMs);
     if (!client_.start(setup.command, error)) return false;
     {
         const std::lock_guard<std::mutex> lock(textMutex_);
         name_ = client_.name().empty() ? setup.command : client_.name();
     }
-    for (const EngineOption& o : setup.options)
+    for (const uci::EngineOption& o : setup.options)
         if (!client_.setOption(o.first, o.second, error)) return false;
     return (!rules || useRules(*rules, error)) && client_.newGame(error);
 }

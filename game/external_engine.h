@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "chess/position.h"
-#include "game/engine_setup.h"
+#include "uci/engine_setup.h"
 #include "chess/rule_set.h"
 #include "uci/engine_client.h"
 
@@ -29,7 +29,7 @@ public:
     // for "readyok", all on a worker thread. `rules` are those of the game
     // to come, or null when not yet known: classic games need an engine that
     // offers them. Once per object.
-    void start(const EngineSetup& setup, const RuleSet* rules);
+    void start(const uci::EngineSetup& setup, const RuleSet* rules);
     // Once the greeting is over, Ready or Failed (the worker is joined then).
     State state();
     // The engine's "id name" (or its command when it gave none); Ready only.
@@ -48,7 +48,7 @@ public:
     void stop();
 
 private:
-    bool greet(const EngineSetup& setup, const RuleSet* rules, std::string& error);
+    bool greet(const uci::EngineSetup& setup, const RuleSet* rules, std::string& error);
     bool useRules(RuleSet rules, std::string& error);
     void failWith(const std::string& message);
 

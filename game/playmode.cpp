@@ -101,8 +101,8 @@ CommandLine readCommandLine(int argc, char** argv) {
             line.engine = command;
         } else if (i > 0 && std::strcmp(argv[i], "--engine-option") == 0) {
             const char* text = valueOf(i, "--engine-option needs NAME=VALUE (such as UCI_Elo=1500)");
-            EngineOption option;
-            if (!text || !parseEngineOption(text, option, line.error)) return line;
+            uci::EngineOption option;
+            if (!text || !uci::parseEngineOption(text, option, line.error)) return line;
             line.engineOptions.push_back(option);
         } else if (i > 0 && std::strcmp(argv[i], "--data-dir") == 0) {
             const char* folder = valueOf(i, "--data-dir needs the folder of the game's files");

@@ -9,7 +9,7 @@
 #include "chess/levels.h"
 #include "chess/rule_set.h"
 #include "clock/time_control.h"
-#include "game/engine_setup.h"
+#include "uci/engine_setup.h"
 #include "net/protocol.h"
 
 enum class PlayMode { Local, Serve, Connect, Watch, None };
@@ -58,7 +58,7 @@ struct CommandLine {
     bool timeGiven = false;
     TimeControl time;                     // --time, when timeGiven
     std::string engine;                   // --engine CMD: an outside engine; empty without
-    std::vector<EngineOption> engineOptions;  // each --engine-option NAME=VALUE, in order
+    std::vector<uci::EngineOption> engineOptions;  // each --engine-option NAME=VALUE, in order
     std::string dataDir;      // empty without --data-dir
     bool logToFile = false;
     std::string error;        // why the options cannot be followed; empty when they can

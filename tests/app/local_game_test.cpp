@@ -175,7 +175,7 @@ TEST_F(StandardLocalGame, PromotionTakesThePieceOfItsKey) {
 TEST_F(StandardLocalGame, AnOutsideEnginePlaysUntilItFailsAndTheGameGoesOn) {
     ASSERT_TRUE(pollUntil([] { return clients[0].rules == int(RuleSet::Standard); }, 5)) << "no rules frame";
     const RuleSet rules = RuleSet::Standard;
-    startComputerEngine(EngineSetup{std::string("/bin/sh ") + FAKE_ENGINE + " good", {}, 1500}, &rules);
+    startComputerEngine(uci::EngineSetup{std::string("/bin/sh ") + FAKE_ENGINE + " good", {}, 1500}, &rules);
     EXPECT_TRUE(computerEngineInUse());
     computerBoth = 1;
     ASSERT_TRUE(pollUntil([] { return computerPlayerName() == "Fake Engine 1.0"; }, 5)) << "no greeting";

@@ -14,8 +14,8 @@ namespace {
 // cases that wait it out stay quick.
 constexpr int SHORT_ANSWER_MS = 1500;
 
-EngineSetup fake(const std::string& mode) {
-    EngineSetup setup;
+uci::EngineSetup fake(const std::string& mode) {
+    uci::EngineSetup setup;
     setup.command = std::string("/bin/sh ") + FAKE_ENGINE + " " + mode;
     setup.answerMs = SHORT_ANSWER_MS;
     return setup;
@@ -36,7 +36,7 @@ uci::GoClock quick() {
 TEST(ExternalEngine, GreetsOffTheCallersThreadAndPlays) {
     ExternalEngine engine;
     const RuleSet standard = RuleSet::Standard;
-    EngineSetup setup = fake("slowready");  // a second before its readyok
+    uci::EngineSetup setup = fake("slowready");  // a second before its readyok
     setup.options = {{"Skill Level", "3"}};
     const auto before = std::chrono::steady_clock::now();
     engine.start(setup, &standard);
@@ -84,7 +84,7 @@ TEST(ExternalEngine, FailuresLeaveAMessage) {
         EXPECT_EQ(engine.state(), ExternalEngine::State::Failed);
     }
     ExternalEngine missing;
-    missing.start(EngineSetup{"/nonexistent/engine", {}, SHORT_ANSWER_MS}, nullptr);
+    missing.start(uci::EngineSetup{"/nonexistent/engine", {}, SHORT_ANSWER_MS}, nullptr);
     EXPECT_EQ(settled(missing), ExternalEngine::State::Failed);
     EXPECT_NE(missing.error().find("/nonexistent/engine"), std::string::npos) << missing.error();
 }
@@ -109,22 +109,22 @@ TEST(ExternalEngine, AStoppedSearchLeavesTheEngineReady) {
 }
 
 TEST(ExternalEngine, OptionsAreNameEqualsValue) {
-    EngineOption option;
+    uci::EngineOption option;
     std::string error;
-    ASSERT_TRUE(parseEngineOption("Skill Level = 3", option, error));
-    EXPECT_EQ(option, EngineOption("Skill Level", "3"));
-    ASSERT_TRUE(parseEngineOption("Clear Hash=", option, error));
-    EXPECT_EQ(option, EngineOption("Clear Hash", ""));
-    EXPECT_FALSE(parseEngineOption("UCI_Elo", option, error));
-    EXPECT_FALSE(parseEngineOption("=5", option, error));
+    ASSERT_TRUE(uci::parseEngineOption("Skill Level = 3", option, error));
+    EXPECT_EQ(option, uci::EngineOption("Skill Level", "3"));
+    ASSERT_TRUE(uci::parseEngineOption("Clear Hash=", option, error));
+    EXPECT_EQ(option, uci::EngineOption("Clear Hash", ""));
+    EXPECT_FALSE(uci::parseEngineOption("UCI_Elo", option, error));
+    EXPECT_FALSE(uci::parseEngineOption("=5", option, error));
     EXPECT_EQ(error, "an engine option is NAME=VALUE (such as UCI_Elo=1500), not \"=5\"");
 
-    std::vector<EngineOption> options;
-    ASSERT_TRUE(parseEngineOptions(" UCI_LimitStrength=true; UCI_Elo=1500 ;", options, error));
+    std::vector<uci::EngineOption> options;
+    ASSERT_TRUE(uci::parseEngineOptions(" UCI_LimitStrength=true; UCI_Elo=1500 ;", options, error));
     ASSERT_EQ(options.size(), 2u);
-    EXPECT_EQ(options[1], EngineOption("UCI_Elo", "1500"));
-    EXPECT_EQ(engineOptionsText(options), "UCI_LimitStrength=true; UCI_Elo=1500");
-    EXPECT_FALSE(parseEngineOptions("A=1; B", options, error));
+    EXPECT_EQ(options[1], uci::EngineOption("UCI_Elo", "1500"));
+    EXPECT_EQ(uci::engineOptionsText(options), "UCI_LimitStrength=true; UCI_Elo=1500");
+    EXPECT_FALSE(uci::parseEngineOptions("A=1; B", options, error));
     EXPECT_EQ(options.size(), 2u) << "a bad list changes nothing";
 }
 

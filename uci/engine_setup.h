@@ -7,6 +7,8 @@
 
 #include "uci/engine_reply.h"
 
+namespace uci {
+
 // "NAME=VALUE" as --engine-option takes it, "Skill Level=3" included.
 using EngineOption = std::pair<std::string, std::string>;
 bool parseEngineOption(const std::string& text, EngineOption& option, std::string& error);
@@ -17,5 +19,7 @@ std::string engineOptionsText(const std::vector<EngineOption>& options);
 struct EngineSetup {
     std::string command;  // split at spaces and run directly, never through a shell
     std::vector<EngineOption> options;
-    int answerMs = uci::DEFAULT_ANSWER_MS;  // how long it may take to answer (tests make it shorter)
+    int answerMs = DEFAULT_ANSWER_MS;  // how long it may take to answer (tests make it shorter)
 };
+
+}  // namespace uci

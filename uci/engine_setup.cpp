@@ -1,4 +1,4 @@
-#include "game/engine_setup.h"
+#include "uci/engine_setup.h"
 
 #include <algorithm>
 
@@ -11,6 +11,8 @@ std::string trimmed(const std::string& text) {
 }
 
 }  // namespace
+
+namespace uci {
 
 bool parseEngineOption(const std::string& text, EngineOption& option, std::string& error) {
     const size_t equals = text.find('=');
@@ -44,3 +46,5 @@ std::string engineOptionsText(const std::vector<EngineOption>& options) {
     for (const EngineOption& o : options) text += (text.empty() ? "" : "; ") + o.first + "=" + o.second;
     return text;
 }
+
+}  // namespace uci
