@@ -49,7 +49,11 @@ END {
   printf "| level | rating | 95%% margin | games | anchors (UCI_Elo) |\n|---|---|---|---|---|\n"
   for (i = 1; i <= levels; i++) {
     lv = order[i]; list = ""; lo = 1e9; hi = 0
-    for (k = 1; k <= pairs[lv]; k++) { list = list (k > 1 ? ", " : "") anchor[lv, k]; if (anchor[lv,k] < lo) lo = anchor[lv,k]; if (anchor[lv,k] > hi) hi = anchor[lv,k] }
+    for (k = 1; k <= pairs[lv]; k++) {
+      a = anchor[lv, k]
+      if (index(", " list ", ", ", " a ", ") == 0) list = list (list == "" ? "" : ", ") a
+      if (a < lo) lo = a; if (a > hi) hi = a
+    }
     if (s[lv] == 0) { printf "| %s | below %d | - | %d | %s |\n", lv, lo, n[lv], list; continue }
     if (s[lv] == n[lv]) { printf "| %s | above %d | - | %d | %s |\n", lv, hi, n[lv], list; continue }
     a = -1000; b = 5000
