@@ -106,6 +106,10 @@ void startEngineSearch(Team side) {
     const uci::GoClock clock = engineClock(me);
     search.start(*me.board, side, [question, clock](const std::atomic<bool>& stop) {
         BackgroundSearch::Answer answer;
+        // A side without a move is not asked: an engine answers "0000", which is no move to play.
+        ChessPosition position = question.start;
+        for (const Move& m : question.moves) applyMove(position, m);
+        if (legalMoves(position).empty()) return answer;
         answer.found = engine->bestMove(question.start, question.moves, clock, answer.move, answer.error, &stop);
         if (answer.found) answer.error.clear();
         return answer;
