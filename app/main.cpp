@@ -10,6 +10,7 @@
 #include <string>
 
 #include "window/callbacks.h"
+#include "game/computer_player.h"
 #include "game/data_check.h"
 #include "game/game_actions.h"
 #include "game/game_data_dir.h"
@@ -43,6 +44,22 @@ std::string recordSite(const PlayModeChoice& choice) {
     return host;
 }
 
+// The outside engine of --engine or the settings, with its options: the
+// settings' options go with the settings' engine, and --engine-option adds
+// to either.
+void startEngine(const CommandLine& line, const PlayModeChoice& choice) {
+    uci::EngineSetup setup;
+    setup.command = line.engine.empty() ? engineCommand : line.engine;
+    if (setup.command.empty() || choice.mode == PlayMode::Watch || choice.mode == PlayMode::None) return;
+    std::string error;
+    if (line.engine.empty() && !uci::parseEngineOptions(engineOptionList, setup.options, error))
+        std::printf("settings: %s; the engine's options from the settings are left out\n", error.c_str());
+    setup.options.insert(setup.options.end(), line.engineOptions.begin(), line.engineOptions.end());
+    // The rules of a game this window hosts are known now; a joined game's come with it.
+    const bool hosts = choice.mode == PlayMode::Local || choice.mode == PlayMode::Serve;
+    startComputerEngine(setup, hosts ? &hostedRules : nullptr);
+}
+
 // A game of the command line's play mode, with the whole-game handlers and its records.
 void setupGame(CommandLine& line) {
     // Over the settings file's, before the hosted server starts.
@@ -54,6 +71,7 @@ void setupGame(CommandLine& line) {
     setRecordSite(recordSite(choice));
     computerBoth = line.computerBoth ? 1 : 0;
     if (line.levelGiven) computerLevel = line.level;  // over the settings file's
+    startEngine(line, choice);
 }
 
 }  // namespace

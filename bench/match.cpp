@@ -19,19 +19,25 @@
 //
 // Usage: match A B [options], A and B being levels (classic, 1 .. 8), in
 // classic games fairy-stockfish at a fixed depth or node count (fairy:depth=N,
-// fairy:nodes=N), in standard games stockfish (stockfish:depth=N, stockfish:nodes=N)
+// fairy:nodes=N), in standard games stockfish (stockfish:depth=N, stockfish:nodes=N,
+// stockfish:elo=N at that UCI_Elo with UCI_LimitStrength) or any UCI engine (uci:PATH)
 //   --rules R         classic (default) or standard
 //   --games N         games to play (default: two per opening)
 //   --openings FILE   openings, one line of SAN moves each (default bench/openings.txt)
 //   --nodes           levels with a clock search a node budget instead (repeatable)
 //   --scale F         multiply each level's clock or node budget by F (quick runs)
 //   --no-draw-rules   play without the automatic draws
+//   --movetime MS     time per move of the outside engines (default 1000)
+//   --clock M+S       play on a game clock instead: each move is charged the
+//                     time the runner waits for it, the increment is added
+//                     after it, and a side whose time runs out loses on time
 //   --max-plies N     adjudicate a draw after N plies (default 200)
 //   --seed S          seed of the weak levels' choices (default 1)
 //   --verbose         a line per game
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +50,7 @@
 #include "chess/draws.h"
 #include "chess/position.h"
 #include "chess/rules.h"
+#include "clock/time_control.h"
 #include "record/notation.h"
 
 namespace {
@@ -59,6 +66,8 @@ struct Options {
     uint64_t seed = 1;
     bool verbose = false;
     RuleSet rules = RuleSet::Classic;
+    long long moveTimeMs = 1000;
+    TimeControl clock;  // untimed unless --clock
 };
 
 struct Opening {
@@ -73,6 +82,8 @@ struct GameResult {
     std::string reason;
     int plies;
     std::string finalFen;
+    bool onTime = false;       // lost on time
+    long long leastLeft[2] = {-1, -1};  // by Team: the least time a side had left after a move, in a timed game
 };
 
 // The report goes to the standard output as it was at the start; the classic
@@ -159,6 +170,13 @@ GameResult playGame(Player& white, Player& black, const Opening& opening, const 
     };
     for (const Move& m : opening.moves) apply(m);
     GameResult result{Outcome::Draw, "ply limit", 0, ""};
+    uci::GoClock clock;
+    clock.moveTimeMs = o.moveTimeMs;
+    if (o.clock.timed())
+        for (Team side : {WHITE, BLACK}) {
+            clock.timeMs[side] = o.clock.base;
+            clock.incrementMs[side] = o.clock.increment;
+        }
     for (int ply = int(played.size());; ++ply) {
         result.plies = ply;
         result.finalFen = fenOf(pos);
@@ -167,8 +185,22 @@ GameResult playGame(Player& white, Player& black, const Opening& opening, const 
         Player& mover = pos.toMove == WHITE ? white : black;
         context.seed = seed * 1000003 + uint64_t(ply);
         Move m;
-        if (!mover.move(pos, played, context, m))
+        const auto asked = std::chrono::steady_clock::now();
+        if (!mover.move(pos, played, context, clock, m))
             return GameResult{Outcome::Void, mover.name + " saw no move", ply, fenOf(pos)};
+        if (o.clock.timed()) {
+            long long& left = clock.timeMs[pos.toMove];
+            left -= std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count();
+            long long& least = result.leastLeft[pos.toMove];
+            least = least < 0 ? std::max(0LL, left) : std::min(least, std::max(0LL, left));
+            if (left <= 0) {
+                result.outcome = pos.toMove == WHITE ? Outcome::BlackWins : Outcome::WhiteWins;
+                result.reason = mover.name + " lost on time";
+                result.onTime = true;
+                return result;
+            }
+            left += o.clock.increment;
+        }
         if (mover.resigned()) {
             result.outcome = pos.toMove == WHITE ? Outcome::BlackWins : Outcome::WhiteWins;
             result.reason = mover.name + " resigned";
@@ -185,6 +217,8 @@ GameResult playGame(Player& white, Player& black, const Opening& opening, const 
 
 struct Tally {
     int wins = 0, draws = 0, losses = 0, voids = 0;
+    int timeLosses[2] = {0, 0};          // of the first and the second player
+    long long leastLeft[2] = {-1, -1};   // the least time either had left after a move
     int games() const { return wins + draws + losses; }
 };
 
@@ -212,6 +246,9 @@ void printSummary(const Tally& t, const Player& a, const Player& b) {
                  b.name.c_str(), n, t.wins, t.draws, t.losses, 100 * p, eloText(p).c_str(),
                  eloText(p - margin).c_str(), eloText(p + margin).c_str());
     std::fprintf(report, t.voids ? ", %d void\n" : "\n", t.voids);
+    if (t.leastLeft[0] >= 0 || t.leastLeft[1] >= 0)
+        std::fprintf(report, "  on the clock: %s lost %d on time (least left %lld ms), %s lost %d (least left %lld ms)\n",
+                     a.name.c_str(), t.timeLosses[0], t.leastLeft[0], b.name.c_str(), t.timeLosses[1], t.leastLeft[1]);
     for (const Player* pl : {&a, &b})
         std::fprintf(report, "  %s: %s\n", pl->name.c_str(), pl->statistics().c_str());
 }
@@ -233,6 +270,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         else if (a == "--scale" && (v = value())) o.scale = std::atof(v);
         else if (a == "--max-plies" && (v = value())) o.maxPlies = std::atoi(v);
         else if (a == "--seed" && (v = value())) o.seed = std::strtoull(v, nullptr, 10);
+        else if (a == "--movetime" && (v = value())) o.moveTimeMs = std::atoll(v);
+        else if (a == "--clock" && (v = value())) {
+            if (!parseTimeControl(v, o.clock, error)) return false;
+        }
         else if (a == "--nodes") o.nodes = true;
         else if (a == "--no-draw-rules") o.drawRules = false;
         else if (a == "--verbose") o.verbose = true;
@@ -288,6 +329,13 @@ int main(int argc, char** argv) {
         const bool aWhite = g % 2 == 0;
         const GameResult r = playGame(aWhite ? *a : *b, aWhite ? *b : *a, opening, o, o.seed + uint64_t(g));
         const bool aWon = r.outcome == (aWhite ? Outcome::WhiteWins : Outcome::BlackWins);
+        for (int side = 0; side < 2; ++side) {
+            // side 0 is the first player's: white in the even games
+            const long long least = r.leastLeft[(side == 0) == aWhite ? WHITE : BLACK];
+            long long& sofar = tally.leastLeft[side];
+            if (least >= 0) sofar = sofar < 0 ? least : std::min(sofar, least);
+        }
+        if (r.onTime) ++tally.timeLosses[aWon ? 1 : 0];
         if (r.outcome == Outcome::Void) ++tally.voids;
         else if (r.outcome == Outcome::Draw) ++tally.draws;
         else if (aWon) ++tally.wins;

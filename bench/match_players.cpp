@@ -31,6 +31,7 @@
 
 #include "chess/draws.h"
 #include "chess/rules.h"
+#include "clock/move_budget.h"
 
 namespace {
 
@@ -50,10 +51,15 @@ public:
     LevelPlayer(const std::string& name, const LevelSettings& level) : Player(name), level_(level) {}
 
     bool move(const ChessPosition& pos, const std::vector<Move>&, const SearchContext& context,
-              Move& out) override {
+              const uci::GoClock& clock, Move& out) override {
         SearchReport report;
         const auto start = std::chrono::steady_clock::now();
-        if (!chooseMove(pos, level_, context, out, &report)) return false;
+        // On a game clock a level thinks no longer than the clock allows, as in the game's window.
+        LevelSettings level = level_;
+        if (clock.timeMs[pos.toMove] >= 0 && level.moveTimeMs > 0)
+            level.moveTimeMs = int(std::min<Millis>(
+                level.moveTimeMs, moveBudget(MoveClock{clock.timeMs[pos.toMove], clock.incrementMs[pos.toMove], 0})));
+        if (!chooseMove(pos, level, context, out, &report)) return false;
         count(secondsSince(start), report.depth, report.nodes);
         resigned_ = resigns(pos.board, pos.toMove, level_, report);
         return true;
@@ -128,7 +134,8 @@ public:
         return true;
     }
 
-    bool move(const ChessPosition&, const std::vector<Move>& played, const SearchContext&, Move& out) override {
+    bool move(const ChessPosition&, const std::vector<Move>& played, const SearchContext&, const uci::GoClock&,
+              Move& out) override {
         const auto start = std::chrono::steady_clock::now();
         send(fairy() ? positionCommand(played) : wholeGameCommand(played));
         send("go " + limit_);
@@ -225,6 +232,52 @@ private:
     FILE* from_ = nullptr;
 };
 
+// A UCI engine through the game's own driver (uci/engine_client.h), told the
+// whole game and the match's clock or time per move.
+class EnginePlayer : public Player {
+public:
+    EnginePlayer(const std::string& name, std::string command, std::vector<std::pair<std::string, std::string>> options)
+        : Player(name), command_(std::move(command)), options_(std::move(options)) {}
+
+    bool start(std::string& error) {
+        if (!engine_.start(command_, error)) return false;
+        for (const auto& o : options_)
+            if (!engine_.setOption(o.first, o.second, error)) return false;
+        return engine_.newGame(error);
+    }
+
+    bool move(const ChessPosition&, const std::vector<Move>& played, const SearchContext&, const uci::GoClock& clock,
+              Move& out) override {
+        std::string error;
+        if (played.size() < lastPlies_ && !engine_.newGame(error)) return report(error);
+        lastPlies_ = played.size();
+        const auto start = std::chrono::steady_clock::now();
+        if (!engine_.bestMove(startPosition(RuleSet::Standard), played, clock, out, error)) return report(error);
+        count(secondsSince(start), 0, 0);
+        return true;
+    }
+
+private:
+    bool report(const std::string& error) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        return false;
+    }
+
+    uci::EngineClient engine_;
+    std::string command_;
+    std::vector<std::pair<std::string, std::string>> options_;
+    size_t lastPlies_ = 0;
+};
+
+// The rating of "stockfish:elo=N", or 0 when name is no such name.
+int stockfishElo(const std::string& name) {
+    const std::string prefix = "stockfish:elo=";
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size() || name.size() > prefix.size() + 4 ||
+        name.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+        return 0;
+    return std::atoi(name.c_str() + prefix.size());
+}
+
 // "fairy:depth=8" -> "depth 8" for engine "fairy"; empty when name is no such name.
 std::string engineLimit(const std::string& engine, const std::string& name) {
     for (const char* kind : {"depth", "nodes"}) {
@@ -261,6 +314,19 @@ std::string Player::statistics() const {
 
 std::unique_ptr<Player> makePlayer(const std::string& name, const PlayerOptions& options, std::string& error) {
     const bool standard = options.rules == RuleSet::Standard;
+    const int elo = stockfishElo(name);
+    const bool anyEngine = name.compare(0, 4, "uci:") == 0 && name.size() > 4;
+    if (elo > 0 || anyEngine) {
+        if (!standard) {
+            error = name + " plays standard games only";
+            return nullptr;
+        }
+        std::vector<std::pair<std::string, std::string>> engineOptions;
+        if (elo > 0) engineOptions = {{"UCI_LimitStrength", "true"}, {"UCI_Elo", std::to_string(elo)}};
+        auto player = std::make_unique<EnginePlayer>(name, elo > 0 ? STOCKFISH_PROGRAM : name.substr(4), engineOptions);
+        if (!player->start(error)) return nullptr;
+        return player;
+    }
     const std::string limit = engineLimit(standard ? "stockfish" : "fairy", name);
     if (!limit.empty()) {
         auto player = std::make_unique<UciPlayer>(name, standard ? STOCKFISH_PROGRAM : FAIRY_PROGRAM, limit);

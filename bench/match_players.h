@@ -7,14 +7,17 @@
 
 #include "chess/engine.h"
 #include "chess/position.h"
+#include "uci/engine_client.h"
 
 class Player {
 public:
     explicit Player(std::string playerName) : name(std::move(playerName)) {}
     virtual ~Player() = default;
-    // The move for the side to move in pos, reached from the initial position by played.
+    // The move for the side to move in pos, reached from the initial position
+    // by played. `clock` holds both game clocks in a timed match, else the
+    // time per move that outside engines are given (levels keep their own).
     virtual bool move(const ChessPosition& pos, const std::vector<Move>& played, const SearchContext& context,
-                      Move& out) = 0;
+                      const uci::GoClock& clock, Move& out) = 0;
     // Whether the player gave the game up instead of playing the last move it answered.
     virtual bool resigned() const { return false; }
     // "412 moves, 0.183 s mean, 0.951 s longest, depth 9.4 mean, 1210 nodes/ms"
@@ -40,6 +43,9 @@ struct PlayerOptions {
 
 // A player from its name: a level ("classic", "1" .. "8"), fairy-stockfish
 // ("fairy:depth=N", "fairy:nodes=N") for classic games, or stockfish
-// ("stockfish:depth=N", "stockfish:nodes=N") for standard games. Null, with a
-// message, for an unknown name or an engine that does not start.
+// ("stockfish:depth=N", "stockfish:nodes=N") for standard games; for
+// standard games with the match's clock or time per move, stockfish at a
+// rating of its UCI_Elo scale ("stockfish:elo=N", UCI_LimitStrength on) or
+// any UCI engine ("uci:PATH", such as uci:build/uci/chess-engine). Null, with
+// a message, for an unknown name or an engine that does not start.
 std::unique_ptr<Player> makePlayer(const std::string& name, const PlayerOptions& options, std::string& error);

@@ -51,8 +51,32 @@ inline constexpr const LevelSettings& DEFAULT_LEVEL = levels[0];
 // into this many nodes.
 constexpr long long NODES_PER_MS = 2000;
 
-// The level named text. False, with a message naming the valid levels, when
-// there is none of that name.
+// Each numbered level's rating on Stockfish's UCI_Elo scale, as
+// bench/calibrate.sh measured it (the README gives the games and margins).
+// The scale starts at RATING_SCALE_FLOOR, Stockfish's lowest UCI_Elo: a level
+// rated under it was fitted below the floor and is shown as "below 1350".
+// The one table the level chooser, --help, --level 1600 and chess-engine's
+// UCI_Elo all read.
+struct LevelRating {
+    const char* level;
+    int rating;
+};
+inline constexpr LevelRating levelRatings[] = {
+    {"1", 400}, {"2", 700}, {"3", 1150}, {"4", 1700}, {"5", 1750}, {"6", 1800}, {"7", 1900}, {"8", 1950},
+};
+constexpr int RATING_SCALE_FLOOR = 1350;
+// Whole numbers in this range are read as a rating, not a level's name.
+constexpr int LOWEST_RATING = 100, HIGHEST_RATING = 3999;
+
+// The level's rating; 0 for classic, which has none.
+int levelRating(const LevelSettings& level);
+// The numbered level whose rating is nearest (the weaker one on a tie).
+const LevelSettings& levelNearestRating(int rating);
+// "Level 5, about 1700", "Level 1, below 1350", or "classic".
+std::string levelLabel(const LevelSettings& level);
+
+// The level named text, or the level nearest a rating ("1600"). False, with a
+// message naming the valid levels, for anything else.
 bool parseLevel(const std::string& text, LevelSettings& level, std::string& error);
 
 // "classic, 1, 2, 3, 4, 5, 6, 7, 8"

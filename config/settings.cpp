@@ -23,6 +23,7 @@ struct SettingKey {
     bool* flag;
     LevelSettings* level = nullptr;
     int* percent = nullptr;  // a whole number 0-100
+    bool wholeLine = false;  // the value is the rest of the line, not one word
 };
 
 // The keys in the order they are tested: the first key a line begins with wins.
@@ -41,6 +42,9 @@ std::vector<SettingKey> keyTable(Settings& settings) {
         {"time", settings.time, Settings::WORD_SIZE, nullptr},
         {"coordinates", nullptr, 0, &settings.drawCoordinates},
         {"theme", settings.theme, Settings::WORD_SIZE, nullptr},
+        // Before "engine", which also begins its lines.
+        {"engineOptions", settings.engineOptions, Settings::PATH_SIZE, nullptr, nullptr, nullptr, true},
+        {"engine", settings.engine, Settings::PATH_SIZE, nullptr, nullptr, nullptr, true},
     };
 }
 
@@ -74,6 +78,16 @@ bool copyFirstWord(const char* text, char* dest, int size) {
     std::memcpy(dest, text, size_t(n));
     dest[n] = '\0';
     return true;
+}
+
+// Copies the rest of the line, without the blanks around it, cut to fit.
+void copyRestOfLine(const char* text, char* dest, int size) {
+    while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
+    int n = int(std::strlen(text));
+    while (n > 0 && std::isspace(static_cast<unsigned char>(text[n - 1]))) --n;
+    if (n > size - 1) n = size - 1;
+    std::memcpy(dest, text, size_t(n));
+    dest[n] = '\0';
 }
 
 // Room for "on" and "off", and for enough of another word to show it in
@@ -165,6 +179,11 @@ void readSettingsFile(const char* path, Settings& settings) {
             readPercent(k->key, text, *k->percent);
             continue;
         }
+        if (k->wholeLine) {
+            copyRestOfLine(text, k->value, k->size);
+            removeQuotes(k->value);
+            continue;
+        }
         if (k->value == settings.fontFile) std::printf("got fontfile\n");
         if (copyFirstWord(text, k->value, k->size)) removeQuotes(k->value);
     }
@@ -211,8 +230,9 @@ bool writeSettingsFile(const char* path, const Settings& settings, std::string& 
         }
         std::fclose(old);
     }
+    // An engine the player never set stays out of the file.
     for (size_t i = 0; i < keys.size(); ++i)
-        if (!written[i]) out += keyLine(keys[i]);
+        if (!written[i] && !(keys[i].wholeLine && keys[i].value[0] == '\0')) out += keyLine(keys[i]);
 
     const std::string temporary = std::string(path) + ".new";
     FILE* f = std::fopen(temporary.c_str(), "w");

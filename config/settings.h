@@ -1,8 +1,9 @@
 #pragma once
 // The "settings" file: lines that begin with a key ("modelDir", "fontFile",
 // "name", "fpDir", "drawRules", "shadows", "perPixelLighting", "level", "volume",
-// "rules", "time", "coordinates", "theme")
-// followed by one word, which becomes that key's value.
+// "rules", "time", "coordinates", "theme", "engineOptions", "engine")
+// followed by one word, which becomes that key's value; "engine" and
+// "engineOptions" take the rest of the line instead.
 #include <string>
 
 #include "chess/levels.h"
@@ -37,6 +38,11 @@ struct Settings {
     char time[WORD_SIZE] = "none";
     // Key "theme": the colour theme of the board and pieces, a word the game checks.
     char theme[WORD_SIZE] = "classic";
+    // Key "engine": an outside UCI engine's command line, which plays for the
+    // computer player in place of the levels; empty for none. Key
+    // "engineOptions": its options, NAME=VALUE separated by ";".
+    char engine[PATH_SIZE] = "";
+    char engineOptions[PATH_SIZE] = "";
 };
 
 // Reads the file at path into settings. A key matches a line that begins with

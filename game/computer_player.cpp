@@ -1,14 +1,21 @@
 #include "game/computer_player.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 
+#include "clock/move_budget.h"
 #include "game/computer_search.h"
+#include "game/external_engine.h"
+#include "game/game_actions.h"
 #include "game/game_record.h"
+#include "game/hosting.h"
 #include "game/outgoing.h"
 #include "game/session.h"
 #include "game/settings.h"
+#include "game/visual_message.h"
 #include "math/timestamp.h"
 
 namespace {
@@ -29,6 +36,15 @@ int senderAtSend = 0;
 
 BackgroundSearch search;
 bool searchIsOneShot = false;  // the key's move: client 0's side, on turn or not
+
+// The outside engine, when one was given; it plays in place of the levels
+// from its greeting until it fails.
+std::unique_ptr<ExternalEngine> engine;
+bool engineGiven = false;
+bool engineGreeted = false;  // its name was shown
+
+// An outside engine that thinks with no clock gets the level's time per move, or this.
+constexpr long long ENGINE_MOVE_MS = 1000;
 
 // A side that had no move on this board is not searched again until it changes.
 bool noMoveKnown = false;
@@ -67,18 +83,99 @@ uint64_t nextSeed() {
     return seeds();
 }
 
+// The increment of the game's clock: known for the games this window hosts,
+// taken as none in a game joined.
+Millis clockIncrement() { return localGame || hostedServerPort() != 0 ? hostedTime.increment : 0; }
+
+// What "go" tells the engine: both clocks of a timed game, else the level's time per move.
+uci::GoClock engineClock(const ChessClient& me) {
+    uci::GoClock clock;
+    clock.moveTimeMs = computerLevel.moveTimeMs > 0 ? computerLevel.moveTimeMs : ENGINE_MOVE_MS;
+    if (!me.hasClock) return clock;
+    const Millis increment = clockIncrement();
+    for (Team side : {WHITE, BLACK}) {
+        clock.timeMs[side] = (long long)(me.clockSecondsLeft(side) * 1000);
+        clock.incrementMs[side] = increment;
+    }
+    return clock;
+}
+
+void startEngineSearch(Team side) {
+    const ChessClient& me = clients[0];
+    const EngineQuestion question = engineQuestionOf(currentRecord(), *me.board, side, RuleSet(me.rules));
+    const uci::GoClock clock = engineClock(me);
+    search.start(*me.board, side, [question, clock](const std::atomic<bool>& stop) {
+        BackgroundSearch::Answer answer;
+        // A side without a move is not asked: an engine answers "0000", which is no move to play.
+        ChessPosition position = question.start;
+        for (const Move& m : question.moves) applyMove(position, m);
+        if (legalMoves(position).empty()) return answer;
+        answer.found = engine->bestMove(question.start, question.moves, clock, answer.move, answer.error, &stop);
+        if (answer.found) answer.error.clear();
+        return answer;
+    });
+}
+
+// The engine is in use (greeting or ready): the levels wait for it.
+bool engineInUse() {
+    if (!engineGiven) return false;
+    const ExternalEngine::State state = engine->state();
+    return state == ExternalEngine::State::Starting || state == ExternalEngine::State::Ready;
+}
+
+// The engine failed: one message in the window and the log, and the computer player off.
+void engineFailed(const std::string& why) {
+    engineGiven = false;
+    engine->stop();
+    ai = 0;
+    computerBoth = 0;
+    const std::string message = "The engine failed: " + why + "; the computer player is off";
+    std::printf("%s\n", message.c_str());
+    postMessage(message.c_str(), PROBLEM_SECONDS);
+    showComputerPlayer();
+}
+
+// Shows the engine's name once it has greeted, or says why it could not.
+void watchEngine() {
+    if (!engineGiven) return;
+    const ExternalEngine::State state = engine->state();
+    if (state == ExternalEngine::State::Failed) return engineFailed(engine->error());
+    if (state != ExternalEngine::State::Ready || engineGreeted) return;
+    engineGreeted = true;
+    std::printf("computer player: %s\n", engine->name().c_str());
+    showComputerPlayer();
+}
+
+// The level that plays this move: in a timed game a level with a clock per
+// move (5 to 8) thinks no longer than the game clock allows, so that it never
+// loses on time and keeps its own strength while time is plentiful.
+LevelSettings levelOnTheClock(const ChessClient& me, Team side) {
+    LevelSettings level = computerLevel;
+    if (!me.hasClock || level.classic || level.moveTimeMs <= 0) return level;
+    const Millis increment = clockIncrement();
+    const Millis left = Millis(me.clockSecondsLeft(side) * 1000);
+    level.moveTimeMs = int(std::min<Millis>(level.moveTimeMs, moveBudget(MoveClock{left, increment, 0})));
+    return level;
+}
+
 void startSearch(Team side, bool oneShot) {
     const ChessClient& me = clients[0];
     if (noMoveKnown && side == noMoveSide && sameBoard(*me.board, noMoveBoard)) return;
+    if (engineGiven) {
+        if (engine->state() != ExternalEngine::State::Ready) return;
+        searchIsOneShot = oneShot;
+        startEngineSearch(side);
+        return;
+    }
     SearchContext context = searchContextOf(currentRecord(), automaticDraws);
     context.seed = nextSeed();
     searchIsOneShot = oneShot;
     if (RuleSet(me.rules) == RuleSet::Standard) {
         const GamePosition position = standardSearchPosition(currentRecord(), *me.board, side);
-        search.start(*me.board, side, computerLevel, context, &position);
+        search.start(*me.board, side, levelOnTheClock(me, side), context, &position);
         return;
     }
-    search.start(*me.board, side, computerLevel, context);
+    search.start(*me.board, side, levelOnTheClock(me, side), context);
 }
 
 // Whether the held search is still wanted: its board is the one shown and
@@ -116,6 +213,7 @@ void collectSearch() {
     std::memcpy(searched, search.board(), sizeof(Board));
     BackgroundSearch::Answer answer;
     if (!search.collect(answer)) return;
+    if (!answer.error.empty()) return engineFailed(answer.error);
     const Move& m = answer.move;
     // A side without a move (the game is over) sends nothing, not even the
     // chat lines, so that it does not flood the line.
@@ -151,12 +249,30 @@ void collectSearch() {
 
 }  // namespace
 
+void startComputerEngine(const uci::EngineSetup& setup, const RuleSet* rules) {
+    std::printf("starting the engine %s\n", setup.command.c_str());
+    engineGiven = true;
+    engineGreeted = false;
+    stopComputerPlayer();
+    engine = std::make_unique<ExternalEngine>();
+    engine->start(setup, rules);
+}
+
+std::string computerPlayerName() {
+    if (engineGiven && engine->state() == ExternalEngine::State::Ready) return engine->name();
+    if (engineGiven) return "starting the engine";
+    return levelLabel(computerLevel);
+}
+
+bool computerEngineInUse() { return engineInUse(); }
+
 void computerMoveNow() {
     if (!clients[0].board || search.busy()) return;
     startSearch(playingSide(), true);
 }
 
 void computerPlayerTick() {
+    watchEngine();
     ChessClient& me = clients[0];
     if (awaitingAnswer && (me.turnChanges != turnChangesAtSend ||
                            clients[senderAtSend].moveRefusals != refusalsAtSend))
@@ -175,4 +291,7 @@ bool computerPlayerThinking() { return search.busy(); }
 
 void waitForComputerPlayer() { search.wait(); }
 
-void stopComputerPlayer() { search.cancel(); }
+void stopComputerPlayer() {
+    search.cancel();
+    if (engine) engine->stop();
+}

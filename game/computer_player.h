@@ -5,6 +5,24 @@
 // (app/session.h). It searches on a worker thread (app/computer_search.h);
 // the timer's tick sends the move it found.
 
+#include <string>
+
+#include "chess/rule_set.h"
+#include "uci/engine_setup.h"
+
+// Makes the outside engine the computer player (--engine, the settings'
+// "engine"). It is started now and greeted off the window's thread; until
+// its greeting is over the computer player waits, and once it fails (at the
+// start or in a game) a message says why, the computer player is switched
+// off and the levels play again when it is switched back on. `rules` are
+// those of the game this window hosts, or null for a game joined.
+void startComputerEngine(const uci::EngineSetup& setup, const RuleSet* rules);
+
+// What the level row shows: the engine's "id name" while it plays, else the level.
+std::string computerPlayerName();
+// An outside engine plays (or is being started) in place of the levels.
+bool computerEngineInUse();
+
 // One computer move for the side this window plays (playingSide(): in a
 // local game the side on turn) - the key for a computer move: a
 // search starts now and a later tick sends its move. If the board changes
@@ -29,5 +47,5 @@ bool computerPlayerThinking();
 // Waits until the running search has finished; the next tick sends its move (tests).
 void waitForComputerPlayer();
 
-// Stops a running search and drops its move (the window closes).
+// Stops a running search and drops its move, and quits the engine (the window closes).
 void stopComputerPlayer();

@@ -8,27 +8,35 @@
 
 void BackgroundSearch::start(const Board& board, Team side, const LevelSettings& level,
                              const SearchContext& context, const GamePosition* standard) {
+    Board copy;
+    std::memcpy(copy, board, sizeof(Board));
+    const bool isStandard = standard != nullptr;
+    const GamePosition position = isStandard ? *standard : GamePosition{};
+    start(board, side, [copy, side, level, context, isStandard, position](const std::atomic<bool>& stop) {
+        SearchContext stoppable = context;
+        stoppable.stop = &stop;
+        SearchReport report;
+        Answer answer;
+        Board searched;  // the search may move pieces about on its board
+        std::memcpy(searched, copy, sizeof(Board));
+        answer.found = isStandard ? chooseMove(chessPositionOf(position), level, stoppable, answer.move, &report)
+                                  : chooseMove(searched, side, level, stoppable, answer.move, &report);
+        answer.resigns = answer.found && resigns(copy, side, level, report);
+        return answer;
+    });
+}
+
+void BackgroundSearch::start(const Board& board, Team side, Finder find) {
     cancel();
     job_ = std::make_unique<Job>();
     Job& job = *job_;
     std::memcpy(job.board, board, sizeof(Board));
     job.side = side;
-    job.level = level;
-    job.context = context;
-    job.context.stop = &job.stop;
-    job.standard = standard != nullptr;
-    if (standard) job.position = *standard;
+    job.find = std::move(find);
     // The worker owns nothing but the job, which outlives it: cancel and
     // collect join before they let the job go.
     thread_ = std::thread([&job] {
-        Board copy;
-        std::memcpy(copy, job.board, sizeof(Board));
-        SearchReport report;
-        Answer& answer = job.answer;
-        answer.found = job.standard
-                           ? chooseMove(chessPositionOf(job.position), job.level, job.context, answer.move, &report)
-                           : chooseMove(copy, job.side, job.level, job.context, answer.move, &report);
-        answer.resigns = answer.found && resigns(job.board, job.side, job.level, report);
+        job.answer = job.find(job.stop);
         job.done.store(true, std::memory_order_release);
     });
 }
@@ -80,4 +88,22 @@ GamePosition standardSearchPosition(const GameRecord& game, const Board& shown, 
     fromBoard.toMove = side;
     fromBoard.castling = 0;
     return fromBoard;
+}
+
+EngineQuestion engineQuestionOf(const GameRecord& game, const Board& shown, Team side, RuleSet rules) {
+    EngineQuestion question{chessPositionOf(game.start), game.moves};
+    ChessPosition position = question.start;
+    bool inStep = position.rules == rules;
+    for (size_t i = 0; inStep && i < question.moves.size(); ++i) inStep = applyMove(position, question.moves[i]);
+    inStep = inStep && position.toMove == side;
+    for (int sq = 0; inStep && sq < BOARD_SQUARES; ++sq)
+        inStep = position.board[sq].kind == shown[sq].kind &&
+                 (shown[sq].kind == EMPTY || position.board[sq].team == shown[sq].team);
+    if (inStep) return question;
+    question.start = startPosition(rules);
+    std::memcpy(question.start.board, shown, sizeof(Board));
+    question.start.toMove = side;
+    question.start.castling = 0;
+    question.moves.clear();
+    return question;
 }

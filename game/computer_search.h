@@ -5,10 +5,14 @@
 // the move itself; a search whose position is gone is cancelled and its move
 // dropped. Nothing here touches the window or the connections.
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "chess/engine.h"
+#include "chess/position.h"
 #include "record/pgn.h"
 
 class BackgroundSearch {
@@ -33,11 +37,18 @@ public:
 
     // What a finished search found: its move, unless the side had none; and
     // whether the level gives the game up instead (chess/engine.h: resigns).
+    // An outside engine that failed leaves its message in `error` instead.
     struct Answer {
         Move move{-1, -1, -1, -1};
         bool found = false;
         bool resigns = false;
+        std::string error;
     };
+
+    // Any other way to find the move (an outside engine): `find` runs on the
+    // worker thread and should return soon once `stop` becomes true.
+    using Finder = std::function<Answer(const std::atomic<bool>& stop)>;
+    void start(const Board& board, Team side, Finder find);
     // False while the search runs (or none is held). Once it has finished:
     // true with its answer, and the search is no longer held.
     bool collect(Answer& answer);
@@ -53,10 +64,7 @@ private:
     struct Job {
         Board board;
         Team side;
-        LevelSettings level;
-        SearchContext context;
-        bool standard = false;
-        GamePosition position;
+        Finder find;
         std::atomic<bool> stop{false};
         std::atomic<bool> done{false};
         Answer answer;
@@ -75,3 +83,12 @@ SearchContext searchContextOf(const GameRecord& game, bool drawRules);
 // is in step with the board shown, else the board with no castling or en
 // passant rights.
 GamePosition standardSearchPosition(const GameRecord& game, const Board& shown, Team side);
+
+// What an outside engine is told of the game: the record's start and moves
+// when they lead to the board shown with `side` to move, else the board shown
+// alone (no castling or en passant rights), in the game's rules.
+struct EngineQuestion {
+    ChessPosition start;
+    std::vector<Move> moves;
+};
+EngineQuestion engineQuestionOf(const GameRecord& game, const Board& shown, Team side, RuleSet rules);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/computer_player.h"
 #include "game/connect.h"
 #include "game/handlers.h"
 #include "game/outgoing.h"
@@ -196,14 +197,20 @@ void computerBothKey() {
     post(computerBoth ? "The computer plays both sides" : "The computer stops playing both sides");
 }
 
+void showComputerPlayer() {
+    if (levelChooser) levelChooser->showLevel(computerPlayerName().c_str());
+}
+
 void stepComputerLevel(int step) {
+    if (computerEngineInUse())
+        return post("The computer player is " + computerPlayerName() + ": set its strength with --engine-option");
     constexpr int count = int(sizeof levels / sizeof levels[0]);
     int at = 0;
     while (at < count && std::string(levels[at].name) != computerLevel.name) ++at;
     at = ((at + step) % count + count) % count;
     computerLevel = levels[at];
-    if (levelChooser) levelChooser->showLevel(computerLevel.name);
-    post(std::string("Computer player: level ") + computerLevel.name);
+    showComputerPlayer();
+    post("Computer player: " + levelLabel(computerLevel));
 }
 
 bool ownDrawOfferStands() { return actions.drawOffered && gameInPlay(); }
@@ -227,7 +234,7 @@ void connectGameButtons() {
         gameButtons->takeBack->callback = [](NButton*, int) { takeBackKey(); };
     }
     if (levelChooser) {
-        levelChooser->showLevel(computerLevel.name);
+        showComputerPlayer();
         levelChooser->lower->callback = [](NButton*, int) { chooseLevelInPanel(-1); };
         levelChooser->higher->callback = [](NButton*, int) { chooseLevelInPanel(1); };
     }

@@ -48,8 +48,11 @@ void computerBothKey();
 
 // L (step 1) and the level row's "-" and "+": the computer player's next or
 // previous level, in the order of chess/levels.h, round from 8 to classic.
-// A search already running keeps its level.
+// A search already running keeps its level. While an outside engine plays,
+// the levels are not used and a message says so.
 void stepComputerLevel(int step);
+// Shows the computer player in the level row: its level, or the engine's name.
+void showComputerPlayer();
 
 // State of the actions in the current game, for the panels.
 bool ownDrawOfferStands();  // this player's offer, not yet answered (networked game)

@@ -1,11 +1,13 @@
 #include "game/playmode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "game/game_data_dir.h"
+#include "game/external_engine.h"
 #include "chess3d_version.h"
 #include "net/port.h"
 
@@ -93,6 +95,15 @@ CommandLine readCommandLine(int argc, char** argv) {
             const char* control = valueOf(i, "--time needs a time control: M+S (such as 5+3) or none");
             if (!control || !parseTimeControl(control, line.time, line.error)) return line;
             line.timeGiven = true;
+        } else if (i > 0 && std::strcmp(argv[i], "--engine") == 0) {
+            const char* command = valueOf(i, "--engine needs the command line of a UCI engine");
+            if (!command) return line;
+            line.engine = command;
+        } else if (i > 0 && std::strcmp(argv[i], "--engine-option") == 0) {
+            const char* text = valueOf(i, "--engine-option needs NAME=VALUE (such as UCI_Elo=1500)");
+            uci::EngineOption option;
+            if (!text || !uci::parseEngineOption(text, option, line.error)) return line;
+            line.engineOptions.push_back(option);
         } else if (i > 0 && std::strcmp(argv[i], "--data-dir") == 0) {
             const char* folder = valueOf(i, "--data-dir needs the folder of the game's files");
             if (!folder) return line;
@@ -116,10 +127,31 @@ CommandLine readCommandLine(int argc, char** argv) {
         line.error = "--replay shows a recorded game: it takes no play mode";
     else if (line.computerBoth && modeWords)
         line.error = "--computer-both plays a local game: it takes no play mode";
+    else if (!line.replayFile.empty() && !line.engine.empty())
+        line.error = "--replay shows a recorded game: it plays no engine";
     else if (modeWords && portRefusedIn(line.args))
         line.error = std::string("invalid port: ") + line.args[3] + " (a port is a number from 1 to 65535)";
     return line;
 }
+
+namespace {
+
+// The numbered levels with their ratings, three to a line.
+std::string ratedLevels() {
+    std::string text;
+    int column = 0;
+    for (const LevelSettings& l : levels) {
+        if (l.classic) continue;
+        std::string label = levelLabel(l);
+        if (column < 2) label.resize(std::max<size_t>(label.size(), 22), ' ');
+        text += (column == 0 ? "  " : "") + label + (column == 2 ? "\n" : "");
+        column = (column + 1) % 3;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return column == 0 ? text : text + "\n";
+}
+
+}  // namespace
 
 void printUsage(const char* program, FILE* out) {
     std::fprintf(out,
@@ -133,7 +165,9 @@ void printUsage(const char* program, FILE* out) {
         "                               first); Left and Right step through it\n"
         "       %s anything-else        open the window without a game\n"
         "--level L before or after the words above sets the computer player's level:\n"
-        "classic (the default, a six-ply search of material) or 1 (weakest) to 8 (strongest)\n"
+        "classic (the default, a six-ply search of material) or 1 (weakest) to 8 (strongest),\n"
+        "or a rating for the nearest level (--level 1600); rated on Stockfish's UCI_Elo scale:\n"
+        "%s"
         "\n"
         "every game is recorded as it is played, in PGN, in\n"
         "  $XDG_DATA_HOME/chess3d/games/ (by default ~/.local/share/chess3d/games/)\n"
@@ -147,9 +181,11 @@ void printUsage(const char* program, FILE* out) {
         "  name NAME       your player name\n"
         "  fpDir DIR       GPU program files phong.vp and phong.fp\n"
         "  drawRules on|off  automatic draws in the games this window hosts (on)\n"
-        "  level L         the computer player's level: classic (the default) or 1 to 8\n"
+        "  level L         the computer player's level: classic (the default), 1 to 8 or a rating\n"
         "  rules R         the rules of the games this window hosts: classic or standard\n"
         "  time M+S        the time control of the games this window hosts (none)\n"
+        "  engine CMD ARGS an outside UCI engine for the computer player (the rest of the line)\n"
+        "  engineOptions NAME=VALUE; NAME=VALUE  its options (the rest of the line)\n"
         "  shadows on|off    draw the shadows (on)\n"
         "  perPixelLighting on|off  light the pieces per pixel where the driver can (on)\n"
         "  volume N        the sounds' volume, 0 (silent) to 100 (100)\n"
@@ -185,7 +221,8 @@ void printUsage(const char* program, FILE* out) {
         "       and drop it on its destination; the wheel zooms\n"
         "       Ctrl+left drag turns, Ctrl+middle drag zooms, Shift+middle drag pans,\n"
         "       Ctrl+right drag moves the light\n",
-        program, program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program, program, program);
+        program, program, program, DEFAULT_SERVER_PORT, program, DEFAULT_SERVER_PORT, program, program, program,
+        ratedLevels().c_str());
     std::fprintf(out,
         "\n"
         "options, before or after the mode:\n"
@@ -195,6 +232,14 @@ void printUsage(const char* program, FILE* out) {
         "  --time M+S      a game clock for the game this window hosts: M minutes each (0.5\n"
         "                  is fine), S seconds added after each move; none (the default)\n"
         "                  keeps the 60-second turn clock, which nobody loses on\n"
+        "  --engine CMD    a UCI engine plays for the computer player in place of the levels,\n"
+        "                  such as /usr/games/stockfish (CMD is split at spaces and run\n"
+        "                  directly, never through a shell); its name shows in the level row.\n"
+        "                  It gets the game clock when there is one, else the level's time\n"
+        "                  per move (1 s for levels without one). Classic rules need an\n"
+        "                  engine that offers UCI_Variant classic, as chess-engine does\n"
+        "  --engine-option NAME=VALUE  set an option of the engine (repeatable), such as\n"
+        "                  UCI_LimitStrength=true, UCI_Elo=1500 or \"Skill Level=3\"\n"
         "  --data-dir DIR  read the piece set, board image, GPU programs and default settings\n"
         "                  from DIR (also $%s); by default the folder of the program when it\n"
         "                  holds them (the build tree), else ../share/chess3d next to it\n"

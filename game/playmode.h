@@ -9,6 +9,7 @@
 #include "chess/levels.h"
 #include "chess/rule_set.h"
 #include "clock/time_control.h"
+#include "uci/engine_setup.h"
 #include "net/protocol.h"
 
 enum class PlayMode { Local, Serve, Connect, Watch, None };
@@ -36,6 +37,8 @@ constexpr int MAX_GAME_NUMBER = 10000000;
 // The options, which may stand anywhere on the command line: --replay FILE
 // shows a recorded game (--game N the file's Nth game), --computer-both has
 // the computer play both sides of a local game, --level N (or classic) sets the computer player's level,
+// --engine CMD has the UCI engine CMD play for the computer player, with
+// --engine-option NAME=VALUE (repeatable) set in it,
 // --data-dir DIR reads the game's files from DIR, --log writes the
 // diagnostics to the log file. They are taken out; the other words are left for
 // choosePlayMode, so that an unknown word still plays no game. A word that
@@ -54,6 +57,8 @@ struct CommandLine {
     RuleSet rules = DEFAULT_RULES;        // --rules, when rulesGiven
     bool timeGiven = false;
     TimeControl time;                     // --time, when timeGiven
+    std::string engine;                   // --engine CMD: an outside engine; empty without
+    std::vector<uci::EngineOption> engineOptions;  // each --engine-option NAME=VALUE, in order
     std::string dataDir;      // empty without --data-dir
     bool logToFile = false;
     std::string error;        // why the options cannot be followed; empty when they can

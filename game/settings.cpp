@@ -22,6 +22,8 @@ int volumePercent = 100;
 RuleSet hostedRules = DEFAULT_RULES;
 TimeControl hostedTime;
 const Theme* boardTheme = &THEMES[0];
+char engineCommand[PATH_SIZE] = "";
+char engineOptionList[PATH_SIZE] = "";
 
 namespace {
 
@@ -113,6 +115,8 @@ void readSettingsFile(const char* path) {
     copyValue(settings.modelDir, modelDir);
     copyValue(settings.fontFile, fontFile);
     copyValue(settings.fpDir, fpDir);
+    copyValue(settings.engine, engineCommand);
+    copyValue(settings.engineOptions, engineOptionList);
     settings.automaticDraws = automaticDraws;
     settings.level = computerLevel;
     settings.drawShadows = drawShadows != 0;
@@ -127,6 +131,8 @@ void readSettingsFile(const char* path) {
     copyValue(modelDir, settings.modelDir);
     copyValue(fontFile, settings.fontFile);
     copyValue(fpDir, settings.fpDir);
+    copyValue(engineCommand, settings.engine);
+    copyValue(engineOptionList, settings.engineOptions);
     automaticDraws = settings.automaticDraws;
     computerLevel = settings.level;
     drawShadows = settings.drawShadows ? 1 : 0;

@@ -28,6 +28,8 @@ extern RuleSet hostedRules;         // key "rules", then --rules: the rules of t
 extern TimeControl hostedTime;      // key "time", then --time: their time control
 struct Theme;
 extern const Theme* boardTheme;     // key "theme": the colours of the board and pieces
+extern char engineCommand[PATH_SIZE];     // key "engine": an outside engine for the computer player, or ""
+extern char engineOptionList[PATH_SIZE];  // key "engineOptions": its NAME=VALUE options, separated by ";"
 
 // Reads the player's settings, first making them from the default when there
 // are none. A player's file that cannot be read or is not text is reported on

@@ -123,12 +123,22 @@ bool EngineClient::bestMove(const ChessPosition& start, const std::vector<Move>&
                                         : clock.moveTimeMs;
     EngineReply reply;
     if (!waitFor(EngineReply::BestMove, thinking + answerMs_, "bestmove", reply, error, cancel)) {
-        if (cancel && *cancel) child_.stop("stop\nquit", QUIT_GRACE_MS), failed_ = true;
+        if (cancel && *cancel) stopThinking(error);
         return false;
     }
     if (!parseUciMove(reply.text, move) || !isLegal(position, move))
         return fail("answered the illegal move \"" + reply.text + "\" in " + fenOf(position), error);
     return true;
+}
+
+bool EngineClient::stopThinking(std::string& error) {
+    // The move it gives for "stop" answers a position that is gone; the engine
+    // stays for the next one.
+    EngineReply reply;
+    if (!send("stop", error) || !waitFor(EngineReply::BestMove, answerMs_, "bestmove after stop", reply, error))
+        return false;
+    error = "cancelled";
+    return false;
 }
 
 void EngineClient::quit() {

@@ -16,8 +16,6 @@
 
 namespace uci {
 
-constexpr int DEFAULT_ANSWER_MS = 10000;
-
 // What "go" says: the clock of both sides when the game has one, else a time per move.
 struct GoClock {
     long long moveTimeMs = 1000;
@@ -43,9 +41,12 @@ public:
     bool newGame(std::string& error);
     bool waitReady(std::string& error);
     // The engine's move after `moves` from `start`, a legal one or false. The
-    // wait ends early, with false, when `cancel` becomes true.
+    // wait ends early, with false and the error "cancelled", when `cancel`
+    // becomes true: the engine is told to stop and its move is dropped, and
+    // it stays ready for the next request.
     bool bestMove(const ChessPosition& start, const std::vector<Move>& moves, const GoClock& clock, Move& move,
                   std::string& error, const std::atomic<bool>* cancel = nullptr);
+    void setAnswerTime(int answerMs) { answerMs_ = answerMs; }
     // "quit", then the engine is killed if it has not ended within a moment.
     void quit();
 
@@ -55,6 +56,7 @@ public:
 private:
     bool fail(const std::string& what, std::string& error);
     bool send(const std::string& line, std::string& error);
+    bool stopThinking(std::string& error);
     // Reads lines until one of `kind` arrives, within `ms`.
     bool waitFor(EngineReply::Kind kind, long long ms, const std::string& what, EngineReply& reply,
                  std::string& error, const std::atomic<bool>* cancel = nullptr);

@@ -7,6 +7,9 @@
 
 namespace uci {
 
+// How long an engine has to answer a request (its thinking time aside).
+constexpr int DEFAULT_ANSWER_MS = 10000;
+
 struct EngineReply {
     enum Kind { Other, IdName, Option, UciOk, ReadyOk, BestMove, Info } kind = Other;
     std::string text;                // IdName: the name; Option: its name; BestMove: the move as written

@@ -17,6 +17,8 @@ const char* const usage =
     "usage: chess-engine [--help | --version]\n"
     "Speaks UCI on standard input and output: uci, isready, ucinewgame,\n"
     "setoption name UCI_Variant value chess|classic, setoption name Level value classic|1..8,\n"
+    "setoption name Skill Level value 1..8, setoption name UCI_LimitStrength value true|false,\n"
+    "setoption name UCI_Elo value N (the level rated nearest N plays while UCI_LimitStrength is true),\n"
     "position startpos|fen FEN [moves ...], go depth N | movetime MS | nodes N |\n"
     "wtime MS btime MS [winc MS binc MS movestogo N] | infinite | perft N, stop, d, quit.\n"
     "Standard chess rules by default; UCI_Variant classic plays the game's own rules.\n";

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <sstream>
 
 #include "chess3d_version.h"
+#include "clock/move_budget.h"
 #include "uci/perft.h"
 
 namespace uci {
@@ -15,12 +17,6 @@ namespace {
 // Deeper perft counts take minutes to hours and cannot be stopped.
 constexpr int MAX_PERFT_DEPTH = 10;
 constexpr int MAX_DEPTH = 64;
-// The share of the remaining clock a move may use when no move count is
-// given, and the part of the increment spent on it.
-constexpr int MOVES_TO_PLAN_FOR = 30;
-constexpr int INCREMENT_PERCENT = 80;
-// Kept back from the clock for the lines to travel.
-constexpr long long CLOCK_MARGIN_MS = 30;
 constexpr const char* DEFAULT_LEVEL_NAME = "8";
 // Skill Level runs over the numbered levels; Hash is accepted up to this many megabytes.
 constexpr int MAX_SKILL = 8;
@@ -111,13 +107,8 @@ LevelSettings levelFor(const LevelSettings& base, const GoLimits& go, Team toMov
     if (go.depth) level.maxDepth = std::min(int(go.depth), base.maxDepth);
     level.nodes = go.nodes;
     level.moveTimeMs = int(go.moveTime);
-    if (go.time[toMove] >= 0 && !go.moveTime) {
-        const long long left = go.time[toMove];
-        const long long moves = go.movesToGo ? go.movesToGo : MOVES_TO_PLAN_FOR;
-        long long budget = left / moves + go.increment[toMove] * INCREMENT_PERCENT / 100;
-        budget = std::min(budget, left / 2);
-        level.moveTimeMs = int(std::max<long long>(1, std::min(budget, left - CLOCK_MARGIN_MS)));
-    }
+    if (go.time[toMove] >= 0 && !go.moveTime)
+        level.moveTimeMs = int(moveBudget(MoveClock{go.time[toMove], go.increment[toMove], int(go.movesToGo)}));
     if (go.infinite) {
         level.moveTimeMs = 0;
         level.nodes = 0;
@@ -136,8 +127,15 @@ std::string scoreText(int score) {
 
 Session::Session(Writer write) : write_(std::move(write)), position_(startPosition(RuleSet::Standard)) {
     std::string error;
-    parseLevel(DEFAULT_LEVEL_NAME, level_, error);
+    parseLevel(DEFAULT_LEVEL_NAME, skill_, error);
+    elo_ = levelRating(skill_);
+    chooseLevel();
 }
+
+int Session::lowestElo() { return levelRatings[0].rating; }
+int Session::highestElo() { return levelRatings[std::size(levelRatings) - 1].rating; }
+
+void Session::chooseLevel() { level_ = limitStrength_ ? levelNearestRating(elo_) : skill_; }
 
 Session::~Session() { stopSearch(); }
 
@@ -190,6 +188,9 @@ void Session::uci() {
     say(levels);
     say("option name Skill Level type spin default " + std::string(DEFAULT_LEVEL_NAME) + " min 1 max " +
         std::to_string(MAX_SKILL));
+    say("option name UCI_LimitStrength type check default false");
+    say("option name UCI_Elo type spin default " + std::to_string(elo_) + " min " + std::to_string(lowestElo()) +
+        " max " + std::to_string(highestElo()));
     say("option name Hash type spin default 16 min 1 max " + std::to_string(MAX_HASH_MB));
     say("option name Threads type spin default 1 min 1 max 1");
     say("uciok");
@@ -221,7 +222,8 @@ void Session::setOption(const Words& words) {
             return;
         }
         finishSearch();
-        level_ = level;
+        skill_ = level;
+        chooseLevel();
     } else if (name == "Skill Level") {
         // The game's levels 1 to 8 under the name interfaces look for.
         LevelSettings level;
@@ -231,7 +233,26 @@ void Session::setOption(const Words& words) {
             return;
         }
         finishSearch();
-        level_ = level;
+        skill_ = level;
+        chooseLevel();
+    } else if (name == "UCI_LimitStrength") {
+        if (value != "true" && value != "false") {
+            sayError("UCI_LimitStrength is true or false, not \"" + value + "\"");
+            return;
+        }
+        finishSearch();
+        limitStrength_ = value == "true";
+        chooseLevel();
+    } else if (name == "UCI_Elo") {
+        long long elo = 0;
+        if (!readNumber(value, highestElo(), elo) || elo < lowestElo()) {
+            sayError("UCI_Elo is a whole number from " + std::to_string(lowestElo()) + " to " +
+                     std::to_string(highestElo()) + ", not \"" + value + "\"");
+            return;
+        }
+        finishSearch();
+        elo_ = int(elo);
+        chooseLevel();
     } else if (name == "Hash") {
         // The search's table has a fixed size; the option is there because interfaces set it.
         long long megabytes = 0;
@@ -240,7 +261,8 @@ void Session::setOption(const Words& words) {
     } else if (name == "Threads") {
         if (value != "1") sayError("Threads is 1: the search runs on one thread, not \"" + value + "\"");
     } else {
-        sayError("unknown option \"" + name + "\"; the options are UCI_Variant, Level, Skill Level, Hash and Threads");
+        sayError("unknown option \"" + name +
+                 "\"; the options are UCI_Variant, Level, Skill Level, UCI_LimitStrength, UCI_Elo, Hash and Threads");
     }
 }
 
@@ -338,6 +360,7 @@ void Session::display() {
     say("");
     say("Fen: " + fenOf(position_));
     say(std::string("Rules: ") + ruleSetName(position_.rules));
+    say("Level: " + levelLabel(level_));
 }
 
 void Session::stopSearch() {

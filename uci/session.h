@@ -48,6 +48,11 @@ private:
     void go(const Words& words);
     void display();
     void stopSearch();
+    // The level that plays: the one nearest UCI_Elo while UCI_LimitStrength
+    // is on, else the one of Level or Skill Level.
+    void chooseLevel();
+    static int lowestElo();
+    static int highestElo();
     void finishSearch();
     void say(const std::string& line);
 
@@ -55,6 +60,9 @@ private:
     std::mutex writeMutex_;
     RuleSet rules_ = RuleSet::Standard;
     LevelSettings level_;
+    LevelSettings skill_;  // Level or Skill Level
+    bool limitStrength_ = false;
+    int elo_ = 0;
     ChessPosition position_;
     SearchContext history_;  // positions since the last capture or pawn move
     std::thread searcher_;

@@ -7,9 +7,10 @@
 
 namespace {
 
-// Over the options panel (y -0.25 to 0.25), as wide, and under the result
-// banner (from 0.4).
-constexpr float X = -0.3f, Y = 0.27f, W = 0.6f, H = 0.12f;
+// Over the options panel (y -0.25 to 0.25), wider than it for a level with
+// its rating ("Level 8, about 1950") or an engine's name, and under the
+// result banner (from 0.4).
+constexpr float X = -0.5f, Y = 0.27f, W = 1.0f, H = 0.12f;
 
 }  // namespace
 
@@ -20,7 +21,7 @@ LevelChooser::LevelChooser() : NWidget(nullptr, "Level", 0, 0, 0, 0) {
     higher = new NButton(this, "+");
     HBoxLayoutManager* row = new HBoxLayoutManager();
     row->add(static_cast<Layoutable*>(lower), 0, 1);
-    row->add(static_cast<Layoutable*>(name), 0, 2);
+    row->add(static_cast<Layoutable*>(name), 0, 4);
     row->add(static_cast<Layoutable*>(higher), 0, 1);
     setLayoutManager(row);
     showLevel("classic");

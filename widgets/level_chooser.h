@@ -1,6 +1,6 @@
 #pragma once
 // The computer player's level, in a row titled "Computer level" shown over
-// the options panel: "-", the level's name, "+". What the buttons do is the caller's callback.
+// the options panel: "-", the level with its rating (or the engine's name), "+". What the buttons do is the caller's callback.
 #include "widgets/nwidget.h"
 
 class NButton;

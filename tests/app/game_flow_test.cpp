@@ -616,7 +616,7 @@ TEST_F(GameFlow, TheLevelIsChosenByKeyAndInTheOptionsPanel) {
     EXPECT_STREQ(levelChooser->name->text, "classic");
     press("L");
     EXPECT_STREQ(computerLevel.name, "1");
-    EXPECT_STREQ(levelChooser->name->text, "1");
+    EXPECT_EQ(levelChooser->name->text, levelLabel(levels[1])) << "the level with its rating";
     clickButton(levelChooser->higher, levelChooser);
     EXPECT_STREQ(computerLevel.name, "1") << "the panel is hidden";
     press("`");
@@ -625,7 +625,7 @@ TEST_F(GameFlow, TheLevelIsChosenByKeyAndInTheOptionsPanel) {
     EXPECT_STREQ(computerLevel.name, "3");
     for (int i = 0; i < 4; ++i) clickButton(levelChooser->lower, levelChooser);
     EXPECT_STREQ(computerLevel.name, "8") << "below classic comes 8";
-    EXPECT_STREQ(levelChooser->name->text, "8");
+    EXPECT_EQ(levelChooser->name->text, levelLabel(levels[8]));
     press("L`");
     EXPECT_STREQ(computerLevel.name, "classic");
 }

@@ -169,4 +169,26 @@ TEST_F(StandardLocalGame, PromotionTakesThePieceOfItsKey) {
     EXPECT_EQ(saved.start.rules, RuleSet::Standard);
 }
 
+// An outside engine plays both sides until it answers a move that is not
+// legal (the fake engine knows only e2e4 and e7e5): one message, the computer
+// player off, and the game goes on by hand.
+TEST_F(StandardLocalGame, AnOutsideEnginePlaysUntilItFailsAndTheGameGoesOn) {
+    ASSERT_TRUE(pollUntil([] { return clients[0].rules == int(RuleSet::Standard); }, 5)) << "no rules frame";
+    const RuleSet rules = RuleSet::Standard;
+    startComputerEngine(uci::EngineSetup{std::string("/bin/sh ") + FAKE_ENGINE + " good", {}, 1500}, &rules);
+    EXPECT_TRUE(computerEngineInUse());
+    computerBoth = 1;
+    ASSERT_TRUE(pollUntil([] { return computerPlayerName() == "Fake Engine 1.0"; }, 5)) << "no greeting";
+    ASSERT_TRUE(pollUntil([] { return computerBoth == 0; }, 10)) << "the failure was not seen";
+    EXPECT_EQ(recordedMoves(), (std::vector<std::string>{"e4", "e5"}));
+    ASSERT_NE(vm, nullptr);
+    const std::string message = vm->text;
+    EXPECT_EQ(message.find("The engine failed: Fake Engine 1.0: answered the illegal move \"e7e5\" in "
+                           "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq "), 0u) << message;
+    EXPECT_NE(message.find("; the computer player is off"), std::string::npos) << message;
+    EXPECT_FALSE(computerEngineInUse());
+    EXPECT_EQ(computerPlayerName(), computerLevel.name) << "the level row shows the level again";
+    play("Nf3");
+}
+
 }  // namespace

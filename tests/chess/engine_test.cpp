@@ -65,6 +65,33 @@ TEST(Levels, ParsesEveryNameAndRefusesOthersNamingTheValidOnes) {
     EXPECT_TRUE(DEFAULT_LEVEL.classic);
 }
 
+TEST(Levels, ARatingPicksTheNearestLevel) {
+    ASSERT_EQ(std::size(levelRatings), std::size(levels) - 1) << "every numbered level has a rating";
+    for (size_t i = 1; i < std::size(levelRatings); ++i)
+        EXPECT_GT(levelRatings[i].rating, levelRatings[i - 1].rating) << "ratings rise with the level";
+    for (const LevelRating& r : levelRatings) {
+        LevelSettings parsed{};
+        std::string error;
+        ASSERT_TRUE(parseLevel(std::to_string(r.rating), parsed, error)) << error;
+        EXPECT_STREQ(parsed.name, r.level);
+        EXPECT_STREQ(levelNearestRating(r.rating + 1).name, r.level);
+    }
+    EXPECT_STREQ(levelNearestRating(LOWEST_RATING).name, "1");
+    EXPECT_STREQ(levelNearestRating(HIGHEST_RATING).name, "8");
+    // Half way between two levels goes to the weaker.
+    const int sum = levelRatings[3].rating + levelRatings[4].rating;
+    if (sum % 2 == 0) {
+        EXPECT_STREQ(levelNearestRating(sum / 2).name, "4");
+    }
+    LevelSettings parsed{};
+    std::string error;
+    for (const char* bad : {"99", "4000", "15000", "1600.5"}) EXPECT_FALSE(parseLevel(bad, parsed, error)) << bad;
+    EXPECT_EQ(levelLabel(levels[0]), "classic");
+    const LevelRating& eight = levelRatings[7];
+    EXPECT_EQ(levelLabel(levels[8]), "Level 8, " + std::string(eight.rating < RATING_SCALE_FLOOR ? "below " : "about ") +
+                                         std::to_string(eight.rating < RATING_SCALE_FLOOR ? RATING_SCALE_FLOOR : eight.rating));
+}
+
 TEST(Levels, StrongerLevelsSearchMoreAndChooseLessAtRandom) {
     for (size_t i = 2; i < std::size(levels); ++i) {
         const LevelSettings &weaker = byNodes(levels[i - 1]), &stronger = byNodes(levels[i]);

@@ -124,8 +124,8 @@ TEST_F(SettingsFile, DrawRulesAreOnUnlessTheFileSaysOff) {
 
 TEST_F(SettingsFile, LevelTakesALevelNameAndFallsBackToTheDefault) {
     EXPECT_STREQ(settings.level.name, "classic") << "classic by default";
-    const std::string refused = "settings: unknown level \"%s\": the levels are classic, 1, 2, 3, 4, 5, 6, 7, 8; "
-                                "playing level classic\nfpDir:p/\n";
+    const std::string refused = "settings: unknown level \"%s\": the levels are classic, 1, 2, 3, 4, 5, 6, 7, 8, "
+                                "or a rating from 100 to 3999 for the nearest level; playing level classic\nfpDir:p/\n";
     auto refusal = [&](const char* word) {
         char text[256];
         std::snprintf(text, sizeof text, refused.c_str(), word);
@@ -142,6 +142,7 @@ TEST_F(SettingsFile, LevelTakesALevelNameAndFallsBackToTheDefault) {
         {"3", "level classic\n", "classic", "fpDir:p/\n"},
         {"classic", "level \"1\" and more\n", "1", "fpDir:p/\n"},
         {"classic", "level 2\nlevel 8\n", "8", "fpDir:p/\n"},  // the last line wins
+        {"classic", "level 3999\n", "8", "fpDir:p/\n"},         // a rating: the nearest level
         {"5", "level 9\n", "classic", refusal("9")},              // an unknown level gives the default
         {"5", "level Classic\n", "classic", refusal("Classic")},
         {"5", "level\n", "5", "fpDir:p/\n"},  // no word: unchanged
@@ -204,6 +205,18 @@ TEST_F(SettingsFile, WritingKeepsUnknownLinesAndSetsEveryKey) {
               "fontFile f.ttf\ndrawRules on\nshadows off\nperPixelLighting on\nvolume 100\nrules classic\ntime none\n"
               "coordinates on\ntheme classic\n");
     EXPECT_EQ(fileContents(path + ".new"), "") << "no temporary file is left";
+}
+
+TEST_F(SettingsFile, EngineKeysTakeTheRestOfTheLine) {
+    read("engineOptions  UCI_Elo=1500; Skill Level=3 \nengine /usr/games/stockfish --flag x\n");
+    EXPECT_STREQ(settings.engine, "/usr/games/stockfish --flag x");
+    EXPECT_STREQ(settings.engineOptions, "UCI_Elo=1500; Skill Level=3");
+    std::string error;
+    ASSERT_TRUE(writeSettingsFile(path.c_str(), settings, error)) << error;
+    Settings again{};
+    readSettingsFile(path.c_str(), again);
+    EXPECT_STREQ(again.engine, settings.engine);
+    EXPECT_STREQ(again.engineOptions, settings.engineOptions);
 }
 
 TEST_F(SettingsFile, WrittenValuesReadBackTheSame) {

@@ -8,13 +8,15 @@
 #   crash      ends when asked for a move
 #   slowready  waits a second before readyok
 #   noisy      writes long info lines and an unknown line before its move
+#   waits      thinks until told to stop, then answers e2e4
+#   standardonly  offers no UCI_Variant (an engine of standard chess alone)
 mode=${1:-good}
 while IFS= read -r line; do
     case "$line" in
     uci)
         echo "id name Fake Engine 1.0"
         echo "id author the tests"
-        echo "option name UCI_Variant type combo default chess var chess var classic"
+        [ "$mode" = standardonly ] || echo "option name UCI_Variant type combo default chess var chess var classic"
         echo "option name Skill Level type spin default 20 min 0 max 20"
         [ "$mode" = silent ] || echo "uciok" ;;
     isready)
@@ -22,8 +24,11 @@ while IFS= read -r line; do
         echo "readyok" ;;
     position*)
         position=$line ;;
+    stop)
+        [ "$mode" = waits ] && echo "bestmove e2e4" ;;
     go*)
         case "$mode" in
+        waits) ;;
         crash) exit 3 ;;
         promote) echo "bestmove a7a8q" ;;
         illegal) echo "bestmove e2e5" ;;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdio>
 #include <random>
 #include <string>
@@ -54,16 +56,19 @@ void expectLegalBestMove(const Lines& out, const std::string& fen, const std::st
 TEST(UciSession, IdentifiesItselfAndAnswersReady) {
     Script s;
     const Lines out = s.run({"uci", "isready"});
-    ASSERT_EQ(out.size(), 9u);
+    ASSERT_EQ(out.size(), 11u);
     EXPECT_EQ(out[0].rfind("id name chess-engine ", 0), 0u);
     EXPECT_EQ(out[1].rfind("id author ", 0), 0u);
     EXPECT_EQ(out[2], "option name UCI_Variant type combo default chess var chess var classic");
     EXPECT_EQ(out[3].rfind("option name Level type combo default 8 var classic var 1", 0), 0u);
     EXPECT_EQ(out[4], "option name Skill Level type spin default 8 min 1 max 8");
-    EXPECT_EQ(out[5], "option name Hash type spin default 16 min 1 max 1024");
-    EXPECT_EQ(out[6], "option name Threads type spin default 1 min 1 max 1");
-    EXPECT_EQ(out[7], "uciok");
-    EXPECT_EQ(out[8], "readyok");
+    EXPECT_EQ(out[5], "option name UCI_LimitStrength type check default false");
+    EXPECT_EQ(out[6], "option name UCI_Elo type spin default " + std::to_string(levelRatings[7].rating) + " min " +
+                          std::to_string(levelRatings[0].rating) + " max " + std::to_string(levelRatings[7].rating));
+    EXPECT_EQ(out[7], "option name Hash type spin default 16 min 1 max 1024");
+    EXPECT_EQ(out[8], "option name Threads type spin default 1 min 1 max 1");
+    EXPECT_EQ(out[9], "uciok");
+    EXPECT_EQ(out[10], "readyok");
     EXPECT_FALSE(s.session.handle("quit"));
 }
 
@@ -120,6 +125,22 @@ TEST(UciSession, SearchesUnderEachLimit) {
     EXPECT_EQ(promote.back(), "bestmove a7a8q");
     const Lines mated = s.run({"position startpos moves f2f3 e7e5 g2g4 d8h4", "go depth 2"});
     EXPECT_EQ(mated.back(), "bestmove 0000");
+}
+
+// With 100 ms on the clock the move comes well within it, at the strongest
+// level, from the start and from a middle game with many moves.
+TEST(UciSession, AShortClockIsAnsweredWithinIt) {
+    Script s;
+    for (const char* position : {"position startpos",
+                                 "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"}) {
+        s.run({position});
+        const auto start = std::chrono::steady_clock::now();
+        const Lines out = s.run({"go wtime 100 btime 100"});
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back().rfind("bestmove ", 0), 0u) << out.back();
+        EXPECT_LT(took, std::chrono::milliseconds(60)) << position;
+    }
 }
 
 TEST(UciSession, StopEndsAnInfiniteSearch) {
@@ -182,6 +203,9 @@ const BadCommand badCommands[] = {
     {"setoption name Skill Level value 9", "not \"9\""},
     {"setoption name Skill Level value classic", "Skill Level is a whole number"},
     {"setoption name Hash value 0", "Hash is a whole number from 1 to 1024"},
+    {"setoption name UCI_LimitStrength value yes", "UCI_LimitStrength is true or false, not \"yes\""},
+    {"setoption name UCI_Elo value 99", "UCI_Elo is a whole number from "},
+    {"setoption name UCI_Elo value 9999", "not \"9999\""},
     {"setoption name Threads value 2", "Threads is 1"},
     {"setoption name value 3", "setoption needs"},
     {"setoption name Skill Level value", "setoption needs"},
@@ -211,6 +235,27 @@ TEST(UciSession, TakesTheOptionsInterfacesSet) {
     const Lines out = s.run({"position startpos", "go depth 1"});
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back().rfind("bestmove ", 0), 0u) << out.back();
+}
+
+// UCI_Elo picks the nearest level while UCI_LimitStrength is on; off, the
+// Skill Level plays again.
+TEST(UciSession, LimitStrengthPlaysTheLevelNearestTheRating) {
+    Script s;
+    auto level = [&s] {
+        for (const std::string& l : s.run({"d"}))
+            if (l.rfind("Level: ", 0) == 0) return l.substr(7);
+        return std::string();
+    };
+    EXPECT_EQ(level(), levelLabel(levels[8]));
+    const LevelRating& third = levelRatings[2];
+    s.run({"setoption name Skill Level value 6", "setoption name UCI_Elo value " + std::to_string(third.rating + 10)});
+    EXPECT_EQ(level(), levelLabel(levels[6])) << "UCI_Elo waits for UCI_LimitStrength";
+    s.run({"setoption name UCI_LimitStrength value true"});
+    EXPECT_EQ(level(), levelLabel(levels[3]));
+    s.run({"setoption name UCI_Elo value " + std::to_string(levelRatings[0].rating)});
+    EXPECT_EQ(level(), levelLabel(levels[1]));
+    s.run({"setoption name UCI_LimitStrength value false"});
+    EXPECT_EQ(level(), levelLabel(levels[6]));
 }
 
 // The engine plays itself as a match runner drives it: the whole game in
