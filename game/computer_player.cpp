@@ -83,16 +83,19 @@ uint64_t nextSeed() {
     return seeds();
 }
 
-// The increment of the game's clock: known for the games this window hosts,
-// taken as none in a game joined.
-Millis clockIncrement() { return localGame || hostedServerPort() != 0 ? hostedTime.increment : 0; }
+// The increment of the game's clock: the hosted game's own, else the one the
+// server's opening clock frame gave (none when the server did not say).
+Millis clockIncrement(const ChessClient& me) {
+    if (localGame || hostedServerPort() != 0) return hostedTime.increment;
+    return me.timeControl.increment;
+}
 
 // What "go" tells the engine: both clocks of a timed game, else the level's time per move.
 uci::GoClock engineClock(const ChessClient& me) {
     uci::GoClock clock;
     clock.moveTimeMs = computerLevel.moveTimeMs > 0 ? computerLevel.moveTimeMs : ENGINE_MOVE_MS;
     if (!me.hasClock) return clock;
-    const Millis increment = clockIncrement();
+    const Millis increment = clockIncrement(me);
     for (Team side : {WHITE, BLACK}) {
         clock.timeMs[side] = (long long)(me.clockSecondsLeft(side) * 1000);
         clock.incrementMs[side] = increment;
@@ -152,7 +155,7 @@ void watchEngine() {
 LevelSettings levelOnTheClock(const ChessClient& me, Team side) {
     LevelSettings level = computerLevel;
     if (!me.hasClock || level.classic || level.moveTimeMs <= 0) return level;
-    const Millis increment = clockIncrement();
+    const Millis increment = clockIncrement(me);
     const Millis left = Millis(me.clockSecondsLeft(side) * 1000);
     level.moveTimeMs = int(std::min<Millis>(level.moveTimeMs, moveBudget(MoveClock{left, increment, 0})));
     return level;

@@ -16,8 +16,8 @@
 #include "net/socket.h"
 
 // The game's state (turnAllowance, turnStart, teams, names, board, turn and
-// the rule switches) is the GameState part, refereed by net/referee.h.
-class ChessServer : public GameState {
+// the rule switches) is the RefereeState part, refereed by net/referee.h.
+class ChessServer : public RefereeState {
 public:
     Socket sockets[NUM_SEATS];
     int port;

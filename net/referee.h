@@ -19,7 +19,7 @@ constexpr int NUM_SEATS = 2;
 constexpr int NAME_SIZE = 128;
 
 // What the referee keeps of a game besides its history.
-struct GameState {
+struct RefereeState {
     double turnAllowance = 60.0;  // seconds for one turn, announced with every change of turn
     timeval turnStart{};          // when the current turn began
     Team teams[NUM_SEATS] = {BLACK, WHITE};
@@ -96,7 +96,7 @@ public:
     // What to do with a frame whose header has arrived.
     enum class Admit { READ_PAYLOAD, KICK, QUIT };
 
-    Referee(GameState& state, RefereeHost& host) : s_(state), host_(host) {}
+    Referee(RefereeState& state, RefereeHost& host) : s_(state), host_(host) {}
 
     // The join replies, the board and the first turn: the start of the first
     // game and of every rematch.
@@ -186,7 +186,7 @@ private:
     void rematch(int seat);
     void takeBack(int seat);
 
-    GameState& s_;
+    RefereeState& s_;
     RefereeHost& host_;
     Seat seats_[NUM_SEATS];
     std::vector<Ply> plies_;  // the positions before the moves of the current game

@@ -207,8 +207,8 @@ bool Archive::takeFrom(const std::string& spoolPath, int& moved, std::string& er
         return false;
     }
     const char* steps[] = {"BEGIN IMMEDIATE",
-                           "INSERT INTO main.games (white, black, started, ended, result, ending, moves, pgn)"
-                           " SELECT white, black, started, ended, result, ending, moves, pgn FROM spool.games ORDER BY id",
+                           ("INSERT INTO main.games (white, black, started, ended, result, ending, moves, pgn)"
+                            " SELECT white, black, started, ended, result, ending, moves, pgn FROM spool.games ORDER BY id"),
                            "DELETE FROM spool.games", "COMMIT"};
     bool ok = true;
     for (const char* sql : steps) {

@@ -77,7 +77,7 @@ public:
 
     int number() const { return number_; }
     Referee& referee() { return referee_; }
-    const GameState& state() const { return state_; }
+    const RefereeState& state() const { return state_; }
     Connection* seat(int i) const { return seats_[i]; }
     const char* name(int i) const { return state_.names[i]; }
 
@@ -146,7 +146,7 @@ private:
 
     const int number_;
     TableShared& shared_;
-    GameState state_;
+    RefereeState state_;
     Referee referee_;
     Connection* seats_[NUM_SEATS];
     std::vector<Connection*> watchers_;

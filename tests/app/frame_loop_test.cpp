@@ -346,7 +346,8 @@ TEST_F(Connected, CameraDragsNeitherSelectNorMove) {
         {6, 4, GLUT_ACTIVE_CTRL, 0, 0, "Ctrl + click on a pawn"},
         {6, 4, GLUT_ACTIVE_CTRL, 40, 0, "Ctrl + drag from a pawn"},
         {6, 4, GLUT_ACTIVE_SHIFT, 0, 0, "Shift + click on a pawn"},
-        {6, 4, 0, 0, 30, "plain drag from a pawn"},
+        {5, 4, 0, 0, 30, "plain drag from an empty square"},
+        {1, 4, 0, 0, 30, "plain drag from the opponent's pawn"},
     };
     for (const Case& c : drags) {
         drag(c.row, c.col, c.modifiers, c.dx, c.dy);
@@ -361,6 +362,16 @@ TEST_F(Connected, CameraDragsNeitherSelectNorMove) {
     drag(5, 4, 0, 30, 0);
     EXPECT_EQ(countOfType(sent(), CH_MOVE), 0) << "a drag that starts on a destination";
     EXPECT_EQ(selPos[0], 6) << "the selection stays";
+}
+
+// A plain drag from a piece of one's own lifts it (its moves are asked for);
+// dropped where it cannot go, it goes back and nothing is played.
+TEST_F(Connected, AnOwnPieceDraggedToNoDestinationPlaysNothing) {
+    drag(6, 4, 0, 0, 30);
+    std::vector<Frame> frames = sent();
+    EXPECT_EQ(countOfType(frames, CH_VALID_MOVES), 1);
+    EXPECT_EQ(countOfType(frames, CH_MOVE), 0);
+    EXPECT_EQ(draggedPiece().active, 0) << "the piece is back on its square";
 }
 
 // Another piece of one's own side switches the selection; the selected piece

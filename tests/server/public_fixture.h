@@ -25,7 +25,7 @@ public:
     RunningPublicServer() { options.port = freePort(); start(nullptr); }
     // Game clocks that read `time`.
     template <class Configure>
-    RunningPublicServer(Configure configure, const TimeSource& time, Archive* archive = nullptr) : time_(&time) {
+    RunningPublicServer(Configure configure, const TimeSource& time, GameArchive* archive = nullptr) : time_(&time) {
         options.port = freePort();
         configure(options);
         start(archive);
