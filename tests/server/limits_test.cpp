@@ -16,6 +16,21 @@
 
 namespace {
 
+// True in a build with AddressSanitizer (clang and g++ say so differently).
+constexpr bool addressSanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 TEST(PublicLimits, ConnectionsPerAddressCountLoopbackOnlyWhenAsked) {
     for (const bool limitLoopback : {true, false}) {
         std::string log = logOf([&] {
@@ -131,7 +146,9 @@ TEST(PublicLimits, ConnectionsThatNeverReadCostLittleMemory) {
     for (int k = 0; k < 10; ++k) expectPingEcho(players[k]);
     const long grown = residentKb() - before;
     // Each list is about 9 KB: six of them for each of 400 connections would be 21 MB.
-    EXPECT_LT(grown, 12 * 1024) << "kB grown";
+    // AddressSanitizer's quarantine keeps freed memory resident, so its
+    // builds get the same bound with room for that.
+    EXPECT_LT(grown, (addressSanitized() ? 16 : 12) * 1024) << "kB grown";
     std::printf("resident memory grew by %ld kB\n", grown);
 }
 
