@@ -124,15 +124,16 @@ TEST(ClusterMember, KeepsItsGamesAndMovesInRedisAndLeavesWhenStopped) {
         expectApplied(g, seat, mv(m), opponentOf(side));
         side = opponentOf(side);
     }
-    EXPECT_EQ(field(link, "white"), g.white == 0 ? "ann" : "ben");
-    EXPECT_EQ(field(link, "referee"), "n1");
-    EXPECT_EQ(field(link, "white-token"), hexOf(token[g.white]));
-    EXPECT_EQ(field(link, "black-token"), hexOf(token[1 - g.white]));
-    // The node stores on a thread of its own, right after the announcement.
+    // The node stores on a thread of its own, right after the announcement, in order:
+    // once the third move is there, so is the game's opening.
     std::vector<std::string> moves;
     for (int i = 0; i < 200 && (moves = storedMoves(link)).size() < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(moves.size(), 3u);
+    EXPECT_EQ(field(link, "white"), g.white == 0 ? "ann" : "ben");
+    EXPECT_EQ(field(link, "referee"), "n1");
+    EXPECT_EQ(field(link, "white-token"), hexOf(token[g.white]));
+    EXPECT_EQ(field(link, "black-token"), hexOf(token[1 - g.white]));
     EXPECT_EQ(moves[2].rfind("6 6 4 6 0 ", 0), 0u) << moves[2];  // g2-g4, no promotion, then the clocks
     EXPECT_EQ(field(link, "result"), "");
 
