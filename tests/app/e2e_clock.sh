@@ -8,12 +8,12 @@ binary=$1
 cd "$2" || exit 1
 . "$(dirname "$0")/e2e_lib.sh"
 
-start local "$binary" --computer-both --level 1 --rules standard --time 0.1+0
+start local "$binary" --computer-both --level 1 --rules standard --time 0.05+0
 wait_for 'grep -q "result: .* wins on time\|result: Draw by timeout" "$work/local.log"' 400 ||
     fail "the game did not end on time"
 record=$(ls "$work"/data/chess3d/games/*.pgn 2>/dev/null | head -1)
 [ -n "$record" ] || fail "no record"
-grep -q '^\[TimeControl "6+0"\]' "$record" || fail "no TimeControl tag: $(cat "$record")"
+grep -q '^\[TimeControl "3+0"\]' "$record" || fail "no TimeControl tag: $(cat "$record")"
 grep -q '^\[Termination "time forfeit"\]' "$record" || fail "no time forfeit: $(cat "$record")"
 grep -q 'Variant' "$record" && fail "a standard game carries a Variant tag: $(cat "$record")"
 moves=$(grep -v '^\[' "$record" | grep -o '[0-9]*\. ' | wc -l)
