@@ -28,8 +28,8 @@ uint64_t next(uint64_t& state) {
 }
 
 // One candidate line of `plies` moves; false when a side ran out of moves.
-bool playLine(uint64_t& state, int plies, GamePosition& pos, std::string& line) {
-    pos = initialPosition();
+bool playLine(uint64_t& state, int plies, ChessPosition& pos, std::string& line) {
+    pos = startPosition(RuleSet::Classic);
     line.clear();
     for (int i = 0; i < plies; ++i) {
         SearchContext context;
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     std::printf("# that a depth-%d search finds within %d centipawns of level.\n", judge.maxDepth, LEVEL_WITHIN);
     std::set<uint64_t> seen;
     for (int made = 0; made < count;) {
-        GamePosition pos;
+        ChessPosition pos;
         std::string line;
         const int plies = MIN_PLIES + int(next(state) % (MAX_PLIES - MIN_PLIES + 1));
         if (!playLine(state, plies, pos, line)) continue;

@@ -1,13 +1,16 @@
-// FEN of ChessPosition (chess/position.h). Strict where the board depends on
-// it, lenient where writers differ: rights and en passant squares that cannot
-// be used are dropped, as other engines drop them, so that the FEN written back
-// is the one they write.
+// FEN of ChessPosition (chess/position.h), the one FEN reader and writer of
+// the game. Strict where the board depends on it, lenient where writers
+// differ: rights and en passant squares that cannot be used are dropped, as
+// other engines drop them, so that the FEN written back is the one they write.
+// Messages name the field and quote what is wrong in it.
 #include <cctype>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "chess/compact_board.h"
 #include "chess/position.h"
+#include "chess/shown.h"
 
 namespace {
 
@@ -21,11 +24,7 @@ int kindOfLetter(char c) {
     return EMPTY;
 }
 
-// c as the message shows it: printable characters in quotes, others as a code.
-std::string shown(char c) {
-    if (std::isprint(static_cast<unsigned char>(c))) return std::string("\"") + c + "\"";
-    return "character " + std::to_string(int(static_cast<unsigned char>(c)));
-}
+char rankDigit(int row) { return char('8' - row); }
 
 bool readPlacement(const std::string& text, Board& board, std::string& error) {
     for (ChessPiece& p : board) p = ChessPiece{EMPTY, 0, 0};
@@ -45,18 +44,22 @@ bool readPlacement(const std::string& text, Board& board, std::string& error) {
         if (c >= '1' && c <= '8') {
             width = c - '0';
         } else if ((kind = kindOfLetter(c)) == EMPTY) {
-            error = "FEN has an unknown piece letter " + shown(c);
+            error = "FEN has an unknown piece letter " + shownChar(c) + " in rank " + rankDigit(row);
             return false;
         }
         if (col + width > 8) {
-            error = "FEN rank " + std::to_string(8 - row) + " has more than 8 files";
+            error = std::string("FEN rank ") + rankDigit(row) + " has more than 8 files";
             return false;
         }
         if (kind != EMPTY) board[row * 8 + col] = ChessPiece{kind, std::isupper(static_cast<unsigned char>(c)) ? WHITE : BLACK, 0};
         col += width;
     }
-    if (col != 8 || row != 7) {
-        error = "FEN needs 8 ranks of 8 files: \"" + text + "\"";
+    if (col != 8) {
+        error = std::string("FEN rank ") + rankDigit(row) + " has " + std::to_string(col) + " files instead of 8";
+        return false;
+    }
+    if (row != 7) {
+        error = "FEN has " + std::to_string(row + 1) + " ranks instead of 8";
         return false;
     }
     return true;
@@ -73,15 +76,29 @@ void numberLikePieces(Board& board) {
 
 bool holds(const Board& board, int sq, int kind, int team) { return board[sq].kind == kind && board[sq].team == team; }
 
+bool onlyOf(const std::string& s, const char* allowed) {
+    for (char c : s)
+        if (std::string_view(allowed).find(c) == std::string_view::npos) return false;
+    return true;
+}
+
+// Classic positions have no castling: any rights a writer put there, in the
+// usual or the file-letter form, are read and dropped.
 bool readCastling(const std::string& text, ChessPosition& position, std::string& error) {
     position.castling = 0;
     if (text == "-") return true;
+    const std::string refused = "FEN castling field " + shownText(text) + " is neither '-' nor rights";
+    if (position.rules == RuleSet::Classic) {
+        if (onlyOf(text, "KQkqABCDEFGHabcdefgh")) return true;
+        error = refused;
+        return false;
+    }
     for (char c : text) {
         const Castling* found = nullptr;
         for (const Castling& k : castlings)
             if (k.fenLetter == c) found = &k;
         if (!found || (position.castling & found->right)) {
-            error = "FEN castling rights \"" + text + "\" are not \"-\" or some of KQkq";
+            error = refused;
             return false;
         }
         position.castling |= found->right;
@@ -99,7 +116,7 @@ bool readEnPassant(const std::string& text, ChessPosition& position, std::string
     if (text == "-") return true;
     const int sq = squareFromName(text);
     if (sq < 0) {
-        error = "FEN en passant square \"" + text + "\" is not \"-\" or a square";
+        error = "FEN en passant field " + shownText(text) + " is neither '-' nor a square";
         return false;
     }
     const int mover = position.toMove, other = opponentOf(mover);
@@ -116,9 +133,7 @@ bool readEnPassant(const std::string& text, ChessPosition& position, std::string
 }
 
 bool readClock(const std::string& text, int& value) {
-    if (text.empty() || text.size() > 8) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
+    if (text.empty() || text.size() > 8 || !onlyOf(text, "0123456789")) return false;
     value = std::stoi(text);
     return value <= MAX_CLOCK;
 }
@@ -127,34 +142,36 @@ bool readClock(const std::string& text, int& value) {
 
 bool parseFen(const std::string& text, RuleSet rules, ChessPosition& position, std::string& error) {
     std::istringstream in(text);
-    std::string fields[6] = {"", "", "-", "-", "0", "1"};
-    int count = 0;
-    for (std::string f; in >> f; ++count) {
-        if (count == 6) {
-            error = "FEN has more than 6 fields";
-            return false;
-        }
-        fields[count] = f;
-    }
-    if (count < 2) {
-        error = "FEN needs at least a board and a side to move";
+    std::vector<std::string> fields;
+    for (std::string f; in >> f;) fields.push_back(f);
+    if (fields.size() < 2 || fields.size() > 6) {
+        error = "FEN needs 2 to 6 fields, not " + std::to_string(fields.size());
         return false;
     }
+    fields.resize(6);
+    for (size_t i = 2; i < 4; ++i)
+        if (fields[i].empty()) fields[i] = "-";
     ChessPosition p;
     p.rules = rules;
     if (!readPlacement(fields[0], p.board, error)) return false;
     numberLikePieces(p.board);
     if (fields[1] != "w" && fields[1] != "b") {
-        error = "FEN side to move \"" + fields[1] + "\" is not w or b";
+        error = "FEN side to move must be w or b, not " + shownText(fields[1]);
         return false;
     }
     p.toMove = fields[1] == "w" ? WHITE : BLACK;
     if (!readCastling(fields[2], p, error) || !readEnPassant(fields[3], p, error)) return false;
-    if (!readClock(fields[4], p.halfMoveClock) || !readClock(fields[5], p.fullMoveNumber)) {
-        error = "FEN clocks \"" + fields[4] + " " + fields[5] + "\" are not two numbers";
+    p.halfMoveClock = 0;
+    p.fullMoveNumber = 1;
+    if (!fields[4].empty() && !readClock(fields[4], p.halfMoveClock)) {
+        error = "FEN half-move clock " + shownText(fields[4]) + " is not a count";
         return false;
     }
-    if (p.fullMoveNumber < 1) p.fullMoveNumber = 1;
+    if (!fields[5].empty() && !readClock(fields[5], p.fullMoveNumber)) {
+        error = "FEN move number " + shownText(fields[5]) + " is not a count";
+        return false;
+    }
+    if (p.fullMoveNumber < 1) p.fullMoveNumber = 1;  // some writers start at 0
     if (rules == RuleSet::Standard) {
         const std::string problem = standardPositionError(p);
         if (!problem.empty()) {

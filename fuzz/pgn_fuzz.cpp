@@ -42,17 +42,17 @@ void checkPgn(const std::string& text) {
 }
 
 void checkFen(const std::string& text, RuleSet rules) {
-    GamePosition p, back;
+    ChessPosition p, back;
     std::string error;
-    if (!fromFen(text, p, error, rules)) {
+    if (!parseFen(text, rules, p, error)) {
         if (error.empty()) std::abort();
         return;
     }
-    if (!fromFen(toFen(p), back, error, rules) || !samePosition(p, back)) std::abort();
+    if (!parseFen(fenOf(p), rules, back, error) || !samePosition(p, back)) std::abort();
 }
 
 void checkSan(const std::string& text, RuleSet rules) {
-    const ChessPosition start = chessPositionOf(initialPosition(rules));
+    const ChessPosition start = startPosition(rules);
     BoardMove m, back;
     std::string error;
     if (!fromSan(start, text, m, error)) {

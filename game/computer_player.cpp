@@ -174,7 +174,7 @@ void startSearch(Team side, bool oneShot) {
     context.seed = nextSeed();
     searchIsOneShot = oneShot;
     if (RuleSet(me.rules) == RuleSet::Standard) {
-        const GamePosition position = standardSearchPosition(currentRecord(), *me.board, side);
+        const ChessPosition position = standardSearchPosition(currentRecord(), *me.board, side);
         search.start(*me.board, side, levelOnTheClock(me, side), context, &position);
         return;
     }

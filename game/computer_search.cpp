@@ -7,11 +7,11 @@
 #include "chess/rules.h"
 
 void BackgroundSearch::start(const Board& board, Team side, const LevelSettings& level,
-                             const SearchContext& context, const GamePosition* standard) {
+                             const SearchContext& context, const ChessPosition* standard) {
     Board copy;
     std::memcpy(copy, board, sizeof(Board));
     const bool isStandard = standard != nullptr;
-    const GamePosition position = isStandard ? *standard : GamePosition{};
+    const ChessPosition position = isStandard ? *standard : ChessPosition{};
     start(board, side, [copy, side, level, context, isStandard, position](const std::atomic<bool>& stop) {
         SearchContext stoppable = context;
         stoppable.stop = &stop;
@@ -19,7 +19,7 @@ void BackgroundSearch::start(const Board& board, Team side, const LevelSettings&
         Answer answer;
         Board searched;  // the search may move pieces about on its board
         std::memcpy(searched, copy, sizeof(Board));
-        answer.found = isStandard ? chooseMove(chessPositionOf(position), level, stoppable, answer.move, &report)
+        answer.found = isStandard ? chooseMove(position, level, stoppable, answer.move, &report)
                                   : chooseMove(searched, side, level, stoppable, answer.move, &report);
         answer.resigns = answer.found && resigns(copy, side, level, report);
         return answer;
@@ -76,14 +76,14 @@ SearchContext searchContextOf(const GameRecord& game, bool drawRules) {
     return context;
 }
 
-GamePosition standardSearchPosition(const GameRecord& game, const Board& shown, Team side) {
-    GamePosition position = positionAfterMoves(game, game.moves.size());
+ChessPosition standardSearchPosition(const GameRecord& game, const Board& shown, Team side) {
+    ChessPosition position = positionAfterMoves(game, game.moves.size());
     bool inStep = position.rules == RuleSet::Standard && position.toMove == side;
     for (int sq = 0; inStep && sq < BOARD_SQUARES; ++sq)
         inStep = position.board[sq].kind == shown[sq].kind &&
                  (shown[sq].kind == EMPTY || position.board[sq].team == shown[sq].team);
     if (inStep) return position;
-    GamePosition fromBoard = initialPosition(RuleSet::Standard);
+    ChessPosition fromBoard = startPosition(RuleSet::Standard);
     std::memcpy(fromBoard.board, shown, sizeof(Board));
     fromBoard.toMove = side;
     fromBoard.castling = 0;
@@ -91,7 +91,7 @@ GamePosition standardSearchPosition(const GameRecord& game, const Board& shown, 
 }
 
 EngineQuestion engineQuestionOf(const GameRecord& game, const Board& shown, Team side, RuleSet rules) {
-    EngineQuestion question{chessPositionOf(game.start), game.moves};
+    EngineQuestion question{game.start, game.moves};
     ChessPosition position = question.start;
     bool inStep = position.rules == rules;
     for (size_t i = 0; inStep && i < question.moves.size(); ++i) inStep = applyMove(position, question.moves[i]);

@@ -27,7 +27,7 @@ public:
     // A standard game's search gets its whole position (castling rights, en
     // passant square); a classic game's needs only the board.
     void start(const Board& board, Team side, const LevelSettings& level, const SearchContext& context,
-               const GamePosition* standard = nullptr);
+               const ChessPosition* standard = nullptr);
 
     // A search was started and neither collected nor cancelled.
     bool busy() const { return job_ != nullptr; }
@@ -82,7 +82,7 @@ SearchContext searchContextOf(const GameRecord& game, bool drawRules);
 // The position of a standard game to search: the record's, when the record
 // is in step with the board shown, else the board with no castling or en
 // passant rights.
-GamePosition standardSearchPosition(const GameRecord& game, const Board& shown, Team side);
+ChessPosition standardSearchPosition(const GameRecord& game, const Board& shown, Team side);
 
 // What an outside engine is told of the game: the record's start and moves
 // when they lead to the board shown with `side` to move, else the board shown

@@ -81,11 +81,11 @@ uint8_t castlingRightsOf(const Board& board) {
 }
 
 bool standardBoard(const Board& board, Team toMove) {
-    GamePosition probe = initialPosition(RuleSet::Standard);
+    ChessPosition probe = startPosition(RuleSet::Standard);
     std::memcpy(probe.board, board, sizeof(Board));
     probe.toMove = toMove;
     probe.castling = 0;
-    return standardPositionError(chessPositionOf(probe)).empty();
+    return standardPositionError(probe).empty();
 }
 
 void learnStart(const Board& board, Team toMove, RuleSet rules) {
@@ -147,7 +147,7 @@ void recordMove(const Board& before, const WireMove& move, RuleSet rules) {
     learnStart(before, Team(mover.team), rules);
     settlePromotion(before);
     settleLastClock();
-    const ChessPosition now = chessPositionOf(positionAfterMoves(rec.game, rec.game.moves.size()));
+    const ChessPosition now = positionAfterMoves(rec.game, rec.game.moves.size());
     const Move played = withDefaultPromotion(now, Move{move.from.row, move.from.col, move.to.row, move.to.col});
     const std::string san = isLegal(now, played) ? toSan(now, played) : "";
     if (san.empty()) {
@@ -166,18 +166,18 @@ void recordMove(const Board& before, const WireMove& move, RuleSet rules) {
 
 ChessPosition livePosition(const Board& shown, Team toMove, RuleSet rules) {
     if (rec.startKnown && rec.game.start.rules == rules) {
-        const ChessPosition recorded = chessPositionOf(positionAfterMoves(rec.game, rec.game.moves.size()));
+        const ChessPosition recorded = positionAfterMoves(rec.game, rec.game.moves.size());
         ChessPosition onScreen = recorded;
         std::memcpy(onScreen.board, shown, sizeof(Board));
         onScreen.toMove = toMove;
         if (samePlacement(recorded, onScreen)) return recorded;
     }
-    GamePosition fromBoard = initialPosition(rules);
+    ChessPosition fromBoard = startPosition(rules);
     std::memcpy(fromBoard.board, shown, sizeof(Board));
     fromBoard.toMove = toMove;
     fromBoard.castling = rules == RuleSet::Standard ? castlingRightsOf(shown) : 0;
     fromBoard.enPassant = -1;
-    return chessPositionOf(fromBoard);
+    return fromBoard;
 }
 
 void recordClocks(const uint32_t millis[2]) {

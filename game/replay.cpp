@@ -29,7 +29,7 @@ Replay replay;
 
 // The position after the first `ply` moves, and the side then to move.
 Team positionAfter(int ply, Board& b) {
-    const GamePosition p = positionAfterMoves(replay.game, size_t(ply));
+    const ChessPosition p = positionAfterMoves(replay.game, size_t(ply));
     std::memcpy(b, p.board, sizeof(Board));
     return p.toMove;
 }
@@ -38,7 +38,7 @@ Team positionAfter(int ply, Board& b) {
 // agreement; a won game by mate when the loser is mated, else the loser
 // resigned, or left when the record says the game was abandoned.
 GameEnding endingOf(const GameRecord& game, GameOutcome outcome) {
-    ChessPosition p = chessPositionOf(game.start);
+    ChessPosition p = game.start;
     DrawTracker draws;
     draws.reset(p);
     for (const BoardMove& m : game.moves) {

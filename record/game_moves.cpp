@@ -1,16 +1,16 @@
 #include "chess/position.h"
 #include "record/pgn.h"
 
-GamePosition positionAfterMoves(const GameRecord& game, size_t ply) {
-    ChessPosition p = chessPositionOf(game.start);
+ChessPosition positionAfterMoves(const GameRecord& game, size_t ply) {
+    ChessPosition p = game.start;
     for (size_t i = 0; i < ply && i < game.moves.size(); ++i)
         if (!applyMove(p, game.moves[i])) break;
-    return gamePositionOf(p);
+    return p;
 }
 
 std::vector<std::string> sanOfMoves(const GameRecord& game) {
     std::vector<std::string> san;
-    ChessPosition p = chessPositionOf(game.start);
+    ChessPosition p = game.start;
     for (const BoardMove& m : game.moves) {
         san.push_back(toSan(p, m));
         if (!applyMove(p, m)) break;

@@ -41,7 +41,7 @@ struct GameRecord {
     // "unterminated"... Empty: "unterminated" for "*", else "normal".
     std::string termination;
     std::vector<std::pair<std::string, std::string>> otherTags;  // written after the others, in order
-    GamePosition start = initialPosition();  // its rules are the game's
+    ChessPosition start = startPosition(RuleSet::Classic);  // its rules are the game's
     std::vector<BoardMove> moves;
     // The time left on the mover's clock after each move, in milliseconds, or
     // NO_CLOCK (record/pgn_games.h) where it is not known. Empty when no move
@@ -76,6 +76,6 @@ std::string pgnDate(std::time_t when);
 
 // The position after the first `ply` moves of a game whose moves are legal, as
 // every game read or written is (fewer when one is not).
-GamePosition positionAfterMoves(const GameRecord& game, size_t ply);
+ChessPosition positionAfterMoves(const GameRecord& game, size_t ply);
 // The SAN of each move, as the move list shows them.
 std::vector<std::string> sanOfMoves(const GameRecord& game);

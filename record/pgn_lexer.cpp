@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "record/shown.h"
+#include "chess/shown.h"
 
 namespace {
 

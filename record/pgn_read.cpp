@@ -42,13 +42,13 @@ private:
     bool readTags(GameRecord& game) {
         RuleSet rules;
         if (!readVariant(rules)) return false;
-        game.start = initialPosition(rules);
+        game.start = startPosition(rules);
         const PgnTag* setUp = nullptr;
         bool haveFen = false;
         for (const PgnTag& tag : text.tags) {
             if (tag.name == "FEN") {
                 std::string why;
-                if (!fromFen(tag.value, game.start, why, rules)) return fail(tag.line, why);
+                if (!parseFen(tag.value, rules, game.start, why)) return fail(tag.line, why);
                 haveFen = true;
             } else if (tag.name == "SetUp") {
                 if (tag.value == "1") setUp = &tag;
@@ -97,7 +97,7 @@ private:
     }
 
     bool readMoves(GameRecord& game) {
-        ChessPosition p = chessPositionOf(game.start);
+        ChessPosition p = game.start;
         bool anyClock = false;
         for (const PgnMoveText& written : text.moves) {
             BoardMove m;

@@ -45,7 +45,7 @@ struct Wrapper {
 };
 
 bool writeMoves(const GameRecord& game, Wrapper& out, std::string& error) {
-    ChessPosition p = chessPositionOf(game.start);
+    ChessPosition p = game.start;
     for (size_t i = 0; i < game.moves.size(); ++i) {
         const BoardMove& m = game.moves[i];
         const std::string san = toSan(p, m);
@@ -101,9 +101,9 @@ bool writePgn(const GameRecord& game, std::string& text, std::string& error) {
     const std::string termination =
         !game.termination.empty() ? game.termination : game.result == "*" ? "unterminated" : "normal";
     addTag(out, "Termination", termination);
-    if (!samePosition(game.start, initialPosition(game.start.rules))) {
+    if (!samePosition(game.start, startPosition(game.start.rules))) {
         addTag(out, "SetUp", "1");
-        addTag(out, "FEN", toFen(game.start));
+        addTag(out, "FEN", fenOf(game.start));
     }
     for (const auto& tag : game.otherTags) addTag(out, tag.first, tag.second);
     out += '\n';

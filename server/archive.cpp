@@ -60,10 +60,10 @@ std::string archivePgn(const ArchivedGame& game, std::string& error) {
     record.result = game.result;
     if (game.ending == "abandoned") record.termination = "abandoned";
     if (game.result == "*") record.termination = "unterminated";
-    record.start = initialPosition(game.rules);
+    record.start = startPosition(game.rules);
     // A move kept without its promotion piece promoted to a queen, as the
     // server plays a four-byte promotion.
-    ChessPosition position = chessPositionOf(record.start);
+    ChessPosition position = record.start;
     for (const BoardMove& m : game.moves) {
         const Move played = game.rules == RuleSet::Standard ? withDefaultPromotion(position, m) : m;
         record.moves.push_back(played);

@@ -27,7 +27,7 @@ std::string notLegal(size_t i) { return "move " + std::to_string(i + 1) + " is n
 // Classic games, as the game's own rules (chess/rules.h) play them.
 Replay replayClassic(const std::vector<BoardMove>& moves) {
     Replay r;
-    GamePosition p = initialPosition();
+    ChessPosition p = startPosition(RuleSet::Classic);
     for (size_t i = 0; i < moves.size(); ++i) {
         const BoardMove& m = moves[i];
         const std::string san = toSan(p.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
@@ -44,7 +44,7 @@ Replay replayClassic(const std::vector<BoardMove>& moves) {
         if (p.toMove == BLACK) ++p.fullMoveNumber;
         p.toMove = opponentOf(p.toMove);
     }
-    r.fen = toFen(p);
+    r.fen = fenOf(p);
     r.toMove = p.toMove;
     return r;
 }

@@ -103,8 +103,8 @@ TEST(PgnExtract, ReadsRandomStandardGamesInTheSameSan) {
     const int count = 30;
     for (int g = 0; g < count; ++g) {
         GameRecord game;
-        game.start = initialPosition(RuleSet::Standard);
-        ChessPosition p = chessPositionOf(game.start);
+        game.start = startPosition(RuleSet::Standard);
+        ChessPosition p = game.start;
         for (int ply = 0; ply < 300 && gameState(p) == GameState::Playing; ++ply) {
             const std::vector<Move> moves = legalMoves(p);
             const Move m = moves[rng() % moves.size()];

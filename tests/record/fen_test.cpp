@@ -16,10 +16,10 @@ namespace {
 const char* const initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1";
 
 TEST(Fen, TheInitialPositionReadsAsInitBoardWritesIt) {
-    EXPECT_EQ(toFen(initialPosition()), initialFen);
-    GamePosition p;
+    EXPECT_EQ(fenOf(startPosition(RuleSet::Classic)), initialFen);
+    ChessPosition p;
     std::string error;
-    ASSERT_TRUE(fromFen(initialFen, p, error)) << error;
+    ASSERT_TRUE(parseFen(initialFen, RuleSet::Classic, p, error)) << error;
     Board board;
     initBoard(board);
     EXPECT_EQ(std::memcmp(p.board, board, sizeof(Board)), 0) << "index bytes and empty squares as initBoard";
@@ -47,9 +47,9 @@ const LenientCase lenientCases[] = {
 
 TEST(Fen, AcceptsWhatWritersDifferIn) {
     for (const LenientCase& c : lenientCases) {
-        GamePosition p;
+        ChessPosition p;
         std::string error;
-        ASSERT_TRUE(fromFen(c.fen, p, error)) << c.name << ": " << error;
+        ASSERT_TRUE(parseFen(c.fen, RuleSet::Classic, p, error)) << c.name << ": " << error;
         EXPECT_EQ(p.toMove, c.toMove) << c.name;
         EXPECT_EQ(p.halfMoveClock, c.halfMoveClock) << c.name;
         EXPECT_EQ(p.fullMoveNumber, c.fullMoveNumber) << c.name;
@@ -85,19 +85,19 @@ const BadCase badCases[] = {
 
 TEST(Fen, RefusesTextThatIsNoBoardWithAMessage) {
     for (const BadCase& c : badCases) {
-        GamePosition p = initialPosition();
+        ChessPosition p = startPosition(RuleSet::Classic);
         std::string error;
-        EXPECT_FALSE(fromFen(c.fen, p, error)) << c.fen;
+        EXPECT_FALSE(parseFen(c.fen, RuleSet::Classic, p, error)) << c.fen;
         EXPECT_EQ(error, c.error) << c.fen;
-        EXPECT_TRUE(samePosition(p, initialPosition())) << c.fen << ": the position changed";
+        EXPECT_TRUE(samePosition(p, startPosition(RuleSet::Classic))) << c.fen << ": the position changed";
     }
 }
 
 TEST(Fen, ANulByteIsNoDigit) {
-    GamePosition p;
+    ChessPosition p;
     std::string error;
-    EXPECT_FALSE(fromFen(std::string("8/8/8/8/8/8/8/8 w - - \0\0003 1", 27), p, error));
-    EXPECT_FALSE(fromFen(std::string("8/8/8/8/8/8/8/8 w - - 0 1\0", 26), p, error));
+    EXPECT_FALSE(parseFen(std::string("8/8/8/8/8/8/8/8 w - - \0\0003 1", 27), RuleSet::Classic, p, error));
+    EXPECT_FALSE(parseFen(std::string("8/8/8/8/8/8/8/8 w - - 0 1\0", 26), RuleSet::Classic, p, error));
 }
 
 // Positions of played games, pawns on their last rows included, with both sides
@@ -105,16 +105,16 @@ TEST(Fen, ANulByteIsNoDigit) {
 TEST(Fen, PlayedPositionsComeBackFromTheirText) {
     int pawnsOnLastRows = 0;
     for (const PlayedPosition& played : randomPositions(3, 8, 300, 4)) {
-        GamePosition p;
+        ChessPosition p;
         std::memcpy(p.board, played.board, sizeof(Board));
         p.toMove = played.toMove;
         p.halfMoveClock = played.ply % 50;
         p.fullMoveNumber = played.ply / 2 + 1;
-        const std::string fen = toFen(p);
-        GamePosition back;
+        const std::string fen = fenOf(p);
+        ChessPosition back;
         std::string error;
-        ASSERT_TRUE(fromFen(fen, back, error)) << fen << ": " << error;
-        EXPECT_TRUE(samePosition(back, p)) << fen << " reads as " << toFen(back);
+        ASSERT_TRUE(parseFen(fen, RuleSet::Classic, back, error)) << fen << ": " << error;
+        EXPECT_TRUE(samePosition(back, p)) << fen << " reads as " << fenOf(back);
         for (int col = 0; col < 8; ++col) {
             pawnsOnLastRows += p.board[col].kind == PAWN && p.board[col].team == WHITE;
             pawnsOnLastRows += p.board[56 + col].kind == PAWN && p.board[56 + col].team == BLACK;
@@ -136,23 +136,23 @@ TEST(Fen, StandardPositionsKeepCastlingRightsAndTheEnPassantSquare) {
         {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 7", 0, "d3"},
     };
     for (const Case& c : cases) {
-        GamePosition p;
+        ChessPosition p;
         std::string error;
-        ASSERT_TRUE(fromFen(c.fen, p, error, RuleSet::Standard)) << c.fen << ": " << error;
+        ASSERT_TRUE(parseFen(c.fen, RuleSet::Standard, p, error)) << c.fen << ": " << error;
         EXPECT_EQ(p.rules, RuleSet::Standard);
         EXPECT_EQ(p.castling, c.castling) << c.fen;
         EXPECT_EQ(squareName(p.enPassant), c.enPassant) << c.fen;
-        EXPECT_EQ(toFen(p), c.fen);
+        EXPECT_EQ(fenOf(p), c.fen);
 
-        GamePosition classic;
-        ASSERT_TRUE(fromFen(c.fen, classic, error)) << error;
+        ChessPosition classic;
+        ASSERT_TRUE(parseFen(c.fen, RuleSet::Classic, classic, error)) << error;
         const std::string fen = c.fen;
         const size_t rights = fen.find(' ', fen.find(' ') + 1);
         const size_t clocks = fen.find(' ', fen.find(' ', rights + 1) + 1);
-        EXPECT_EQ(toFen(classic), fen.substr(0, rights) + " - -" + fen.substr(clocks)) << c.fen;
+        EXPECT_EQ(fenOf(classic), fen.substr(0, rights) + " - -" + fen.substr(clocks)) << c.fen;
     }
-    EXPECT_EQ(toFen(initialPosition(RuleSet::Standard)), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_FALSE(samePosition(initialPosition(RuleSet::Standard), initialPosition()))
+    EXPECT_EQ(fenOf(startPosition(RuleSet::Standard)), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_FALSE(samePosition(startPosition(RuleSet::Standard), startPosition(RuleSet::Classic)))
         << "the rules are part of a position";
 }
 

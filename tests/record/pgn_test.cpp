@@ -17,8 +17,8 @@
 namespace {
 
 // The moves that the SAN texts name, played one after the other from start.
-std::vector<BoardMove> movesOf(const GamePosition& start, const std::vector<std::string>& sans) {
-    ChessPosition p = chessPositionOf(start);
+std::vector<BoardMove> movesOf(const ChessPosition& start, const std::vector<std::string>& sans) {
+    ChessPosition p = start;
     std::vector<BoardMove> moves;
     for (const std::string& san : sans) {
         BoardMove m;
@@ -30,10 +30,10 @@ std::vector<BoardMove> movesOf(const GamePosition& start, const std::vector<std:
     return moves;
 }
 
-GamePosition positionOf(const std::string& fen, RuleSet rules = RuleSet::Classic) {
-    GamePosition p;
+ChessPosition positionOf(const std::string& fen, RuleSet rules = RuleSet::Classic) {
+    ChessPosition p;
     std::string error;
-    EXPECT_TRUE(fromFen(fen, p, error, rules)) << error;
+    EXPECT_TRUE(parseFen(fen, rules, p, error)) << error;
     return p;
 }
 
@@ -111,7 +111,7 @@ TEST(PgnWriter, WritesASetUpGameWithItsFenAndBlacksFirstMove) {
 // rights and the en passant square.
 TEST(PgnWriter, WritesStandardGamesAsStandardPgn) {
     GameRecord game;
-    game.start = initialPosition(RuleSet::Standard);
+    game.start = startPosition(RuleSet::Standard);
     game.moves = movesOf(game.start, {"e4", "d5", "e5", "f5", "exf6", "Nc6", "fxg7", "Nf6", "gxh8=Q", "Bg4", "Nf3",
                                       "Qd6", "Be2", "O-O-O", "O-O", "Qxh2+", "Kxh2"});
     EXPECT_EQ(written(game),
@@ -245,7 +245,7 @@ TEST(PgnReader, TakesCommentsAnnotationsVariationsAndEscapes) {
         GameRecord game;
         std::string error;
         ASSERT_TRUE(readPgn(input, "game.pgn", game, error)) << error;
-        EXPECT_TRUE(sameMoves(game.moves, movesOf(initialPosition(), {"f3", "e5", "g4", "Qh4"})));
+        EXPECT_TRUE(sameMoves(game.moves, movesOf(startPosition(RuleSet::Classic), {"f3", "e5", "g4", "Qh4"})));
         EXPECT_EQ(game.event, "Club \"Open\" 2024");
         EXPECT_EQ(game.round, "3");
         EXPECT_EQ(game.result, "0-1");
@@ -299,8 +299,8 @@ TEST(PgnReader, ReadsTheGameAskedForFromAFileOfMany) {
         std::string error;
         ASSERT_TRUE(readPgn(manyGames, "games.pgn", game, error, c.number)) << c.number << ": " << error;
         EXPECT_EQ(game.event, c.event);
-        const GamePosition start =
-            *c.fen ? positionOf(c.fen, RuleSet::Standard) : initialPosition(RuleSet::Standard);
+        const ChessPosition start =
+            *c.fen ? positionOf(c.fen, RuleSet::Standard) : startPosition(RuleSet::Standard);
         EXPECT_TRUE(samePosition(game.start, start)) << c.number;
         EXPECT_TRUE(sameMoves(game.moves, movesOf(start, c.moves))) << c.number;
         EXPECT_EQ(game.clocks, c.clocks) << c.number;
@@ -369,7 +369,7 @@ const BadCase badCases[] = {
     {"ambiguous move", "[FEN \"k7/8/8/8/8/5N2/8/1N5K w - - 0 1\"]\n1. Nd2 *",
      "game.pgn:2: ambiguous move Nd2 for white (move 1)"},
     {"a null move", "1. e4 -- *", "game.pgn:1: not a move: -- for black (move 1)"},
-    {"bad FEN", "[Event \"?\"]\n[FEN \"8/8 w\"]\n", "game.pgn:2: FEN needs 8 ranks of 8 files: \"8/8\""},
+    {"bad FEN", "[Event \"?\"]\n[FEN \"8/8 w\"]\n", "game.pgn:2: FEN has 2 ranks instead of 8"},
     {"bad classic FEN", "[Variant \"No castling, en passant or promotion\"]\n[FEN \"8/8 w\"]\n",
      "game.pgn:2: FEN has 2 ranks instead of 8"},
     {"SetUp without FEN", "[SetUp \"1\"]\n1. e4 *", "game.pgn:1: SetUp \"1\" without a FEN tag"},
