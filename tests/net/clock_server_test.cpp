@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/clock/fake_time.h"
+#include "tests/net/extension_frames.h"
 #include "tests/net/server_fixture.h"
 #include "tests/support/board_text.h"
 
@@ -15,27 +16,12 @@ namespace {
 constexpr uint32_t ALL_FEATURES = FEATURE_WHOLE_GAME | FEATURE_PUBLIC | FEATURE_RULES | FEATURE_CLOCK;
 constexpr uint32_t NO_HELLO = 0xFFFFFFFF;
 
-Bytes featureBytes(uint32_t features) {
-    Bytes b(4);
-    encodeInt32(int32_t(features), b.data());
-    return b;
-}
-
-Bytes clockBytes(uint32_t white, uint32_t black, int running) {
-    Bytes b(CLOCK_PAYLOAD_SIZE);
-    encodeClock({white, black, running}, b.data());
-    return b;
-}
-
 // The clock frame that opens a game: both clocks full, then the time control.
 Bytes openingClockBytes(TimeControl control, int running) {
-    Bytes b = clockBytes(uint32_t(control.base), uint32_t(control.base), running), more(8);
-    encodeClockControl(uint32_t(control.base), uint32_t(control.increment), more.data());
-    b.insert(b.end(), more.begin(), more.end());
-    return b;
+    return openingClockBytes(uint32_t(control.base), uint32_t(control.base), running, control);
 }
 
-Bytes millisBytes(uint32_t ms) { return featureBytes(ms); }
+Bytes millisBytes(uint32_t ms) { return uint32Bytes(ms); }
 
 // A timed game between a player that asks for `features` in its hello (or
 // says none) in seat 0 and a basic player in seat 1.
@@ -56,11 +42,7 @@ struct TimedGame {
                   s.startPosition = start;
               }
           }) {
-        Bytes first = frame(CH_JOIN, bytesOf("alice"));
-        if (features != NO_HELLO) {
-            const Bytes hello = frame(CH_HELLO, featureBytes(features));
-            first.insert(first.end(), hello.begin(), hello.end());
-        }
+        const Bytes first = features != NO_HELLO ? joinAskingFor("alice", features) : frame(CH_JOIN, bytesOf("alice"));
         g.seat[0] = server.connectPeer();
         EXPECT_TRUE(g.seat[0].send(first));
         g.seat[1] = server.join("bob");
@@ -73,7 +55,7 @@ struct TimedGame {
             expectFrame(g.seat[i], CH_TIME_REMAINING, doubleBytes(control.base / 1000.0), "white's game time");
         }
         if (features != NO_HELLO) {
-            expectFrame(g.seat[0], CH_HELLO, featureBytes(features & (FEATURE_WHOLE_GAME | FEATURE_RULES | FEATURE_CLOCK)),
+            expectFrame(g.seat[0], CH_HELLO, uint32Bytes(features & (FEATURE_WHOLE_GAME | FEATURE_RULES | FEATURE_CLOCK)),
                         "the features the server uses");
             if (features & FEATURE_RULES) expectFrame(g.seat[0], CH_RULES, {uint8_t(rules)}, "the game's rules");
             if (features & FEATURE_CLOCK)

@@ -6,46 +6,24 @@
 #include <string>
 
 #include "tests/clock/fake_time.h"
+#include "tests/net/extension_frames.h"
 #include "tests/server/public_fixture.h"
 
 namespace {
 
 constexpr uint32_t FEATURES = FEATURE_WHOLE_GAME | FEATURE_PUBLIC | FEATURE_CLOCK;
 
-Bytes uint32Bytes(uint32_t v) {
-    Bytes b(4);
-    encodeInt32(int32_t(v), b.data());
-    return b;
-}
-
-Bytes clockBytes(uint32_t white, uint32_t black, int running) {
-    Bytes b(CLOCK_PAYLOAD_SIZE);
-    encodeClock({white, black, running}, b.data());
-    return b;
-}
-
-// The clock frame that opens a game or a resume: the clocks, then the time control.
-Bytes openingClockBytes(uint32_t white, uint32_t black, int running, TimeControl control) {
-    Bytes b = clockBytes(white, black, running), more(8);
-    encodeClockControl(uint32_t(control.base), uint32_t(control.increment), more.data());
-    b.insert(b.end(), more.begin(), more.end());
-    return b;
-}
-
 Bytes mv(const char* text) { return move('8' - text[1], text[0] - 'a', '8' - text[3], text[2] - 'a'); }
 
 // A join with a hello asking for the clock and, unless `control` is untimed,
 // a request for that time control; the hello's answer is read.
 Peer joinAsking(RunningPublicServer& s, const std::string& name, TimeControl control) {
-    Bytes request = frame(CH_JOIN, bytesOf(name));
-    Bytes more = frame(CH_HELLO, uint32Bytes(FEATURES));
-    request.insert(request.end(), more.begin(), more.end());
+    Bytes request = joinAskingFor(name, FEATURES);
     if (control.timed()) {
         Bytes payload = uint32Bytes(uint32_t(control.base));
         const Bytes increment = uint32Bytes(uint32_t(control.increment));
         payload.insert(payload.end(), increment.begin(), increment.end());
-        more = frame(CH_CLOCK, payload);
-        request.insert(request.end(), more.begin(), more.end());
+        request = joinAskingFor(name, FEATURES, {frame(CH_CLOCK, payload)});
     }
     Peer p = s.connectPeer();
     EXPECT_TRUE(p.send(request));

@@ -5,28 +5,21 @@
 
 #include <string>
 
+#include "tests/net/extension_frames.h"
 #include "tests/server/public_fixture.h"
 
 namespace {
 
 constexpr uint32_t FEATURES = FEATURE_WHOLE_GAME | FEATURE_PUBLIC | FEATURE_RULES;
 
-Bytes featureBytes() {
-    Bytes b(4);
-    encodeInt32(int32_t(FEATURES), b.data());
-    return b;
-}
-
 // A join with a hello asking for the rules feature and, when `asks` is 0 or
 // 1, a request for those rules.
 Peer joinAsking(RunningPublicServer& s, const std::string& name, int asks) {
-    Bytes request = frame(CH_JOIN, bytesOf(name));
-    const Bytes hello = frame(CH_HELLO, featureBytes()), rules = frame(CH_RULES, {uint8_t(asks)});
-    request.insert(request.end(), hello.begin(), hello.end());
-    if (asks >= 0) request.insert(request.end(), rules.begin(), rules.end());
+    const Bytes request = asks >= 0 ? joinAskingFor(name, FEATURES, {frame(CH_RULES, {uint8_t(asks)})})
+                                    : joinAskingFor(name, FEATURES);
     Peer p = s.connectPeer();
     EXPECT_TRUE(p.send(request));
-    expectFrame(p, CH_HELLO, featureBytes(), "the features the server uses");
+    expectFrame(p, CH_HELLO, uint32Bytes(FEATURES), "the features the server uses");
     return p;
 }
 
