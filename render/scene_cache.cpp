@@ -22,6 +22,20 @@ void append(std::vector<unsigned char>& key, const ChessPiece& piece) {
     append(key, piece.index);
 }
 
+// A piece in flight: where it goes and where it is; with `capture`, what it
+// takes and from where (en passant takes from another square).
+void appendMove(std::vector<unsigned char>& key, const MoveInFlight& m, bool capture) {
+    append(key, m.active);
+    if (!m.active) return;
+    append(key, m.toRow);
+    append(key, m.toCol);
+    append(key, m.pos);
+    if (!capture) return;
+    append(key, m.captured);
+    append(key, m.capturedRow);
+    append(key, m.capturedCol);
+}
+
 }  // namespace
 
 std::vector<unsigned char> sceneKey(const FrameView& frame) {
@@ -55,30 +69,9 @@ std::vector<unsigned char> sceneKey(const FrameView& frame) {
         append(key, d.rows[i]);
         append(key, d.cols[i]);
     }
-    const MoveInFlight& m = frame.move;
-    append(key, m.active);
-    if (m.active) {
-        append(key, m.toRow);
-        append(key, m.toCol);
-        append(key, m.pos);
-        append(key, m.captured);
-        append(key, m.capturedRow);
-        append(key, m.capturedCol);
-    }
-    const MoveInFlight& rook = frame.companion;
-    append(key, rook.active);
-    if (rook.active) {
-        append(key, rook.toRow);
-        append(key, rook.toCol);
-        append(key, rook.pos);
-    }
-    const MoveInFlight& held = frame.dragged;
-    append(key, held.active);
-    if (held.active) {
-        append(key, held.toRow);
-        append(key, held.toCol);
-        append(key, held.pos);
-    }
+    appendMove(key, frame.move, true);
+    appendMove(key, frame.companion, false);  // the castling rook
+    appendMove(key, frame.dragged, false);
     const SquareMarks& s = frame.marks;
     append(key, s.lastMove);
     append(key, s.fromRow);
