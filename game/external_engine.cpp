@@ -10,6 +10,8 @@ const char* variantOf(RuleSet rules) { return rules == RuleSet::Classic ? "class
 
 void ExternalEngine::start(const uci::EngineSetup& setup, const RuleSet* rules) {
     if (greeter_.joinable()) greeter_.join();
+    stopping_ = false;
+    client_.setAbandonFlag(&stopping_);
     state_ = State::Starting;
     const bool rulesKnown = rules != nullptr;
     const RuleSet gameRules = rules ? *rules : DEFAULT_RULES;
@@ -98,10 +100,9 @@ bool ExternalEngine::bestMove(const ChessPosition& start, const std::vector<Move
 }
 
 void ExternalEngine::stop() {
-    if (greeter_.joinable()) {
-        // The greeting ends within the answer time; the engine is quit after it.
-        greeter_.join();
-    }
+    // The greeting's waits see the flag within a read slice; the engine is quit after it.
+    stopping_ = true;
+    if (greeter_.joinable()) greeter_.join();
     client_.quit();
     state_ = State::Off;
 }

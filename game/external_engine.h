@@ -44,7 +44,8 @@ public:
     bool bestMove(const ChessPosition& start, const std::vector<Move>& moves, const uci::GoClock& clock,
                   Move& move, std::string& error, const std::atomic<bool>* stop);
 
-    // Quits the engine (at exit); the state becomes Off.
+    // Quits the engine (at exit), at once even in the middle of its greeting;
+    // the state becomes Off.
     void stop();
 
 private:
@@ -54,6 +55,7 @@ private:
 
     uci::EngineClient client_;
     std::thread greeter_;
+    std::atomic<bool> stopping_{false};  // ends the greeting's waits at once
     std::atomic<State> state_{State::Off};
     mutable std::mutex textMutex_;
     std::string name_, error_;

@@ -57,7 +57,7 @@ bool EngineClient::waitFor(EngineReply::Kind kind, long long ms, const std::stri
     const long long deadline = nowMs() + ms;
     std::string line;
     while (true) {
-        if (cancel && *cancel) {
+        if ((cancel && *cancel) || (abandon_ && *abandon_)) {
             error = "cancelled";
             return false;
         }

@@ -47,6 +47,10 @@ public:
     bool bestMove(const ChessPosition& start, const std::vector<Move>& moves, const GoClock& clock, Move& move,
                   std::string& error, const std::atomic<bool>* cancel = nullptr);
     void setAnswerTime(int answerMs) { answerMs_ = answerMs; }
+    // Every wait of this client (the handshake's too) also ends, as cancelled,
+    // once `flag` is true: how its owner stops an engine stuck in a greeting
+    // without waiting out the answer time.
+    void setAbandonFlag(const std::atomic<bool>* flag) { abandon_ = flag; }
     // "quit", then the engine is killed if it has not ended within a moment.
     void quit();
 
@@ -66,6 +70,7 @@ private:
     std::string name_;
     std::vector<EngineReply> options_;
     bool failed_ = false;
+    const std::atomic<bool>* abandon_ = nullptr;
 };
 
 // "position startpos moves e2e4 e7e5" or "position fen FEN moves ...".

@@ -89,6 +89,20 @@ TEST(ExternalEngine, FailuresLeaveAMessage) {
     EXPECT_NE(missing.error().find("/nonexistent/engine"), std::string::npos) << missing.error();
 }
 
+// The window stops the engine on its own thread (at exit, or when the player
+// turns it off): an engine that never greets must not hold it for the answer time.
+TEST(ExternalEngine, StoppingASilentEngineDoesNotWaitForItsGreeting) {
+    ExternalEngine engine;
+    uci::EngineSetup setup = fake("silent");
+    setup.answerMs = 60000;
+    engine.start(setup, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto before = std::chrono::steady_clock::now();
+    engine.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_EQ(engine.state(), ExternalEngine::State::Off);
+}
+
 TEST(ExternalEngine, AStoppedSearchLeavesTheEngineReady) {
     ExternalEngine engine;
     engine.start(fake("waits"), nullptr);
