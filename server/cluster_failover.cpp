@@ -5,6 +5,9 @@
 // clocks ran while they were away, and a game whose players never come back
 // ends as abandoned when the reconnect window closes, as any game here.
 //
+// The same thread tells which moves it has stored: their announcements
+// were held until then (Table::moveStored).
+//
 // The thread answers every token it was asked about, so a connection that
 // waits for its answer is either seated or refused like any unknown token.
 #include <sys/epoll.h>
@@ -30,6 +33,10 @@ void PublicServer::joinCluster(ClusterMember* node) {
 
 void PublicServer::takeOverGames() {
     if (!shared_.cluster) return;
+    for (const auto& stored : shared_.cluster->storedMoves()) {
+        auto it = tableIndex_.find(stored.first);
+        if (it != tableIndex_.end()) it->second->moveStored(stored.second);
+    }
     for (ClusterTakeOver& t : shared_.cluster->takeOvers()) {
         ++visits_;
         if (t.claimed) adoptGame(t.game);

@@ -142,11 +142,22 @@ std::vector<ClusterTakeOver> ClusterMember::takeOvers() {
     return out;
 }
 
+std::vector<std::pair<int, int>> ClusterMember::storedMoves() {
+    std::vector<std::pair<int, int>> out;
+    std::lock_guard<std::mutex> lock(mutex_);
+    out.swap(storedMoves_);
+    return out;
+}
+
 void ClusterMember::handOver(ClusterTakeOver takeOver) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         takeOvers_.push_back(std::move(takeOver));
     }
+    wakeLoop();
+}
+
+void ClusterMember::wakeLoop() {
     const uint64_t one = 1;
     if (readyFd_ >= 0 && write(readyFd_, &one, sizeof one) < 0) {
         // The counter is full only if the loop stopped reading: it polls anyway.
@@ -241,7 +252,18 @@ void ClusterMember::run() {
             batch.swap(events_);
             stopping = stopping_;
         }
-        for (const Event& e : batch) store(e);
+        std::vector<std::pair<int, int>> moves;
+        for (const Event& e : batch) {
+            store(e);
+            if (e.kind == Event::MOVED) moves.emplace_back(e.game, e.ply);
+        }
+        if (!moves.empty()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                storedMoves_.insert(storedMoves_.end(), moves.begin(), moves.end());
+            }
+            wakeLoop();
+        }
         if (stopping) return;
         retryLookUps();
         if (redisUp_.load() && std::chrono::steady_clock::now() >= nextSweep_) {

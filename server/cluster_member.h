@@ -23,6 +23,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 #include <chrono>
 
@@ -118,7 +119,11 @@ public:
     void tokenRenewed(int game, bool white, const std::string& token, uint32_t features);
     // The answers and claimed games since the last call, in order.
     std::vector<ClusterTakeOver> takeOvers();
-    // Readable when takeOvers() has something (an eventfd; -1 when none).
+    // The moves done with since the last call, as (game, ply): in the store,
+    // or never to be (Redis away, the game not stored). Their announcements
+    // wait for this (server/table.h).
+    std::vector<std::pair<int, int>> storedMoves();
+    // Readable when takeOvers() or storedMoves() has something (an eventfd; -1 when none).
     int readyFd() const { return readyFd_; }
     // New games are taken only while Redis is there to keep them.
     bool takesNewGames() const { return redisUp_.load(); }
@@ -151,6 +156,7 @@ private:
     void retryLookUps();
     void sweepOrphans();
     void handOver(ClusterTakeOver takeOver);
+    void wakeLoop();
 
     const std::string name_;
     RedisLink link_;  // the thread's (and start's, before the thread)
@@ -175,6 +181,7 @@ private:
     bool stopping_ = false;     // guarded by mutex_
     std::thread thread_;
     std::vector<ClusterTakeOver> takeOvers_;  // guarded by mutex_
+    std::vector<std::pair<int, int>> storedMoves_;  // guarded by mutex_
     int readyFd_ = -1;  // an eventfd
 };
 

@@ -714,9 +714,9 @@ void PublicServer::settleTables() {
 }
 
 void PublicServer::watchWrites(Connection& c) {
-    c.writeWatched = !c.out.empty();
+    c.writeWatched = c.writable();
     epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLRDHUP | (c.out.empty() ? 0u : uint32_t(EPOLLOUT));
+    ev.events = EPOLLIN | EPOLLRDHUP | (c.writeWatched ? uint32_t(EPOLLOUT) : 0u);
     ev.data.u64 = uint64_t(c.id);
     epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &ev);
 }
@@ -745,7 +745,7 @@ bool PublicServer::reapOne(Connection& c) {
                 c.name.empty() ? "a connection" : c.name.c_str(), c.address, c.queueLimit());
         c.overflowed = false;  // one line
     }
-    if (!c.closing && c.writeWatched != !c.out.empty()) watchWrites(c);
+    if (!c.closing && c.writeWatched != c.writable()) watchWrites(c);
     if (!c.closing) return false;
     detach(c);
     c.flush();  // a last notice (CH_QUIT, a refusal) where the socket takes it
@@ -767,6 +767,7 @@ void PublicServer::shutDown() {
     static const char notice[] = "the server is shutting down";
     for (auto& entry : connections_) {
         Connection& c = *entry.second;
+        c.release();  // what was held for the store goes out with the rest
         if (c.role == Connection::QUEUED) {
             c.queue(CH_TEXT, notice, int(sizeof notice - 1));
             c.queue(CH_QUIT, nullptr, 0);

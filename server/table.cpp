@@ -104,6 +104,10 @@ void Table::start() {
 }
 
 void Table::send(int seat, int type, const void* data, int len) {
+    // The accepted move's reply is the first frame that tells of it: in a
+    // cluster, it and all after it wait until the store has the move.
+    if (type == CH_MOVE && shared_.cluster && len == 1 && static_cast<const unsigned char*>(data)[0] == 1)
+        holdAnnouncements();
     // A connection that does not read is closed by the queue (and logged by the loop).
     Connection* c = seats_[seat];
     if (c && !c->closing) c->queue(type, data, len);
@@ -128,6 +132,21 @@ void Table::sendToWatchers(int type, const void* data, int len) {
         if (feature != 0 && !(w->features & feature)) continue;
         if (!w->closing) w->queue(type, data, len);
     }
+}
+
+void Table::holdAnnouncements() {
+    holding_ = true;
+    for (Connection* c : seats_)
+        if (c) c->hold();
+    for (Connection* w : watchers_) w->hold();
+}
+
+void Table::moveStored(int ply) {
+    if (!holding_ || ply + 1 < int(referee_.moves().size())) return;
+    holding_ = false;
+    for (Connection* c : seats_)
+        if (c) c->release();
+    for (Connection* w : watchers_) w->release();
 }
 
 Millis Table::roundTrip(int seat) { return seats_[seat] ? tcpRoundTripMillis(seats_[seat]->fd) : 0; }
@@ -226,6 +245,7 @@ void Table::release(int seat) {
     Connection* c = seats_[seat];
     seats_[seat] = nullptr;
     if (!c) return;
+    c->release();
     c->role = Connection::NEW;
     c->game = 0;
     c->seat = -1;
@@ -324,6 +344,7 @@ void Table::resume(int seat, Connection* c) {
         old->markClosing();
     }
     seats_[seat] = c;
+    if (holding_) c->hold();
     c->role = Connection::PLAYING;
     c->game = number_;
     c->seat = seat;
@@ -367,6 +388,7 @@ void Table::addWatcher(Connection* c) {
     c->role = Connection::WATCHING;
     c->game = number_;
     watchers_.push_back(c);
+    if (holding_) c->hold();
     const int white = state_.teams[0] == WHITE ? 0 : 1;
     char reply[2 * NAME_SIZE + 32];
     std::snprintf(reply, sizeof reply, "white %s against %s", name(white), name(1 - white));
@@ -396,6 +418,7 @@ void Table::removeWatcher(Connection* c) {
         watchers_.erase(watchers_.begin() + long(k));
         break;
     }
+    c->release();
     c->role = Connection::NEW;
     c->game = 0;
 }
@@ -419,6 +442,7 @@ void Table::shutDown() {
 
 void Table::letWatchersGo(const std::string& notice) {
     for (Connection* w : watchers_) {
+        w->release();
         w->queue(CH_TEXT, notice.data(), int(notice.size()));
         w->queue(CH_QUIT, nullptr, 0);
         w->markClosing();

@@ -99,6 +99,9 @@ public:
     void quit(int seat);
     // A player back with its token, in connection c.
     void resume(int seat, Connection* c);
+    // The cluster's store has move `ply` of this game: once it has the last
+    // one, what was held since the first waiting move goes out.
+    void moveStored(int ply);
     // Ends the game of a player away longer than the window.
     void checkAway(Clock::time_point now);
     // When checkAway next has something to do: the end of the earliest away
@@ -149,6 +152,7 @@ private:
     void markAway(int seat, const std::string& address);
     void clearAway(int seat);
     void countDeserted();
+    void holdAnnouncements();
     void endDeserted();
 
     const int number_;
@@ -168,5 +172,6 @@ private:
     std::time_t started_ = 0;
     bool done_ = false;  // ended without a result (quit): nothing more to play
     bool valid_ = true;
+    bool holding_ = false;  // a move's announcement waits for the cluster's store
     std::string result_ = "*", ending_;
 };
