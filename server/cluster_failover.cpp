@@ -16,12 +16,6 @@
 #include "server/log.h"
 #include "server/public_server.h"
 
-namespace {
-
-constexpr uint64_t CLUSTER_ID = UINT64_MAX;  // as in public_server.cpp
-
-}  // namespace
-
 void PublicServer::joinCluster(ClusterMember* node) {
     shared_.cluster = node;
     if (!node || node->readyFd() < 0) return;

@@ -166,7 +166,7 @@ void ClusterMember::wakeLoop() {
 
 // A returning player's token: the game it leads to is taken over when its
 // node has died; the answer goes back to the loop whatever it is.
-bool ClusterMember::lookUpToken(const Event& e, bool lastTry) {
+bool ClusterMember::lookUpToken(const Event& e, bool lastTry, std::string& referee) {
     ClusterTakeOver answer;
     answer.connection = e.connection;
     answer.token = e.token;
@@ -190,6 +190,7 @@ bool ClusterMember::lookUpToken(const Event& e, bool lastTry) {
             claimed_.insert(number);
             orphanSince_.erase(number);
         } else if (result == TakeOverResult::ELSEWHERE && !lastTry) {
+            referee = answer.game.referee;
             return false;
         } else {
             answer.refusal = error;
@@ -200,13 +201,23 @@ bool ClusterMember::lookUpToken(const Event& e, bool lastTry) {
     return true;
 }
 
+// One look at the registry per round: only the tokens whose node has left
+// it since are looked up again (thousands of players may wait for one node).
 void ClusterMember::retryLookUps() {
     const auto now = std::chrono::steady_clock::now();
     if (now < nextRetry_) return;
+    std::vector<ClusterNode> nodes;
+    std::string error;
+    if (!registry_.liveNodes(nodes, error)) lost(error);
+    std::unordered_set<std::string> alive;
+    for (const ClusterNode& n : nodes) alive.insert(n.name);
     std::deque<WaitingLookUp> waiting;
     waiting.swap(waitingLookUps_);
-    for (WaitingLookUp& w : waiting)
-        if (!lookUpToken(w.event, now >= w.giveUp)) waitingLookUps_.push_back(std::move(w));
+    for (WaitingLookUp& w : waiting) {
+        const bool lastTry = now >= w.giveUp;
+        if ((lastTry || !alive.count(w.referee)) && lookUpToken(w.event, lastTry, w.referee)) continue;
+        waitingLookUps_.push_back(std::move(w));
+    }
     nextRetry_ = waitingLookUps_.empty() ? std::chrono::steady_clock::time_point::max()
                                          : now + std::chrono::milliseconds(LOOKUP_RETRY_MS);
 }
@@ -275,9 +286,21 @@ void ClusterMember::run() {
         std::string error;
         const bool ok = registry_.heartbeat(error);
         const bool was = redisUp_.exchange(ok);
-        if (ok && !was) logLine(0, "cluster: Redis is back: new games are taken again");
+        if (ok && !was) {
+            logLine(0, "cluster: Redis is back: new games are taken again");
+            endStale();
+        }
         if (!ok && was) logLine(0, "cluster: lost Redis (%s): no new games until it is back", error.c_str());
     }
+}
+
+void ClusterMember::endStale() {
+    std::string error;
+    for (long long number : stale_) {
+        claimed_.erase(number);
+        if (!store_->finish(number, "*", FINISHED_KEEP_SECONDS, error)) return lost(error);
+    }
+    stale_.clear();
 }
 
 void ClusterMember::lost(const std::string& error) {
@@ -287,9 +310,10 @@ void ClusterMember::lost(const std::string& error) {
 void ClusterMember::store(const Event& e) {
     std::string error;
     if (e.kind == Event::LOOKUP) {
-        if (lookUpToken(e, false)) return;
+        std::string referee;
+        if (lookUpToken(e, false, referee)) return;
         const auto now = std::chrono::steady_clock::now();
-        waitingLookUps_.push_back({e, now + std::chrono::milliseconds(LOOKUP_PATIENCE_MS)});
+        waitingLookUps_.push_back({e, now + std::chrono::milliseconds(LOOKUP_PATIENCE_MS), referee});
         nextRetry_ = std::min(nextRetry_, now + std::chrono::milliseconds(LOOKUP_RETRY_MS));
         return;
     }
@@ -320,6 +344,7 @@ void ClusterMember::store(const Event& e) {
     auto it = stored_.find(e.game);
     if (it == stored_.end()) return;
     if (!redisUp_.load()) {
+        stale_.push_back(it->second);
         stored_.erase(it);  // it misses this event: no longer stored
         return;
     }
@@ -340,9 +365,11 @@ void ClusterMember::store(const Event& e) {
     if (store_->appendMove(it->second, e.ply, {e.move, e.whiteLeft, e.blackLeft, e.at}, error, name_)) return;
     // Either Redis is away, or only this game is behind (moves made while
     // Redis was away): either way the game is no longer stored.
-    if (error.find("another number of moves") != std::string::npos || error.find("another referee") != std::string::npos)
+    if (error.find("another number of moves") != std::string::npos || error.find("another referee") != std::string::npos) {
         logLine(e.game, "cluster: no longer stored (%s)", error.c_str());
-    else
+    } else {
         lost(error);
+        stale_.push_back(it->second);
+    }
     stored_.erase(it);
 }

@@ -151,9 +151,10 @@ private:
     void store(const Event& event);
     // A failed call: Redis is taken as away until a heartbeat finds it.
     void lost(const std::string& error);
-    // False when the game's node still looks alive: try again later.
-    bool lookUpToken(const Event& event, bool lastTry);
+    // False when the game's node `referee` still looks alive: try again later.
+    bool lookUpToken(const Event& event, bool lastTry, std::string& referee);
     void retryLookUps();
+    void endStale();
     void sweepOrphans();
     void handOver(ClusterTakeOver takeOver);
     void wakeLoop();
@@ -164,11 +165,16 @@ private:
     NodeRegistry registry_;
     std::unordered_map<int, long long> stored_;  // the thread's: server game number -> store number
     std::unordered_set<long long> claimed_;       // the thread's: store numbers taken over by this node
+    // The thread's: games that missed a move while Redis was away. Their
+    // entries are ended when Redis is back, so that no node takes one over
+    // from a position its players have left.
+    std::vector<long long> stale_;
     std::unordered_map<long long, std::chrono::steady_clock::time_point> orphanSince_;  // the thread's
     std::chrono::steady_clock::time_point nextSweep_;
     struct WaitingLookUp {
         Event event;
         std::chrono::steady_clock::time_point giveUp;
+        std::string referee;  // the node that looked alive
     };
     std::deque<WaitingLookUp> waitingLookUps_;  // the thread's, in order of arrival
     std::chrono::steady_clock::time_point nextRetry_ = std::chrono::steady_clock::time_point::max();

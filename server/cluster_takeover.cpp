@@ -49,6 +49,7 @@ bool takeOverGame(GameStore& store, const std::string& node, long long number, C
     if (!store.claim(number, node, claim, referee, why)) return false;
     if (claim == GameStore::Claim::ALIVE) {
         result = TakeOverResult::ELSEWHERE;
+        game.referee = referee;
         why = "its game is refereed by node " + referee;
         return true;
     }

@@ -11,7 +11,7 @@ class GameStore;
 enum class TakeOverResult { TAKEN, ELSEWHERE, GONE };
 
 // Claims store game `number` for `node` and loads it into `game`. ELSEWHERE
-// when its referee still runs (`why` names it), GONE when it ended or is not
+// when its referee still runs (`why` and game.referee name it), GONE when it ended or is not
 // there (`why` says why); false when Redis failed (`why` has the message).
 bool takeOverGame(GameStore& store, const std::string& node, long long number, ClusterGame& game,
                   TakeOverResult& result, std::string& why);

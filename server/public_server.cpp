@@ -62,7 +62,6 @@ constexpr size_t GAMES_PAGE_BYTES = 15 * 1024;
 constexpr int SHUTDOWN_FLUSH_MS = 1000;
 
 constexpr uint64_t LISTENER_ID = 0;
-constexpr uint64_t CLUSTER_ID = UINT64_MAX;  // the cluster thread has games or answers for the loop
 
 // What a deadline of the loop is for; the key's id is a connection's, or a game's number.
 enum Deadline { JOIN_DUE, STALL_CHECK, GAMES_TURN, AWAY_ENDS, FLAG_FALLS };

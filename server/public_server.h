@@ -95,6 +95,9 @@ private:
     void watchWrites(Connection& c);
     Table* tableOf(const Connection& c);
 
+    // The epoll key of the cluster thread's eventfd: it has games or answers for the loop.
+    static constexpr uint64_t CLUSTER_ID = UINT64_MAX;
+
     ServerOptions options_;
     std::unique_ptr<ArchiveWriter> archiveWriter_;
     TableShared shared_;
