@@ -110,6 +110,7 @@ struct Figures {
     long cutOff = 0, cameBack = 0, movedAgain = 0, neverBack = 0, inFlightFound = 0;
     double lastMoveAfterKill = 0;  // seconds from the kill
     double lastBackAfterKill = 0;
+    std::vector<double> movedAfterKill;  // seconds from the kill to each resumed player's next move
 
     void add(const Figures& o) {
         moves += o.moves, mismatches += o.mismatches, refused += o.refused, lost += o.lost, resumes += o.resumes;
@@ -119,6 +120,7 @@ struct Figures {
         inFlightFound += o.inFlightFound;
         lastMoveAfterKill = std::max(lastMoveAfterKill, o.lastMoveAfterKill);
         lastBackAfterKill = std::max(lastBackAfterKill, o.lastBackAfterKill);
+        movedAfterKill.insert(movedAfterKill.end(), o.movedAfterKill.begin(), o.movedAfterKill.end());
         rtt.insert(rtt.end(), o.rtt.begin(), o.rtt.end());
         rttTimed.insert(rttTimed.end(), o.rttTimed.begin(), o.rttTimed.end());
         flagLate.insert(flagLate.end(), o.flagLate.begin(), o.flagLate.end());
@@ -316,6 +318,7 @@ private:
                     p.movedSinceFailover = true;
                     ++f_.movedAgain;
                     f_.lastMoveAfterKill = std::max(f_.lastMoveAfterKill, steadySeconds(Clock::now()) - killedAt.load());
+                    f_.movedAfterKill.push_back(steadySeconds(Clock::now()) - killedAt.load());
                 }
                 if (p.awaitingMove) {
                     p.awaitingMove = false;
@@ -420,7 +423,8 @@ private:
     }
 
     // The board shown on return is the player's copy with one legal move of
-    // the side that was on turn: the move on its way when the node died.
+    // the side that was on turn: the move on its way when the node died. The
+    // player takes it as its copy.
     static bool withMoveInFlight(Player& p, const unsigned char* shown, int len) {
         if (len != BOARD_PAYLOAD_SIZE) return false;
         for (int sq = 0; sq < BOARD_SQUARES; ++sq) {
@@ -433,7 +437,9 @@ private:
                 movePiece(after, sq / 8, sq % 8, rows[j], cols[j]);
                 unsigned char bytes[BOARD_PAYLOAD_SIZE];
                 encodeBoard(after, bytes);
-                if (std::memcmp(bytes, shown, BOARD_PAYLOAD_SIZE) == 0) return true;
+                if (std::memcmp(bytes, shown, BOARD_PAYLOAD_SIZE) != 0) continue;
+                std::memcpy(p.board, after, sizeof after);
+                return true;
             }
         }
         return false;
@@ -562,10 +568,10 @@ void killBusiestNode(const Options& o) {
     int victim = o.nodes.front();
     for (int pid : o.nodes)
         if (descriptorsOf(pid) > descriptorsOf(victim)) victim = pid;
+    const long descriptors = descriptorsOf(victim);
     killedAt.store(steadySeconds(Clock::now()));
     kill(victim, SIGKILL);
-    std::printf("           killed node %d (%ld descriptors) %.1f s into the span\n", victim, descriptorsOf(victim),
-                o.killAt);
+    std::printf("           killed node %d (%ld descriptors) %.1f s into the span\n", victim, descriptors, o.killAt);
 }
 
 // webPort 0: no web site.
@@ -661,12 +667,15 @@ double measure(Options o) {
                             1e3 * quantile(f.flagLate, 0.99), f.flagLate.empty() ? 0.0 : 1e3 * f.flagLate.back());
             }
             if (webPort != 0) followers.print();
+            std::sort(f.movedAfterKill.begin(), f.movedAfterKill.end());
             if (o.killAt >= 0)
                 std::printf("           node killed at %.1f s: players cut off %ld, back %ld, moved again %ld, never back "
                             "%ld; boards with the move in flight %ld; from the kill to the last player back %.2f s, "
-                            "to the last resumed game's next move %.2f s\n",
+                            "to the last resumed game's next move %.2f s (median %.2f s; a game moves every %.1f s "
+                            "on average)\n",
                             o.killAt, f.cutOff, f.cameBack, f.movedAgain, f.neverBack, f.inFlightFound,
-                            f.lastBackAfterKill, f.lastMoveAfterKill);
+                            f.lastBackAfterKill, f.lastMoveAfterKill, quantile(f.movedAfterKill, 0.5),
+                            double(o.games) / o.rate);
             std::fflush(stdout);
         }
     }
