@@ -7,6 +7,7 @@
 #include <hiredis/hiredis.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,7 +183,9 @@ TEST(ClusterFailover, AGameWhosePlayersNeverComeBackEndsAbandonedOnALiveNode) {
     ASSERT_TRUE(link.command({"FLUSHALL"})) << link.error();
     const int ports[2] = {freePort(), freePort()};
     auto a = std::make_unique<Node>(nodeArgs(ports[0], "a"));
-    Node b(nodeArgs(ports[1], "b", {"--reconnect-window", "1"}));
+    const std::string db = testing::TempDir() + "failover" + std::to_string(getpid()) + ".db";
+    std::remove(db.c_str());
+    Node b(nodeArgs(ports[1], "b", {"--reconnect-window", "1", "--db", db}));
     Players p;
     p.g.seat[0] = Peer(connectTo(ports[0]));
     ASSERT_TRUE(p.g.seat[0].send(joinRequest("ann", true)));
@@ -202,6 +205,14 @@ TEST(ClusterFailover, AGameWhosePlayersNeverComeBackEndsAbandonedOnALiveNode) {
     RedisReply running = link.command({"SCARD", "chess:games"});
     ASSERT_TRUE(running);
     EXPECT_EQ(running->integer, 0);
+
+    // Archived by the node that ended it, with the move played on the node that died.
+    EXPECT_TRUE(b.logged("recorded in the archive: 1-0, abandoned", 3.0)) << b.output();
+    Node exporter({"--db", db, "--export-pgn"});
+    EXPECT_EQ(exporter.stop(), 0) << exporter.output();
+    EXPECT_NE(exporter.output().find("[Result \"1-0\"]"), std::string::npos) << exporter.output();
+    EXPECT_NE(exporter.output().find("1. e4 "), std::string::npos) << exporter.output();
+    std::remove(db.c_str());
 }
 
 }  // namespace
