@@ -26,12 +26,24 @@
 // follow them from a thread of their own; it then also prints how long a
 // move takes from the player's CH_MOVE to a follower (median, p99, maximum).
 //
+// With --kill-at S --nodes PID,PID,... (the nodes of a cluster behind the
+// balancer at --port) the node that holds the most connections is killed
+// (SIGKILL) S seconds into the measured span. Its players come back through
+// the balancer with their tokens, retrying until a live node seats them,
+// and check the board they are shown: their own copy, or their copy with
+// the one move that was on its way when the node died (applied and stored
+// by the node, its announcement lost with it). Prints how many were cut
+// off, came back, moved again and were lost, and the time from the kill to
+// the last resumed game's next move.
+//
 //   server_load [--games N] [--rate MOVES_PER_S] [--seconds S] [--seed K] [--drop-share F]
 //               [--timed-games N] [--time M+S] [--threads N]
 //               [--port P --pid PID]      measure a running chess-server instead of starting one
+//               [--kill-at S --nodes PID,...]  kill the busiest node of a cluster during the run
 //   server_load --ramp [--per-game-rate R]  double the games until the 99th percentile passes 50 ms
 //   server_load --web-followers N       ... with N browsers following the games on the web site
 #include <csignal>
+#include <dirent.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -75,7 +87,15 @@ struct Options {
     TimeControl timeControl{3000, 0};
     int webFollowers = 0;
     int threads = 1;
+    double killAt = -1;      // seconds into the span; < 0: no node is killed
+    std::vector<int> nodes;  // the cluster's node processes
 };
+
+// A player cut off by a node's death tries again this often, for this long.
+constexpr double FAILOVER_RETRY_SECONDS = 0.3;
+constexpr double FAILOVER_PATIENCE_SECONDS = 30.0;
+// When the node was killed, in seconds on the steady clock (0: not yet).
+std::atomic<double> killedAt{0.0};
 
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -85,11 +105,22 @@ struct Figures {
     std::vector<double> rttTimed;  // seconds, timed games
     std::vector<double> flagLate;  // seconds from the flag's due time to the end of the game
     long flags = 0, drawnOnTime = 0;
+    // After the kill: players cut off, back in their game, moved again in it,
+    // never back; boards shown with the move that was on its way.
+    long cutOff = 0, cameBack = 0, movedAgain = 0, neverBack = 0, inFlightFound = 0;
+    double lastMoveAfterKill = 0;  // seconds from the kill
+    double lastBackAfterKill = 0;
+    std::vector<double> movedAfterKill;  // seconds from the kill to each resumed player's next move
 
     void add(const Figures& o) {
         moves += o.moves, mismatches += o.mismatches, refused += o.refused, lost += o.lost, resumes += o.resumes;
         gamesEnded += o.gamesEnded, chats += o.chats, pings += o.pings, flags += o.flags;
         drawnOnTime += o.drawnOnTime;
+        cutOff += o.cutOff, cameBack += o.cameBack, movedAgain += o.movedAgain, neverBack += o.neverBack;
+        inFlightFound += o.inFlightFound;
+        lastMoveAfterKill = std::max(lastMoveAfterKill, o.lastMoveAfterKill);
+        lastBackAfterKill = std::max(lastBackAfterKill, o.lastBackAfterKill);
+        movedAfterKill.insert(movedAfterKill.end(), o.movedAfterKill.begin(), o.movedAfterKill.end());
         rtt.insert(rtt.end(), o.rtt.begin(), o.rtt.end());
         rttTimed.insert(rttTimed.end(), o.rttTimed.begin(), o.rttTimed.end());
         flagLate.insert(flagLate.end(), o.flagLate.begin(), o.flagLate.end());
@@ -113,6 +144,10 @@ struct Player {
     bool timed = false;
     Clock::time_point flagDue;  // of the running side, from the last CH_CLOCK
     int running = CLOCK_SIDE_NONE;
+    // Cut off by a node's death: coming back until `giveUpAt`; back in its
+    // game; moved again since.
+    bool failingOver = false, failedOver = false, movedSinceFailover = false;
+    Clock::time_point giveUpAt;
 };
 
 // The players of games [firstGame, firstGame + games) on one epoll loop.
@@ -227,9 +262,10 @@ private:
                 case FrameReader::PENDING:
                     return;
                 case FrameReader::CLOSED:
+                    epoll_ctl(epoll_, EPOLL_CTL_DEL, p.link.fd, nullptr);
+                    if (cutOffByKill(p)) return;
                     if (!p.gone) ++f_.lost;
                     p.gone = true;
-                    epoll_ctl(epoll_, EPOLL_CTL_DEL, p.link.fd, nullptr);
                     return;
                 case FrameReader::HEADER_READY:
                     r.keep(MESSAGE_BUFFER_SIZE);
@@ -247,6 +283,13 @@ private:
         const unsigned char* d = r.payload();
         switch (r.type()) {
             case CH_JOIN:
+                if (p.failingOver) {
+                    p.failingOver = false;
+                    p.failedOver = true;
+                    p.awaitingMove = false;  // its answer, if any, went with the node
+                    ++f_.cameBack;
+                    f_.lastBackAfterKill = std::max(f_.lastBackAfterKill, steadySeconds(Clock::now()) - killedAt.load());
+                }
                 p.team = std::strncmp(reinterpret_cast<const char*>(d), "white", 5) == 0 ? WHITE : BLACK;
                 if (!p.resuming) initBoard(p.board);
                 if (!p.inGame) ++started_;
@@ -255,7 +298,11 @@ private:
             case CH_BOARD: {
                 unsigned char mine[BOARD_PAYLOAD_SIZE];
                 encodeBoard(p.board, mine);
-                if (r.kept() != BOARD_PAYLOAD_SIZE || std::memcmp(mine, d, BOARD_PAYLOAD_SIZE) != 0) ++f_.mismatches;
+                const bool same = r.kept() == BOARD_PAYLOAD_SIZE && std::memcmp(mine, d, BOARD_PAYLOAD_SIZE) == 0;
+                if (!same && p.failedOver && p.resuming && withMoveInFlight(p, d, r.kept()))
+                    ++f_.inFlightFound;
+                else if (!same)
+                    ++f_.mismatches;
                 p.resuming = false;
                 return;
             }
@@ -267,6 +314,12 @@ private:
                     return;
                 }
                 movePiece(p.board, m.from.row, m.from.col, m.to.row, m.to.col);
+                if (p.failedOver && !p.movedSinceFailover) {
+                    p.movedSinceFailover = true;
+                    ++f_.movedAgain;
+                    f_.lastMoveAfterKill = std::max(f_.lastMoveAfterKill, steadySeconds(Clock::now()) - killedAt.load());
+                    f_.movedAfterKill.push_back(steadySeconds(Clock::now()) - killedAt.load());
+                }
                 if (p.awaitingMove) {
                     p.awaitingMove = false;
                     (p.timed ? f_.rttTimed : f_.rtt).push_back(since(p.moveSent));
@@ -316,6 +369,12 @@ private:
                 ++f_.lost;
                 p.gone = true;
                 return;
+            case CH_TEXT:
+                // A node that cannot seat it yet: try again through the balancer.
+                if (p.failingOver && std::strncmp(reinterpret_cast<const char*>(d), "unknown or expired session",
+                                                  size_t(std::min(r.kept(), 26))) == 0)
+                    retryLater(p);
+                return;
             default:  // results, rematch requests, chat, ping echoes
                 return;
         }
@@ -323,10 +382,74 @@ private:
 
     void at(Player& p, Clock::time_point when) { schedule_.push({when, p.index}); }
 
+    // The connection closed after the node was killed: the player comes back
+    // through the balancer if it has a token.
+    bool cutOffByKill(Player& p) {
+        if (o_.killAt < 0 || killedAt.load() == 0 || p.gone || p.token.empty()) return false;
+        close(p.link.fd);
+        p.link.fd = -1;
+        if (!p.failingOver) {
+            p.failingOver = true;
+            p.failedOver = p.movedSinceFailover = false;
+            p.giveUpAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(FAILOVER_PATIENCE_SECONDS));
+            ++f_.cutOff;
+        }
+        retryLater(p);
+        return true;
+    }
+
+    void retryLater(Player& p) {
+        if (p.link.fd >= 0) {
+            epoll_ctl(epoll_, EPOLL_CTL_DEL, p.link.fd, nullptr);
+            close(p.link.fd);
+            p.link.fd = -1;
+        }
+        if (Clock::now() > p.giveUpAt) {
+            p.gone = true;
+            ++f_.neverBack;
+            return;
+        }
+        at(p, Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double>(FAILOVER_RETRY_SECONDS)));
+    }
+
+    void comeBack(Player& p) {
+        if (!open(p)) return retryLater(p);
+        p.link.reader.reset();
+        p.resuming = true;
+        p.link.queue(CH_RESUME, p.token.data(), int(p.token.size()));
+        p.link.flush();
+    }
+
+    // The board shown on return is the player's copy with one legal move of
+    // the side that was on turn: the move on its way when the node died. The
+    // player takes it as its copy.
+    static bool withMoveInFlight(Player& p, const unsigned char* shown, int len) {
+        if (len != BOARD_PAYLOAD_SIZE) return false;
+        for (int sq = 0; sq < BOARD_SQUARES; ++sq) {
+            if (p.board[sq].kind == EMPTY || p.board[sq].team != p.turn) continue;
+            int rows[64], cols[64];
+            const int k = getValidMoves(p.board, sq / 8, sq % 8, rows, cols, 0);
+            for (int j = 0; j < k; ++j) {
+                Board after;
+                std::memcpy(after, p.board, sizeof after);
+                movePiece(after, sq / 8, sq % 8, rows[j], cols[j]);
+                unsigned char bytes[BOARD_PAYLOAD_SIZE];
+                encodeBoard(after, bytes);
+                if (std::memcmp(bytes, shown, BOARD_PAYLOAD_SIZE) != 0) continue;
+                std::memcpy(p.board, after, sizeof after);
+                return true;
+            }
+        }
+        return false;
+    }
+
     // A player's turn comes due: sometimes it drops and comes back first,
     // sometimes it chats or pings, then it moves.
     void act(Player& p, Clock::time_point now) {
-        if (p.gone || p.turn != p.team || p.awaitingMove) return;
+        if (p.failingOver && p.link.fd < 0 && !p.gone) return comeBack(p);
+        if (p.gone || p.failingOver || p.turn != p.team || p.awaitingMove) return;
         if (p.willDrop && !p.dropped && now >= p.dropAt && !p.token.empty()) return dropAndResume(p);
         std::uniform_int_distribution<int> die(0, 19);
         const int roll = die(p.rng);
@@ -428,6 +551,29 @@ double quantile(std::vector<double>& v, double q) {
     return v[size_t(q * double(v.size() - 1))];
 }
 
+// Open descriptors of a process: a node's connections.
+long descriptorsOf(int pid) {
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    long n = 0;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (readdir(d)) ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+// Waits for --kill-at, then kills the node that serves the most players.
+void killBusiestNode(const Options& o) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(o.killAt));
+    int victim = o.nodes.front();
+    for (int pid : o.nodes)
+        if (descriptorsOf(pid) > descriptorsOf(victim)) victim = pid;
+    const long descriptors = descriptorsOf(victim);
+    killedAt.store(steadySeconds(Clock::now()));
+    kill(victim, SIGKILL);
+    std::printf("           killed node %d (%ld descriptors) %.1f s into the span\n", victim, descriptors, o.killAt);
+}
+
 // webPort 0: no web site.
 pid_t startServer(int port, int games, int webPort, int followers) {
     const std::string p = std::to_string(port), max = std::to_string(2 * games + 100);
@@ -485,6 +631,7 @@ double measure(Options o) {
             if (webPort != 0) followers.start(webPort, o.webFollowers, o.games);
             const double cpuBefore = cpuSecondsOf(pid);
             go = true;
+            if (o.killAt >= 0) killBusiestNode(o);
             for (std::thread& t : threads) t.join();
             const double cpu = cpuSecondsOf(pid) - cpuBefore;
             followers.stop();
@@ -520,6 +667,15 @@ double measure(Options o) {
                             1e3 * quantile(f.flagLate, 0.99), f.flagLate.empty() ? 0.0 : 1e3 * f.flagLate.back());
             }
             if (webPort != 0) followers.print();
+            std::sort(f.movedAfterKill.begin(), f.movedAfterKill.end());
+            if (o.killAt >= 0)
+                std::printf("           node killed at %.1f s: players cut off %ld, back %ld, moved again %ld, never back "
+                            "%ld; boards with the move in flight %ld; from the kill to the last player back %.2f s, "
+                            "to the last resumed game's next move %.2f s (median %.2f s; a game moves every %.1f s "
+                            "on average)\n",
+                            o.killAt, f.cutOff, f.cameBack, f.movedAgain, f.neverBack, f.inFlightFound,
+                            f.lastBackAfterKill, f.lastMoveAfterKill, quantile(f.movedAfterKill, 0.5),
+                            double(o.games) / o.rate);
             std::fflush(stdout);
         }
     }
@@ -543,6 +699,11 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--ramp") o.ramp = true;
         else if (a == "--threads" && hasValue) o.threads = std::atoi(argv[++i]);
         else if (a == "--timed-games" && hasValue) o.timedGames = std::atoi(argv[++i]);
+        else if (a == "--kill-at" && hasValue) o.killAt = std::atof(argv[++i]);
+        else if (a == "--nodes" && hasValue) {
+            std::istringstream list(argv[++i]);
+            for (std::string pid; std::getline(list, pid, ',');) o.nodes.push_back(std::atoi(pid.c_str()));
+        }
         else if (a == "--time" && hasValue) {
             std::string error;
             if (!parseTimeControl(argv[++i], o.timeControl, error) || !o.timeControl.timed()) return false;
@@ -550,7 +711,7 @@ bool parse(int argc, char** argv, Options& o) {
         else return false;
     }
     return o.games > 0 && o.rate > 0 && o.seconds > 0 && o.threads > 0 && o.threads <= o.games && (o.port == 0 || o.pid > 0) && o.webFollowers >= 0 &&
-           (o.webFollowers == 0 || o.port == 0);
+           (o.webFollowers == 0 || o.port == 0) && (o.killAt < 0 || (!o.nodes.empty() && o.port > 0 && o.killAt < o.seconds));
 }
 
 }  // namespace
@@ -561,7 +722,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s [--games N] [--rate MOVES_PER_S] [--seconds S] [--seed K] [--drop-share F]\n"
                      "          [--timed-games N] [--time M+S] [--threads N]\n"
-                     "          [--port P --pid PID] [--ramp [--per-game-rate R]] [--web-followers N]\n",
+                     "          [--port P --pid PID] [--ramp [--per-game-rate R]] [--web-followers N]\n"
+                     "          [--kill-at S --nodes PID,PID,...]\n",
                      argv[0]);
         return 2;
     }

@@ -56,6 +56,14 @@ void GameClock::stop() {
     running_ = RUNNING_NONE;
 }
 
+void GameClock::resume(Millis whiteLeft, Millis blackLeft, Team side, Millis spent) {
+    reset();
+    left_[WHITE] = whiteLeft;
+    left_[BLACK] = blackLeft;
+    startTurn(side);
+    turnStart_ -= std::max<Millis>(0, spent);
+}
+
 Millis GameClock::left(Team side) const {
     if (running_ != RUNNING_NONE && side == Team(running_))
         return std::max<Millis>(0, left_[side] - (source_->now() - turnStart_));

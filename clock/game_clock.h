@@ -45,6 +45,10 @@ public:
     bool completeMove(Millis networkDelay);
     // The clocks stop where they stand (the game is over).
     void stop();
+    // The clocks of a game brought back from elsewhere (another server took
+    // it over): each side's time as it stood after the last move, and
+    // `side`'s turn running for `spent` ms already.
+    void resume(Millis whiteLeft, Millis blackLeft, Team side, Millis spent);
 
     // `side`'s time left now, never below 0.
     Millis left(Team side) const;

@@ -11,9 +11,40 @@ namespace {
 
 // Checks the number of moves and appends in one step (see game_store.h).
 constexpr const char* APPEND_MOVE =
-    "if redis.call('LLEN', KEYS[1]) ~= tonumber(ARGV[1]) then"
+    "if ARGV[3] ~= '' and redis.call('HGET', KEYS[2], 'referee') ~= ARGV[3] then"
+    " return redis.error_reply('the game has another referee') end"
+    " if redis.call('LLEN', KEYS[1]) ~= tonumber(ARGV[1]) then"
     " return redis.error_reply('the game has another number of moves') end"
     " return redis.call('RPUSH', KEYS[1], ARGV[2])";
+
+// Takes the game for ARGV[1] when its referee is ARGV[1] or has no
+// registry key (ARGV[2] is the key's prefix); see game_store.h.
+constexpr const char* CLAIM_GAME =
+    "local referee = redis.call('HGET', KEYS[1], 'referee')"
+    " local result = redis.call('HGET', KEYS[1], 'result')"
+    " if not referee or (result and result ~= '') then return 'gone' end"
+    " if referee ~= ARGV[1] and redis.call('EXISTS', ARGV[2] .. referee) == 1 then return 'alive ' .. referee end"
+    " redis.call('HSET', KEYS[1], 'referee', ARGV[1])"
+    " return 'taken ' .. referee";
+
+// The running games whose referee has no registry key (ARGV[1] is its prefix).
+constexpr const char* ORPHAN_GAMES =
+    "local out = {}"
+    " for _, n in ipairs(redis.call('SMEMBERS', KEYS[1])) do"
+    "  local referee = redis.call('HGET', 'chess:game:' .. n, 'referee')"
+    "  if referee and redis.call('EXISTS', ARGV[1] .. referee) == 0 then out[#out + 1] = n end"
+    " end"
+    " return out";
+
+// Puts the new token in the seat's field and in the index, the old one out.
+constexpr const char* REPLACE_TOKEN =
+    "local old = redis.call('HGET', KEYS[1], ARGV[1])"
+    " if old then redis.call('DEL', 'chess:token:' .. old) end"
+    " redis.call('HSET', KEYS[1], ARGV[1], ARGV[2], ARGV[4], ARGV[5])"
+    " redis.call('SET', 'chess:token:' .. ARGV[2], ARGV[3])"
+    " return 1";
+
+constexpr const char* NODE_KEY_PREFIX = "chess:node:";
 
 // Clocks and times beyond these are not from a referee of ours.
 constexpr long long MAX_CLOCK_MS = 10LL * 24 * 60 * 60 * 1000;
@@ -76,7 +107,8 @@ bool GameStore::create(StoredGame& g, std::string& error) {
     const std::string n = std::to_string(g.number);
     RedisReply done = link_.transaction({
         {"HSET", gameKey(g.number), "rules", ruleSetName(g.rules), "time", timeControlText(g.timeControl), "white",
-         g.white, "black", g.black, "white-token", g.whiteToken, "black-token", g.blackToken, "referee", g.referee,
+         g.white, "black", g.black, "white-token", g.whiteToken, "black-token", g.blackToken, "white-features",
+         std::to_string(g.whiteFeatures), "black-features", std::to_string(g.blackFeatures), "referee", g.referee,
          "started", std::to_string(g.started), "result", g.result},
         {"SET", tokenKey(g.whiteToken), n},
         {"SET", tokenKey(g.blackToken), n},
@@ -86,9 +118,10 @@ bool GameStore::create(StoredGame& g, std::string& error) {
     return bool(done);
 }
 
-bool GameStore::appendMove(long long number, int ply, const StoredMove& move, std::string& error) {
-    RedisReply r = link_.command(
-        {"EVAL", APPEND_MOVE, "1", movesKey(number), std::to_string(ply), encodeStoredMove(move)});
+bool GameStore::appendMove(long long number, int ply, const StoredMove& move, std::string& error,
+                           const std::string& referee) {
+    RedisReply r = link_.command({"EVAL", APPEND_MOVE, "2", movesKey(number), gameKey(number), std::to_string(ply),
+                                  encodeStoredMove(move), referee});
     if (!r) error = link_.error();
     return bool(r);
 }
@@ -112,7 +145,7 @@ bool GameStore::load(long long number, StoredGame& g, std::string& error) {
     }
     StoredGame out;
     out.number = number;
-    std::string rules = "classic", time = "none", started = "0";
+    std::string rules = "classic", time = "none", started = "0", features[2] = {"0", "0"};
     for (size_t i = 0; i + 1 < fields->elements; i += 2) {
         const std::string key = replyText(fields->element[i]), value = replyText(fields->element[i + 1]);
         if (key == "rules") rules = value;
@@ -124,7 +157,16 @@ bool GameStore::load(long long number, StoredGame& g, std::string& error) {
         else if (key == "referee") out.referee = value;
         else if (key == "started") started = value;
         else if (key == "result") out.result = value;
+        else if (key == "white-features") features[0] = value;
+        else if (key == "black-features") features[1] = value;
     }
+    long long whiteFeatures = 0, blackFeatures = 0;
+    if (!readNumber(features[0], 0, UINT32_MAX, whiteFeatures) || !readNumber(features[1], 0, UINT32_MAX, blackFeatures)) {
+        error = what + ": a damaged entry in the cluster's store (features)";
+        return false;
+    }
+    out.whiteFeatures = uint32_t(whiteFeatures);
+    out.blackFeatures = uint32_t(blackFeatures);
     std::string why;
     if (!parseRuleSet(rules, out.rules, why) || !parseTimeControl(time.c_str(), out.timeControl, why) ||
         !readNumber(started, 0, MAX_TIME_MS, out.started)) {
@@ -200,4 +242,48 @@ bool GameStore::runningGames(std::vector<long long>& numbers, std::string& error
         if (readNumber(replyText(r->element[i]), 1, MAX_TIME_MS, n)) numbers.push_back(n);
     }
     return true;
+}
+
+bool GameStore::claim(long long number, const std::string& node, Claim& outcome, std::string& referee,
+                      std::string& error) {
+    RedisReply r = link_.command({"EVAL", CLAIM_GAME, "1", gameKey(number), node, NODE_KEY_PREFIX});
+    if (!r) {
+        error = link_.error();
+        return false;
+    }
+    const std::string answer = replyText(r.get());
+    referee.clear();
+    if (answer.rfind("taken ", 0) == 0) {
+        outcome = Claim::TAKEN;
+        referee = answer.substr(6);
+    } else if (answer.rfind("alive ", 0) == 0) {
+        outcome = Claim::ALIVE;
+        referee = answer.substr(6);
+    } else {
+        outcome = Claim::GONE;
+    }
+    return true;
+}
+
+bool GameStore::orphans(std::vector<long long>& numbers, std::string& error) {
+    numbers.clear();
+    RedisReply r = link_.command({"EVAL", ORPHAN_GAMES, "1", "chess:games", NODE_KEY_PREFIX});
+    if (!r || r->type != REDIS_REPLY_ARRAY) {
+        error = r ? "an unexpected reply from Redis" : link_.error();
+        return false;
+    }
+    for (size_t i = 0; i < r->elements; ++i) {
+        long long n = 0;
+        if (readNumber(replyText(r->element[i]), 1, MAX_TIME_MS, n)) numbers.push_back(n);
+    }
+    return true;
+}
+
+bool GameStore::replaceToken(long long number, bool white, const std::string& token, uint32_t features,
+                             std::string& error) {
+    RedisReply r = link_.command({"EVAL", REPLACE_TOKEN, "1", gameKey(number), white ? "white-token" : "black-token",
+                                  token, std::to_string(number), white ? "white-features" : "black-features",
+                                  std::to_string(features)});
+    if (!r) error = link_.error();
+    return bool(r);
 }

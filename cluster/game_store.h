@@ -6,15 +6,22 @@
 //
 // Keys (all under "chess:"):
 //   game:N         hash: rules, time, white, black, white-token, black-token,
-//                  referee, started (ms since the epoch), result
+//                  white-features, black-features, referee, started (ms
+//                  since the epoch), result
 //   game:N:moves   list: one entry per move (encodeStoredMove)
 //   token:T        the number of the game that token T plays
 //   games          set: the numbers of the running games
 //   next-game      the last number given out
 //
 // A move is appended only when the list holds exactly the moves before it
-// (a script checks and appends at once): a referee that lost the game to
-// another node cannot add a move behind its back.
+// and the game's referee is the node that appends (a script checks and
+// appends at once): a referee that lost the game to another node cannot add
+// a move behind its back.
+//
+// Taking a game over is one script as well (claim): it moves the game to the
+// node that asks only when the game's referee is that node or has left the
+// registry (cluster/node_registry.h), so two nodes never both take a game.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +43,7 @@ struct StoredGame {
     TimeControl timeControl;
     std::string white, black;
     std::string whiteToken, blackToken;  // a seat's session token, as the referee gave it
+    uint32_t whiteFeatures = 0, blackFeatures = 0;  // what each player said it speaks (CH_HELLO)
     std::string referee;                 // the node that referees the game
     long long started = 0;               // ms since the epoch
     std::string result;                  // empty while the game runs
@@ -59,8 +67,10 @@ public:
     // Gives the game its number and stores it with its tokens; false with a message.
     bool create(StoredGame& game, std::string& error);
     // Appends the game's move number `ply` (0 for the first); false when
-    // Redis cannot take it or the game holds another number of moves.
-    bool appendMove(long long number, int ply, const StoredMove& move, std::string& error);
+    // Redis cannot take it, the game holds another number of moves, or
+    // (when `referee` is given) another node referees it now.
+    bool appendMove(long long number, int ply, const StoredMove& move, std::string& error,
+                    const std::string& referee = "");
     // The whole game, its moves replayed on the board; false with a message
     // when it is not there or a stored move is not legal in its position.
     bool load(long long number, StoredGame& game, std::string& error);
@@ -68,6 +78,18 @@ public:
     bool gameOfToken(const std::string& token, long long& number, std::string& error);
     // Another node takes the game over.
     bool setReferee(long long number, const std::string& node, std::string& error);
+    // What claim found.
+    enum class Claim { TAKEN, ALIVE, GONE };
+    // Makes `node` the game's referee when its referee is `node` already or
+    // no longer in the registry (TAKEN, `referee` set to the one before);
+    // ALIVE, with `referee` set, when its node still runs it; GONE when the
+    // game ended or is not there.
+    bool claim(long long number, const std::string& node, Claim& outcome, std::string& referee, std::string& error);
+    // The running games whose referee is no longer in the registry.
+    bool orphans(std::vector<long long>& numbers, std::string& error);
+    // A seat's token was renewed (a player came back): the new one leads to
+    // the game, the old one to nothing. `white` names the seat.
+    bool replaceToken(long long number, bool white, const std::string& token, uint32_t features, std::string& error);
     // Records the result; the game leaves the running set and its keys expire after keepSeconds.
     bool finish(long long number, const std::string& result, int keepSeconds, std::string& error);
     // The numbers of the running games, in order.

@@ -1,5 +1,5 @@
 // Any bytes as what a node reads back from Redis or its command line: a
-// stored move, a relayed frame, a Redis URL. Each is read or refused; what
+// stored move, a relayed frame, a Redis URL, a stored session token. Each is read or refused; what
 // is read is in range and writes back to the same bytes.
 #include <cstdlib>
 #include <string>
@@ -8,11 +8,12 @@
 #include "cluster/game_store.h"
 #include "cluster/node_registry.h"
 #include "cluster/redis_link.h"
+#include "server/tokens.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     if (size == 0) return 0;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
         case 0: {
             StoredMove m;
             if (!decodeStoredMove(text, m)) return 0;
@@ -27,6 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
             if (!decodeRelayMessage(text, m)) return 0;
             if (m.game <= 0 || m.seat < 0 || m.seat > RELAY_SPECTATOR || !validNodeName(m.origin)) std::abort();
             if (encodeRelayMessage(m) != text) std::abort();
+            break;
+        }
+        case 3: {
+            SessionToken token;
+            if (tokenFromHex(text, token) && tokenHex(tokenKey(token)) != text) std::abort();
             break;
         }
         default: {

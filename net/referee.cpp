@@ -106,6 +106,27 @@ void Referee::reopen(int seat) {
     sendClock(seat, true);
 }
 
+bool Referee::restore(const std::vector<PlayedMove>& moves, Millis whiteLeft, Millis blackLeft, Millis spent) {
+    rules_.reset(s_.rules, s_.startPosition);
+    rules_.resetDraws(draws_);
+    plies_.clear();
+    moves_.clear();
+    over_ = false;
+    for (const PlayedMove& m : moves) {
+        std::memcpy(s_.board, rules_.board(), sizeof s_.board);
+        const bool captureOrPawnMove = isCaptureOrPawnMove(s_.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
+        if (rules_.apply({m.fromRow, m.fromCol, m.toRow, m.toCol, m.promotion}) == MoveEffect::Illegal) return false;
+        rules_.recordMove(draws_, captureOrPawnMove);
+        moves_.push_back(m);
+    }
+    std::memcpy(s_.board, rules_.board(), sizeof s_.board);
+    s_.turn = rules_.toMove();
+    s_.turnStart = getTimeStamp();
+    clock_ = GameClock(s_.timeControl, *s_.timeSource);
+    if (s_.timeControl.timed()) clock_.resume(whiteLeft, blackLeft, s_.turn, spent);
+    return true;
+}
+
 void Referee::changeTurns() {
     say(DETAIL, "SERVER: sending change turn");
     s_.turn = s_.turn != WHITE ? WHITE : BLACK;

@@ -111,6 +111,12 @@ public:
     // Acts on a complete frame.
     void handle(int seat, const FrameReader& reader);
 
+    // A game in progress brought back from elsewhere, sending nothing: its
+    // moves replayed from the start, the side to move on turn with its clock
+    // running for `spent` ms, each side's time as it stood after the last
+    // move. False (and a game not to be played) when a move is not legal.
+    bool restore(const std::vector<PlayedMove>& moves, Millis whiteLeft, Millis blackLeft, Millis spent);
+
     // Hands the turn to the other side and announces it to both seats.
     void changeTurns();
     // Ends the game in progress as the host decides (an absent player).

@@ -31,14 +31,14 @@ Starts on this machine, each with its files in $dir:
 
 Play through it: ./play.sh connect 127.0.0.1 $front_port (two windows).
 
-As built so far the nodes are independent servers behind one address that
-share the archive: HAProxy sends each player address to one node, players
-are paired with those sent to the same node (two windows on this machine
-meet), a game lives on its node and dies with it. The nodes join the
-cluster in Redis (--cluster): each registers itself and keeps its games'
-moves there, but does not yet play across nodes. Pairing, moves and
-fail-over across nodes come with the loop's integration of cluster/
-(docs/scaling.md).
+As built so far a game is played on the node that paired its players:
+HAProxy sends each player address to one node, and players are paired with
+those sent to the same node (two windows on this machine meet). Every move
+is in Redis before it is announced, so a node that dies loses no game: its
+players' clients reconnect through HAProxy, a live node takes the game over
+from Redis and they play on (try it: kill -9 the node in node1.pid, or
+node2/node3, whichever holds the game). Pairing and moves across nodes come
+with the loop's integration of cluster/ (docs/scaling.md).
 
 Environment: CLUSTER_DIR, CLUSTER_PORT, CLUSTER_REDIS_PORT, CLUSTER_PG_PORT,
 CLUSTER_NODE_PORTS ("6701 6702 6703"), CHESS_SERVER (the chess-server binary).

@@ -1,12 +1,16 @@
 #include "server/cluster_member.h"
 
+#include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
 #include "cluster/game_store.h"
+#include "server/cluster_takeover.h"
 #include "server/log.h"
+#include "server/tokens.h"
 
 namespace {
 
@@ -36,7 +40,8 @@ ClusterMember::ClusterMember(const RedisAddress& redis, std::string name, std::s
     : name_(std::move(name)),
       link_(redis),
       store_(std::make_unique<GameStore>(link_)),
-      registry_(link_, {name_, std::move(address)}, NODE_TTL_MS) {}
+      registry_(link_, {name_, std::move(address)}, NODE_TTL_MS),
+      readyFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 ClusterMember::~ClusterMember() {
     {
@@ -47,12 +52,14 @@ ClusterMember::~ClusterMember() {
     if (thread_.joinable()) thread_.join();
     std::string error;
     registry_.leave(error);  // at once rather than after the time to live
+    if (readyFd_ >= 0) close(readyFd_);
 }
 
 bool ClusterMember::start(std::string& error) {
     if (!registry_.heartbeat(error)) return false;
     redisUp_.store(true);
     logLine(0, "node %s joined the cluster at %s", name_.c_str(), link_.where().c_str());
+    nextSweep_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ORPHAN_SWEEP_MS);
     thread_ = std::thread([this] { run(); });
     return true;
 }
@@ -100,6 +107,149 @@ void ClusterMember::gameEnded(int game, const std::string& result) {
     queue(std::move(e));
 }
 
+void ClusterMember::lookUp(long connection, const std::string& token) {
+    Event e;
+    e.kind = Event::LOOKUP;
+    e.connection = connection;
+    e.token = token;
+    queue(std::move(e));
+}
+
+void ClusterMember::adopted(int game, long long storeNumber) {
+    Event e;
+    e.kind = Event::ADOPTED;
+    e.game = game;
+    e.storeNumber = storeNumber;
+    queue(std::move(e));
+}
+
+void ClusterMember::tokenRenewed(int game, bool white, const std::string& token, uint32_t features) {
+    Event e;
+    e.kind = Event::TOKEN;
+    e.game = game;
+    e.white = white;
+    e.token = token;
+    e.features = features;
+    queue(std::move(e));
+}
+
+std::vector<ClusterTakeOver> ClusterMember::takeOvers() {
+    std::vector<ClusterTakeOver> out;
+    std::lock_guard<std::mutex> lock(mutex_);
+    out.swap(takeOvers_);
+    uint64_t count = 0;
+    if (readyFd_ >= 0 && read(readyFd_, &count, sizeof count) < 0) count = 0;  // EAGAIN: nothing was signalled
+    return out;
+}
+
+std::vector<std::pair<int, int>> ClusterMember::storedMoves() {
+    std::vector<std::pair<int, int>> out;
+    std::lock_guard<std::mutex> lock(mutex_);
+    out.swap(storedMoves_);
+    return out;
+}
+
+void ClusterMember::handOver(ClusterTakeOver takeOver) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        takeOvers_.push_back(std::move(takeOver));
+    }
+    wakeLoop();
+}
+
+void ClusterMember::wakeLoop() {
+    const uint64_t one = 1;
+    if (readyFd_ >= 0 && write(readyFd_, &one, sizeof one) < 0) {
+        // The counter is full only if the loop stopped reading: it polls anyway.
+    }
+}
+
+// A returning player's token: the game it leads to is taken over when its
+// node has died; the answer goes back to the loop whatever it is.
+bool ClusterMember::lookUpToken(const Event& e, bool lastTry, std::string& referee) {
+    ClusterTakeOver answer;
+    answer.connection = e.connection;
+    answer.token = e.token;
+    std::string error;
+    long long number = 0;
+    if (!redisUp_.load()) {
+        answer.refusal = "the cluster's Redis is away";
+    } else if (!store_->gameOfToken(tokenHex(e.token), number, error)) {
+        lost(error);
+        answer.refusal = "the cluster's Redis is away";
+    } else if (number == 0) {
+        answer.refusal = "not a token of the cluster";
+        answer.unknown = true;
+    } else if (claimed_.count(number) == 0) {
+        TakeOverResult result = TakeOverResult::GONE;
+        if (!takeOverGame(*store_, name_, number, answer.game, result, error)) {
+            lost(error);
+            answer.refusal = "the cluster's Redis is away";
+        } else if (result == TakeOverResult::TAKEN) {
+            answer.claimed = true;
+            claimed_.insert(number);
+            orphanSince_.erase(number);
+        } else if (result == TakeOverResult::ELSEWHERE && !lastTry) {
+            referee = answer.game.referee;
+            return false;
+        } else {
+            answer.refusal = error;
+            answer.unknown = result == TakeOverResult::GONE;
+        }
+    }
+    handOver(std::move(answer));
+    return true;
+}
+
+// One look at the registry per round: only the tokens whose node has left
+// it since are looked up again (thousands of players may wait for one node).
+void ClusterMember::retryLookUps() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextRetry_) return;
+    std::vector<ClusterNode> nodes;
+    std::string error;
+    if (!registry_.liveNodes(nodes, error)) lost(error);
+    std::unordered_set<std::string> alive;
+    for (const ClusterNode& n : nodes) alive.insert(n.name);
+    std::deque<WaitingLookUp> waiting;
+    waiting.swap(waitingLookUps_);
+    for (WaitingLookUp& w : waiting) {
+        const bool lastTry = now >= w.giveUp;
+        if ((lastTry || !alive.count(w.referee)) && lookUpToken(w.event, lastTry, w.referee)) continue;
+        waitingLookUps_.push_back(std::move(w));
+    }
+    nextRetry_ = waitingLookUps_.empty() ? std::chrono::steady_clock::time_point::max()
+                                         : now + std::chrono::milliseconds(LOOKUP_RETRY_MS);
+}
+
+// The games whose referee left the registry: each is taken once it has
+// been seen so for ORPHAN_GRACE_MS, its players counted away since then.
+void ClusterMember::sweepOrphans() {
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<long long> numbers;
+    std::string error;
+    if (!store_->orphans(numbers, error)) return lost(error);
+    std::unordered_map<long long, std::chrono::steady_clock::time_point> seen;
+    for (long long number : numbers) {
+        if (claimed_.count(number)) continue;
+        auto it = orphanSince_.find(number);
+        const auto since = it == orphanSince_.end() ? now : it->second;
+        if (now - since < std::chrono::milliseconds(ORPHAN_GRACE_MS)) {
+            seen[number] = since;
+            continue;
+        }
+        ClusterTakeOver orphan;
+        TakeOverResult result = TakeOverResult::GONE;
+        if (!takeOverGame(*store_, name_, number, orphan.game, result, error)) return lost(error);
+        if (result != TakeOverResult::TAKEN) continue;
+        orphan.claimed = true;
+        orphan.game.awayMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count();
+        claimed_.insert(number);
+        handOver(std::move(orphan));
+    }
+    orphanSince_.swap(seen);
+}
+
 // The events in the order they happened, and a heartbeat every second.
 void ClusterMember::run() {
     auto nextBeat = std::chrono::steady_clock::now() + std::chrono::milliseconds(HEARTBEAT_MS);
@@ -108,29 +258,69 @@ void ClusterMember::run() {
         bool stopping;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait_until(lock, nextBeat, [this] { return stopping_ || !events_.empty(); });
+            wake_.wait_until(lock, std::min({nextBeat, nextSweep_, nextRetry_}),
+                             [this] { return stopping_ || !events_.empty(); });
             batch.swap(events_);
             stopping = stopping_;
         }
-        for (const Event& e : batch) store(e);
+        std::vector<std::pair<int, int>> moves;
+        for (const Event& e : batch) {
+            store(e);
+            if (e.kind == Event::MOVED) moves.emplace_back(e.game, e.ply);
+        }
+        if (!moves.empty()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                storedMoves_.insert(storedMoves_.end(), moves.begin(), moves.end());
+            }
+            wakeLoop();
+        }
         if (stopping) return;
+        retryLookUps();
+        if (redisUp_.load() && std::chrono::steady_clock::now() >= nextSweep_) {
+            sweepOrphans();
+            nextSweep_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ORPHAN_SWEEP_MS);
+        }
         if (std::chrono::steady_clock::now() < nextBeat) continue;
         nextBeat = std::chrono::steady_clock::now() + std::chrono::milliseconds(HEARTBEAT_MS);
         std::string error;
         const bool ok = registry_.heartbeat(error);
         const bool was = redisUp_.exchange(ok);
-        if (ok && !was) logLine(0, "cluster: Redis is back; new games are stored again");
-        if (!ok && was) logLine(0, "cluster: lost Redis (%s): games are not stored until it is back", error.c_str());
+        if (ok && !was) {
+            logLine(0, "cluster: Redis is back: new games are taken again");
+            endStale();
+        }
+        if (!ok && was) logLine(0, "cluster: lost Redis (%s): no new games until it is back", error.c_str());
     }
 }
 
+void ClusterMember::endStale() {
+    std::string error;
+    for (long long number : stale_) {
+        claimed_.erase(number);
+        if (!store_->finish(number, "*", FINISHED_KEEP_SECONDS, error)) return lost(error);
+    }
+    stale_.clear();
+}
+
 void ClusterMember::lost(const std::string& error) {
-    if (redisUp_.exchange(false))
-        logLine(0, "cluster: lost Redis (%s): games are not stored until it is back", error.c_str());
+    if (redisUp_.exchange(false)) logLine(0, "cluster: lost Redis (%s): no new games until it is back", error.c_str());
 }
 
 void ClusterMember::store(const Event& e) {
     std::string error;
+    if (e.kind == Event::LOOKUP) {
+        std::string referee;
+        if (lookUpToken(e, false, referee)) return;
+        const auto now = std::chrono::steady_clock::now();
+        waitingLookUps_.push_back({e, now + std::chrono::milliseconds(LOOKUP_PATIENCE_MS), referee});
+        nextRetry_ = std::min(nextRetry_, now + std::chrono::milliseconds(LOOKUP_RETRY_MS));
+        return;
+    }
+    if (e.kind == Event::ADOPTED) {
+        stored_[e.game] = e.storeNumber;
+        return;
+    }
     if (e.kind == Event::OPENED) {
         stored_.erase(e.game);  // a rematch is a new game in the store
         if (!redisUp_.load()) return;
@@ -141,6 +331,8 @@ void ClusterMember::store(const Event& e) {
         g.black = e.start.black;
         g.whiteToken = e.start.whiteToken;
         g.blackToken = e.start.blackToken;
+        g.whiteFeatures = e.start.whiteFeatures;
+        g.blackFeatures = e.start.blackFeatures;
         g.referee = name_;
         g.started = e.at;
         if (store_->create(g, error))
@@ -152,21 +344,32 @@ void ClusterMember::store(const Event& e) {
     auto it = stored_.find(e.game);
     if (it == stored_.end()) return;
     if (!redisUp_.load()) {
+        stale_.push_back(it->second);
         stored_.erase(it);  // it misses this event: no longer stored
+        return;
+    }
+    if (e.kind == Event::TOKEN) {
+        if (!store_->replaceToken(it->second, e.white, e.token, e.features, error)) {
+            lost(error);
+            stored_.erase(it);
+        }
         return;
     }
     if (e.kind == Event::ENDED) {
         const long long number = it->second;
         stored_.erase(it);
+        claimed_.erase(number);
         if (!store_->finish(number, e.result, FINISHED_KEEP_SECONDS, error)) lost(error);
         return;
     }
-    if (store_->appendMove(it->second, e.ply, {e.move, e.whiteLeft, e.blackLeft, e.at}, error)) return;
+    if (store_->appendMove(it->second, e.ply, {e.move, e.whiteLeft, e.blackLeft, e.at}, error, name_)) return;
     // Either Redis is away, or only this game is behind (moves made while
     // Redis was away): either way the game is no longer stored.
-    if (error.find("another number of moves") != std::string::npos)
+    if (error.find("another number of moves") != std::string::npos || error.find("another referee") != std::string::npos) {
         logLine(e.game, "cluster: no longer stored (%s)", error.c_str());
-    else
+    } else {
         lost(error);
+        stale_.push_back(it->second);
+    }
     stored_.erase(it);
 }

@@ -24,7 +24,8 @@ bool Connection::queue(int type, const void* data, int len) {
 
 bool Connection::flush(size_t budget) {
     size_t sent = 0;
-    const size_t end = out.size() < budget ? out.size() : budget;
+    const size_t ready = out.size() < heldFrom ? out.size() : heldFrom;
+    const size_t end = ready < budget ? ready : budget;
     while (sent < end) {
         const ssize_t n = send(fd, out.data() + sent, end - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
@@ -34,8 +35,10 @@ bool Connection::flush(size_t budget) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         out.clear();
+        heldFrom = std::string::npos;
         return false;
     }
     out.erase(0, sent);
+    if (heldFrom != std::string::npos) heldFrom -= sent;
     return true;
 }

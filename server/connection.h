@@ -61,6 +61,9 @@ struct Connection {
     Clock::time_point gamesAnsweredAt{};
     bool gamesPending = false;
     int gamesFrom = 0;  // the waiting request's first game number, 0 for the latest
+    // In a cluster, the bytes from this offset of `out` on tell of a move
+    // the cluster's store has not acknowledged yet: they wait (npos: none wait).
+    size_t heldFrom = std::string::npos;
 
     // What may wait unsent for this connection.
     size_t queueLimit() const { return role == NEW ? MAX_QUEUED_BEFORE_JOIN : MAX_QUEUED_BYTES; }
@@ -80,7 +83,19 @@ struct Connection {
     // Appends one frame to the queue. Past the queue's limit the frame is not
     // queued, the connection is marked closing and overflowed, and false is returned.
     bool queue(int type, const void* data, int len);
-    // Writes what the socket takes now, at most `budget` bytes; false when
-    // the connection failed.
+    // Bytes that may be written now.
+    bool writable() const { return !out.empty() && heldFrom != 0; }
+    // Holds what is queued from now on until release().
+    void hold() {
+        if (heldFrom == std::string::npos) heldFrom = out.size();
+    }
+    void release() {
+        if (heldFrom == std::string::npos) return;
+        heldFrom = std::string::npos;
+        writeDue = true;
+        touch();
+    }
+    // Writes what the socket takes now (none of the held bytes), at most
+    // `budget` bytes; false when the connection failed.
     bool flush(size_t budget = WRITE_BUDGET_PER_PASS);
 };

@@ -28,6 +28,7 @@
 #include "net/listener.h"
 #include "net/peertext.h"
 #include "server/archive_writer.h"
+#include "server/cluster_member.h"
 #include "server/live_publisher.h"
 #include "server/log.h"
 
@@ -136,6 +137,10 @@ void PublicServer::pass(int waitMs) {
     for (int k = 0; k < n; ++k) {
         if (events[k].data.u64 == LISTENER_ID) {
             acceptAll();
+            continue;
+        }
+        if (events[k].data.u64 == CLUSTER_ID) {
+            takeOverGames();
             continue;
         }
         auto it = connections_.find(long(events[k].data.u64));
@@ -410,6 +415,12 @@ void PublicServer::chooseRules(Connection& c) {
 
 void PublicServer::join(Connection& c) {
     const FrameReader& r = c.reader;
+    if (shared_.cluster && !shared_.cluster->takesNewGames()) {
+        static const char notice[] = "this server takes no new games for now: try again later";
+        c.queue(CH_TEXT, notice, int(sizeof notice - 1));
+        c.queue(CH_QUIT, nullptr, 0);
+        return refuse(c, "join refused: the cluster's Redis is away");
+    }
     // Control characters would forge lines in the log and games in the list.
     c.name = cleanName(reinterpret_cast<const char*>(r.payload()), size_t(r.kept()));
     c.role = Connection::QUEUED;
@@ -424,23 +435,30 @@ void PublicServer::resume(Connection& c) {
         c.queue(CH_TEXT, notice, int(sizeof notice - 1));
         return refuse(c, "resume refused: too many failed resumes");
     }
-    const SessionToken token = [&] {
-        SessionToken t{};
-        std::memcpy(t.data(), c.reader.payload(), t.size());
-        return t;
-    }();
-    auto it = shared_.tokens.find(tokenKey(token));
+    const std::string token(reinterpret_cast<const char*>(c.reader.payload()), SESSION_TOKEN_SIZE);
+    if (resumeByToken(c, token)) return;
+    // A token of another node's game: the cluster looks it up, and the answer comes back to this loop.
+    if (shared_.cluster) return shared_.cluster->lookUp(c.id, token);
+    resumeFailed(c, now);
+}
+
+// Seats the player if the token leads to a running game here.
+bool PublicServer::resumeByToken(Connection& c, const std::string& token) {
+    auto it = shared_.tokens.find(token);
     auto table = it == shared_.tokens.end() ? tables_.end() : tables_.find(it->second.game);
-    if (table == tables_.end() || !table->second->running()) {
-        static const char notice[] = "unknown or expired session";
-        c.queue(CH_TEXT, notice, int(sizeof notice - 1));
-        if (failedResumes_.fail(c.address, now))
-            logLine(0, "%s failed to resume %d times within %.0f s: its resumes are refused for now", c.address,
-                    FAILED_RESUMES, FAILED_RESUME_WINDOW_SECONDS);
-        return refuse(c, "unknown or expired session token");
-    }
+    if (table == tables_.end() || !table->second->running()) return false;
     table->second->resume(it->second.seat, &c);
     tableChanged(table->first);
+    return true;
+}
+
+void PublicServer::resumeFailed(Connection& c, Clock::time_point now, bool guess) {
+    static const char notice[] = "unknown or expired session";
+    c.queue(CH_TEXT, notice, int(sizeof notice - 1));
+    if (guess && failedResumes_.fail(c.address, now))
+        logLine(0, "%s failed to resume %d times within %.0f s: its resumes are refused for now", c.address,
+                FAILED_RESUMES, FAILED_RESUME_WINDOW_SECONDS);
+    refuse(c, "unknown or expired session token");
 }
 
 void PublicServer::watch(Connection& c) {
@@ -570,6 +588,7 @@ Table* PublicServer::tableOf(const Connection& c) {
 // Players are paired in order of arrival within each pool: those who play
 // by the same rules and time control (their own choice, or the server's).
 void PublicServer::pair() {
+    if (shared_.cluster && !shared_.cluster->takesNewGames()) return;  // they wait for Redis
     std::vector<Connection*> waiting;  // at most one per pool
     while (!queue_.empty()) {
         const long id = queue_.front();
@@ -694,9 +713,9 @@ void PublicServer::settleTables() {
 }
 
 void PublicServer::watchWrites(Connection& c) {
-    c.writeWatched = !c.out.empty();
+    c.writeWatched = c.writable();
     epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLRDHUP | (c.out.empty() ? 0u : uint32_t(EPOLLOUT));
+    ev.events = EPOLLIN | EPOLLRDHUP | (c.writeWatched ? uint32_t(EPOLLOUT) : 0u);
     ev.data.u64 = uint64_t(c.id);
     epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &ev);
 }
@@ -725,7 +744,7 @@ bool PublicServer::reapOne(Connection& c) {
                 c.name.empty() ? "a connection" : c.name.c_str(), c.address, c.queueLimit());
         c.overflowed = false;  // one line
     }
-    if (!c.closing && c.writeWatched != !c.out.empty()) watchWrites(c);
+    if (!c.closing && c.writeWatched != c.writable()) watchWrites(c);
     if (!c.closing) return false;
     detach(c);
     c.flush();  // a last notice (CH_QUIT, a refusal) where the socket takes it
@@ -747,6 +766,7 @@ void PublicServer::shutDown() {
     static const char notice[] = "the server is shutting down";
     for (auto& entry : connections_) {
         Connection& c = *entry.second;
+        c.release();  // what was held for the store goes out with the rest
         if (c.role == Connection::QUEUED) {
             c.queue(CH_TEXT, notice, int(sizeof notice - 1));
             c.queue(CH_QUIT, nullptr, 0);

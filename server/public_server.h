@@ -50,8 +50,9 @@ public:
     bool idle() const { return connections_.empty() && tables_.empty(); }
     // Each pass ends by telling `live` (when not null) what changed in the games.
     void publishTo(LivePublisher* live) { live_ = live; }
-    // Keeps the games and their moves in the cluster's Redis (--cluster).
-    void joinCluster(ClusterMember* node) { shared_.cluster = node; }
+    // Keeps the games and their moves in the cluster's Redis (--cluster),
+    // and takes over the games of nodes that died (server/cluster_failover.cpp).
+    void joinCluster(ClusterMember* node);
     // Connections, games and deadlines the passes have looked at so far: a
     // pass should cost what happened in it, not the number of connections.
     long visits() const { return visits_; }
@@ -71,6 +72,11 @@ private:
     GameTerms termsOf(const Connection& c) const;
     void join(Connection& c);
     void resume(Connection& c);
+    bool resumeByToken(Connection& c, const std::string& token);
+    // `guess`: counts against the address's failed resumes.
+    void resumeFailed(Connection& c, Clock::time_point now, bool guess = true);
+    void takeOverGames();
+    void adoptGame(const ClusterGame& game);
     void watch(Connection& c);
     void askGames(Connection& c);
     void answerGames(Connection& c, Clock::time_point now);
@@ -88,6 +94,9 @@ private:
     Connection* connection(long id);
     void watchWrites(Connection& c);
     Table* tableOf(const Connection& c);
+
+    // The epoll key of the cluster thread's eventfd: it has games or answers for the loop.
+    static constexpr uint64_t CLUSTER_ID = UINT64_MAX;
 
     ServerOptions options_;
     std::unique_ptr<ArchiveWriter> archiveWriter_;
@@ -111,4 +120,5 @@ private:
     std::vector<int> changedTables_;  // games something happened to in this pass
     LivePublisher* live_ = nullptr;
     long visits_ = 0;
+    std::unordered_map<long long, int> takenOver_;  // the cluster's store numbers of games taken over, to ours
 };

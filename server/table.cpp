@@ -60,6 +60,38 @@ Table::Table(int number, Connection* first, Connection* second, TableShared& sha
     }
 }
 
+Table::Table(int number, const ClusterGame& g, TableShared& shared, bool automaticDraws)
+    : number_(number), shared_(shared), referee_(state_, *this), seats_{nullptr, nullptr} {
+    state_.automaticDraws = automaticDraws;
+    state_.timeControl = g.timeControl;
+    state_.rules = g.rules;
+    state_.timeSource = shared.timeSource;
+    state_.teams[0] = WHITE;
+    state_.teams[1] = BLACK;
+    initBoard(state_.board);
+    std::vector<PlayedMove> moves;
+    for (size_t k = 0; k < g.moves.size(); ++k) {
+        const Move& m = g.moves[k];
+        moves.push_back({m.fromRow, m.fromCol, m.toRow, m.toCol, m.promotion,
+                         state_.timeControl.timed() ? g.clockAfter[k] : Millis(-1)});
+    }
+    valid_ = referee_.restore(moves, g.whiteLeft, g.blackLeft, g.spent);
+    started_ = std::time_t(g.started / 1000);
+    const Clock::time_point gone = Clock::now() - std::chrono::milliseconds(g.awayMs);
+    for (int i = 0; i < NUM_SEATS; ++i) {
+        std::snprintf(state_.names[i], NAME_SIZE, "%s", g.names[i].c_str());
+        if (g.features[i]) referee_.setFeatures(i, g.features[i]);
+        tokenLive_[i] = tokenSent_[i] = tokenFromHex(g.tokens[i], tokens_[i]);
+        if (tokenLive_[i]) shared_.tokens[tokenKey(tokens_[i])] = {number_, i};
+        markAway(i, "");
+        awaySince_[i] = gone;
+    }
+    // Both went at once: the side to move counts as the first to go (its clock ran).
+    awaySince_[state_.turn == WHITE ? 0 : 1] -= std::chrono::milliseconds(1);
+    logLine(number_, "%s (white) against %s (black), taken over from node %s at move %zu", name(0), name(1),
+            g.referee.c_str(), g.moves.size());
+}
+
 Table::~Table() {
     forgetTokens();
     for (int i = 0; i < NUM_SEATS; ++i) clearAway(i);
@@ -72,6 +104,10 @@ void Table::start() {
 }
 
 void Table::send(int seat, int type, const void* data, int len) {
+    // The accepted move's reply is the first frame that tells of it: in a
+    // cluster, it and all after it wait until the store has the move.
+    if (type == CH_MOVE && shared_.cluster && len == 1 && static_cast<const unsigned char*>(data)[0] == 1)
+        holdAnnouncements();
     // A connection that does not read is closed by the queue (and logged by the loop).
     Connection* c = seats_[seat];
     if (c && !c->closing) c->queue(type, data, len);
@@ -96,6 +132,21 @@ void Table::sendToWatchers(int type, const void* data, int len) {
         if (feature != 0 && !(w->features & feature)) continue;
         if (!w->closing) w->queue(type, data, len);
     }
+}
+
+void Table::holdAnnouncements() {
+    holding_ = true;
+    for (Connection* c : seats_)
+        if (c) c->hold();
+    for (Connection* w : watchers_) w->hold();
+}
+
+void Table::moveStored(int ply) {
+    if (!holding_ || ply + 1 < int(referee_.moves().size())) return;
+    holding_ = false;
+    for (Connection* c : seats_)
+        if (c) c->release();
+    for (Connection* w : watchers_) w->release();
 }
 
 Millis Table::roundTrip(int seat) { return seats_[seat] ? tcpRoundTripMillis(seats_[seat]->fd) : 0; }
@@ -146,18 +197,16 @@ void Table::opened() {
 }
 
 ClusterGameStart Table::clusterStart() const {
-    static const char digits[] = "0123456789abcdef";
     ClusterGameStart g;
     g.rules = state_.rules;
     g.timeControl = state_.timeControl;
     const int white = state_.teams[0] == WHITE ? 0 : 1;
     g.white = name(white);
     g.black = name(1 - white);
-    std::string hex[NUM_SEATS];
-    for (int i = 0; i < NUM_SEATS; ++i)
-        for (uint8_t byte : tokens_[i]) hex[i] += std::string{digits[byte >> 4], digits[byte & 15]};
-    g.whiteToken = hex[white];
-    g.blackToken = hex[1 - white];
+    g.whiteToken = tokenHex(tokenKey(tokens_[white]));
+    g.blackToken = tokenHex(tokenKey(tokens_[1 - white]));
+    g.whiteFeatures = referee_.features(white);
+    g.blackFeatures = referee_.features(1 - white);
     return g;
 }
 
@@ -196,6 +245,7 @@ void Table::release(int seat) {
     Connection* c = seats_[seat];
     seats_[seat] = nullptr;
     if (!c) return;
+    c->release();
     c->role = Connection::NEW;
     c->game = 0;
     c->seat = -1;
@@ -231,6 +281,7 @@ void Table::endDeserted() {
     if (referee_.moves().empty()) {
         logLine(number_, "both players have gone before the first move: the game is aborted");
         done_ = true;
+        if (shared_.cluster) shared_.cluster->gameEnded(number_, "*");
         forgetTokens();
         for (int i = 0; i < NUM_SEATS; ++i) clearAway(i);
         return;
@@ -276,6 +327,7 @@ void Table::quit(int seat) {
         forgetTokens();
         const bool whiteQuit = state_.teams[seat] == WHITE;
         record(whiteQuit ? "0-1" : "1-0", gameEndingNames[ENDING_ABANDONED]);
+        if (shared_.cluster) shared_.cluster->gameEnded(number_, result_);
     }
     send(1 - seat, CH_QUIT, nullptr, 0);
     for (int i = 0; i < NUM_SEATS; ++i) {
@@ -292,6 +344,7 @@ void Table::resume(int seat, Connection* c) {
         old->markClosing();
     }
     seats_[seat] = c;
+    if (holding_) c->hold();
     c->role = Connection::PLAYING;
     c->game = number_;
     c->seat = seat;
@@ -302,19 +355,24 @@ void Table::resume(int seat, Connection* c) {
     clearAway(seat);
     referee_.reopen(seat);
     renewToken(seat);
+    if (shared_.cluster && tokenLive_[seat])
+        shared_.cluster->tokenRenewed(number_, state_.teams[seat] == WHITE, tokenHex(tokenKey(tokens_[seat])),
+                                      referee_.features(seat));
     logLine(number_, "%s is back", name(seat));
     tell(1 - seat, std::string(name(seat)) + " is back");
 }
 
+// When both windows have closed, the player who left first has abandoned the game.
 void Table::checkAway(Clock::time_point now) {
+    int gone = -1;
     for (int i = 0; i < NUM_SEATS; ++i) {
         if (!away_[i] || !running()) continue;
         if (std::chrono::duration<double>(now - awaySince_[i]).count() < shared_.reconnectWindow) continue;
-        logLine(number_, "%s did not come back within %.0f s: the game is abandoned", name(i),
-                shared_.reconnectWindow);
-        referee_.end({CH_WITHDRAW, state_.teams[i] == WHITE ? OUTCOME_BLACK_WON : OUTCOME_WHITE_WON,
-                      ENDING_ABANDONED});
+        if (gone < 0 || awaySince_[i] < awaySince_[gone]) gone = i;
     }
+    if (gone < 0) return;
+    logLine(number_, "%s did not come back within %.0f s: the game is abandoned", name(gone), shared_.reconnectWindow);
+    referee_.end({CH_WITHDRAW, state_.teams[gone] == WHITE ? OUTCOME_BLACK_WON : OUTCOME_WHITE_WON, ENDING_ABANDONED});
 }
 
 Clock::time_point Table::awayDeadline() const {
@@ -330,6 +388,7 @@ void Table::addWatcher(Connection* c) {
     c->role = Connection::WATCHING;
     c->game = number_;
     watchers_.push_back(c);
+    if (holding_) c->hold();
     const int white = state_.teams[0] == WHITE ? 0 : 1;
     char reply[2 * NAME_SIZE + 32];
     std::snprintf(reply, sizeof reply, "white %s against %s", name(white), name(1 - white));
@@ -359,6 +418,7 @@ void Table::removeWatcher(Connection* c) {
         watchers_.erase(watchers_.begin() + long(k));
         break;
     }
+    c->release();
     c->role = Connection::NEW;
     c->game = 0;
 }
@@ -368,6 +428,7 @@ void Table::shutDown() {
         done_ = true;
         forgetTokens();
         record("*", "unfinished");
+        if (shared_.cluster) shared_.cluster->gameEnded(number_, result_);
     }
     static const char notice[] = "the server is shutting down";
     for (int i = 0; i < NUM_SEATS; ++i) {
@@ -381,6 +442,7 @@ void Table::shutDown() {
 
 void Table::letWatchersGo(const std::string& notice) {
     for (Connection* w : watchers_) {
+        w->release();
         w->queue(CH_TEXT, notice.data(), int(notice.size()));
         w->queue(CH_QUIT, nullptr, 0);
         w->markClosing();

@@ -16,6 +16,7 @@
 class ArchiveWriter;
 class ClusterMember;
 struct ClusterGameStart;
+struct ClusterGame;
 
 // The features the public server's players may ask for.
 constexpr uint32_t PUBLIC_SERVER_FEATURES = FEATURE_WHOLE_GAME | FEATURE_PUBLIC | FEATURE_RULES | FEATURE_CLOCK;
@@ -70,7 +71,13 @@ public:
     // Seats the two players: `first` joined first and takes seat 0.
     Table(int number, Connection* first, Connection* second, TableShared& shared, bool automaticDraws,
           const GameTerms& terms);
+    // A game in progress taken over from a node of the cluster that died:
+    // seat 0 plays white, both seats are away (since `game.awayMs` ago) and
+    // their tokens lead here. valid() is false when its moves cannot be
+    // replayed.
+    Table(int number, const ClusterGame& game, TableShared& shared, bool automaticDraws);
     ~Table() override;
+    bool valid() const { return valid_; }
 
     // Sends the opening frames: the game begins.
     void start();
@@ -92,6 +99,9 @@ public:
     void quit(int seat);
     // A player back with its token, in connection c.
     void resume(int seat, Connection* c);
+    // The cluster's store has move `ply` of this game: once it has the last
+    // one, what was held since the first waiting move goes out.
+    void moveStored(int ply);
     // Ends the game of a player away longer than the window.
     void checkAway(Clock::time_point now);
     // When checkAway next has something to do: the end of the earliest away
@@ -142,6 +152,7 @@ private:
     void markAway(int seat, const std::string& address);
     void clearAway(int seat);
     void countDeserted();
+    void holdAnnouncements();
     void endDeserted();
 
     const int number_;
@@ -160,5 +171,7 @@ private:
     std::deque<Clock::time_point> chat_[NUM_SEATS];  // when each seat's recent chat lines arrived
     std::time_t started_ = 0;
     bool done_ = false;  // ended without a result (quit): nothing more to play
+    bool valid_ = true;
+    bool holding_ = false;  // a move's announcement waits for the cluster's store
     std::string result_ = "*", ending_;
 };

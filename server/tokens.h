@@ -20,3 +20,8 @@ bool randomBytes(uint8_t* into, size_t n);
 
 // The token as a map key.
 inline std::string tokenKey(const SessionToken& token) { return std::string(token.begin(), token.end()); }
+
+// A token as the cluster's store keeps it: its bytes in lowercase
+// hexadecimal, and back (false for anything that is not a whole token).
+std::string tokenHex(const std::string& bytes);
+bool tokenFromHex(const std::string& hex, SessionToken& token);
