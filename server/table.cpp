@@ -403,9 +403,10 @@ std::string Table::listing() const {
 }
 
 bool Table::chatAllowed(int seat, int lines, double windowSeconds, Clock::time_point now) {
-    std::deque<Clock::time_point>& recent = chat_[seat];
-    while (!recent.empty() && std::chrono::duration<double>(now - recent.front()).count() > windowSeconds)
-        recent.pop_front();
+    std::vector<Clock::time_point>& recent = chat_[seat];
+    size_t old = 0;
+    while (old < recent.size() && std::chrono::duration<double>(now - recent[old]).count() > windowSeconds) ++old;
+    recent.erase(recent.begin(), recent.begin() + long(old));
     if (int(recent.size()) >= lines) return false;
     recent.push_back(now);
     return true;
