@@ -244,7 +244,6 @@ ChessServer::ChessServer() : port(DEFAULT_SERVER_PORT), numClients(0), thread() 
         teams[0] = WHITE;
         teams[1] = BLACK;
     }
-    initBoard(board);
 }
 
 bool ChessServer::start() {

@@ -569,8 +569,12 @@ Connection* PublicServer::connection(long id) {
 }
 
 Table* PublicServer::tableOf(const Connection& c) {
+    if (c.game == lastGame_ && lastTable_) return lastTable_;
     auto it = tableIndex_.find(c.game);
-    return it == tableIndex_.end() ? nullptr : it->second;
+    if (it == tableIndex_.end()) return nullptr;
+    lastGame_ = c.game;
+    lastTable_ = it->second;
+    return lastTable_;
 }
 
 // Players are paired in order of arrival within each pool: those who play
@@ -680,6 +684,7 @@ void PublicServer::settleTables() {
                 live_->cleared(number);
             }
             tableIndex_.erase(it);
+            if (lastGame_ == number) lastTable_ = nullptr;
             tables_.erase(number);
             continue;
         }
@@ -780,6 +785,7 @@ void PublicServer::shutDown() {
     byDescriptor_.clear();
     tables_.clear();
     tableIndex_.clear();
+    lastTable_ = nullptr;
     if (archiveWriter_) archiveWriter_->stop();  // the unfinished games are in the archive or its spool
     if (live_) live_->scan(tables_);
     logLine(0, "stopped");

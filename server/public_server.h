@@ -106,6 +106,10 @@ private:
     std::deque<long> queue_;  // joined players waiting, in order of arrival
     std::map<int, std::unique_ptr<Table>> tables_;  // in order, for the list of games
     std::unordered_map<int, Table*> tableIndex_;    // the same, found at once: looked up for every frame
+    // The game last looked up: a move's frame asks for its game two or three
+    // times in a row (admitted, handled, settled).
+    int lastGame_ = 0;
+    Table* lastTable_ = nullptr;
     std::map<int, std::string> pages_;  // CH_GAMES pages made in this pass, by first number asked
     FailureLimit failedResumes_;
     RefusalLog refusals_;

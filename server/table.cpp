@@ -43,7 +43,6 @@ Table::Table(int number, Connection* first, Connection* second, TableShared& sha
     state_.rules = terms.rules;
     state_.timeSource = shared.timeSource;
     state_.turnStart = getTimeStamp();
-    initBoard(state_.board);
     // One random bit decides who plays white, from the tokens' source: an
     // unseeded rand() would repeat the same sides at every start.
     if (coinFlip()) {
@@ -339,7 +338,7 @@ void Table::addWatcher(Connection* c) {
         c->queue(CH_RULES, &rules, RULES_PAYLOAD_SIZE);
     }
     unsigned char squares[BOARD_PAYLOAD_SIZE];
-    encodeBoard(state_.board, squares);
+    encodeBoard(referee_.board(), squares);
     c->queue(CH_BOARD, squares, BOARD_PAYLOAD_SIZE);
     const unsigned char turn = uint8_t(state_.turn);
     c->queue(CH_CHANGE_TURN, &turn, 1);
