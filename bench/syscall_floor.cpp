@@ -61,7 +61,7 @@ void pin(int cpu) {
     pthread_setaffinity_np(pthread_self(), sizeof set, &set);
 }
 
-double seconds(const rusage& u) {
+double userSeconds(const rusage& u) {
     return double(u.ru_utime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec);
 }
 double systemSeconds(const rusage& u) {
@@ -118,7 +118,7 @@ void serve(const std::vector<int>& fds, int cpu, const std::atomic<bool>& measur
     }
     rusage end{};
     getrusage(RUSAGE_THREAD, &end);
-    f.user = seconds(end) - seconds(start);
+    f.user = userSeconds(end) - userSeconds(start);
     f.system = systemSeconds(end) - systemSeconds(start);
     out = f;
     close(ep);
