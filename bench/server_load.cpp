@@ -8,7 +8,9 @@
 // trip from CH_MOVE to its CH_BOARD_CHANGED (median, 99th percentile,
 // maximum), the server's memory and the server's CPU time per move (its user
 // and system time from /proc over the measured span, divided by the moves:
-// the figure to trust on a shared machine, where round trips are noisy).
+// the figure to trust on a shared machine, where round trips are noisy), and
+// the share of a core the server and this generator each used over the
+// span, which tells which of the two runs out first.
 // Asserts nothing.
 //
 // With --threads N the players are split into N groups, each on an epoll
@@ -537,6 +539,13 @@ double cpuSecondsOf(int pid) {
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
+// This process's user and system time so far, in seconds: the generator's own cost.
+double ownCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
 // "VmRSS" or "VmHWM" of a process, in kB.
 long memoryOf(int pid, const char* field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -629,11 +638,11 @@ double measure(Options o) {
                 threads.emplace_back([&, k] { parts[k] = groups[k]->run(seatedGroups, go); });
             while (seatedGroups.load() < int(groups.size())) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (webPort != 0) followers.start(webPort, o.webFollowers, o.games);
-            const double cpuBefore = cpuSecondsOf(pid);
+            const double cpuBefore = cpuSecondsOf(pid), ownBefore = ownCpuSeconds();
             go = true;
             if (o.killAt >= 0) killBusiestNode(o);
             for (std::thread& t : threads) t.join();
-            const double cpu = cpuSecondsOf(pid) - cpuBefore;
+            const double cpu = cpuSecondsOf(pid) - cpuBefore, own = ownCpuSeconds() - ownBefore;
             followers.stop();
             Figures f;
             double elapsed = 0;
@@ -648,8 +657,10 @@ double measure(Options o) {
                 "p99 %6.2f ms  max %7.2f ms\n",
                 o.games, o.rate, double(f.moves) / elapsed, elapsed, 1e3 * quantile(f.rtt, 0.5), 1e3 * p99,
                 f.rtt.empty() ? 0.0 : 1e3 * f.rtt.back());
-            std::printf("           server CPU %.2f s over the span: %.1f us per move (%d generator threads)\n", cpu,
-                        f.moves > 0 ? 1e6 * cpu / double(f.moves) : 0.0, o.threads);
+            std::printf("           server CPU %.2f s over the span: %.1f us per move, %.0f %% of a core; generator (%d "
+                        "threads) %.2f s, %.0f %% of a core\n",
+                        cpu, f.moves > 0 ? 1e6 * cpu / double(f.moves) : 0.0, 100.0 * cpu / elapsed, o.threads, own,
+                        100.0 * own / elapsed);
             std::printf("           server memory %ld kB now, %ld kB peak  mismatches %ld  refused %ld  lost %ld  "
                         "resumes %ld  games ended %ld  chats %ld  pings %ld\n",
                         memoryOf(pid, "VmRSS:"), memoryOf(pid, "VmHWM:"), f.mismatches, f.refused, f.lost, f.resumes,

@@ -36,23 +36,31 @@ bool isCaptureOrPawnMove(const Board& before, int fromRow, int fromCol, int toRo
     return before[fromRow * 8 + fromCol].kind == PAWN || before[toRow * 8 + toCol].kind != EMPTY;
 }
 
+namespace {
+
+// A square in four bits: 0 empty, 1 to 6 a black piece, 7 to 12 a white one;
+// 13 to 15 a square no game reaches (a kind or team out of range), by team.
+uint8_t squareCode(const ChessPiece& p) {
+    if (p.kind == EMPTY) return 0;
+    const int team = p.team == BLACK ? 0 : p.team == WHITE ? 1 : 2;
+    if (!validKind(p.kind) || team == 2) return uint8_t(13 + team);
+    return uint8_t(p.kind + 6 * team);
+}
+
+}  // namespace
+
 DrawTracker::Key DrawTracker::keyOf(const Board& board, Team toMove) {
     Key key{};
-    for (int sq = 0; sq < BOARD_SQUARES; ++sq) {
-        const ChessPiece& p = board[sq];
-        if (p.kind == EMPTY) continue;
-        const int kind = validKind(p.kind) ? p.kind : 7;
-        const int team = p.team == BLACK ? 0 : p.team == WHITE ? 1 : 2;
-        key[size_t(sq)] = uint8_t(kind | team << 3);
-    }
-    key[BOARD_SQUARES] = toMove == WHITE ? 1 : 0;
+    for (int sq = 0; sq < BOARD_SQUARES; sq += 2)
+        key[size_t(sq / 2)] = uint8_t(squareCode(board[sq]) | squareCode(board[sq + 1]) << 4);
+    key[BOARD_SQUARES / 2] = toMove == WHITE ? 1 : 0;
     return key;
 }
 
 DrawTracker::Key DrawTracker::keyOf(const ChessPosition& position) {
     Key key = keyOf(position.board, position.toMove);
-    key[BOARD_SQUARES] = uint8_t(key[BOARD_SQUARES] | position.castling << 1);
-    key[BOARD_SQUARES + 1] = uint8_t(position.enPassant + 1);
+    key[BOARD_SQUARES / 2] = uint8_t(key[BOARD_SQUARES / 2] | position.castling << 1);
+    key[BOARD_SQUARES / 2 + 1] = uint8_t(position.enPassant + 1);
     return key;
 }
 

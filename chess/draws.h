@@ -67,8 +67,10 @@ public:
     bool undo();
 
 private:
-    // Every square, the side to move, castling rights and en passant square.
-    using Key = std::array<uint8_t, BOARD_SQUARES + 2>;
+    // Every square in four bits (two to a byte: a game keeps one key per
+    // ply), then the side to move with castling rights, and the en passant
+    // square.
+    using Key = std::array<uint8_t, BOARD_SQUARES / 2 + 2>;
     struct Entry {
         Key key;
         int plies;

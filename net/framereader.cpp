@@ -82,7 +82,7 @@ FrameReader::Status FrameReader::pump(int fd) {
         unsigned char* into = scratch;
         int want = left < int(sizeof scratch) ? left : int(sizeof scratch);
         if (payloadGot_ < kept_) {
-            into = payload_ + payloadGot_;
+            into = payloadBuffer() + payloadGot_;
             want = kept_ - payloadGot_ < left ? kept_ - payloadGot_ : left;
         }
         int got = 0;
@@ -100,6 +100,7 @@ void FrameReader::keep(int bytes) {
     if (bytes < 0) bytes = 0;
     if (bytes > MESSAGE_BUFFER_SIZE) bytes = MESSAGE_BUFFER_SIZE;
     kept_ = bytes;
+    if (bytes > SMALL_PAYLOAD && !large_) large_.reset(new unsigned char[MESSAGE_BUFFER_SIZE]());
 }
 
 void FrameReader::reset() {
@@ -108,6 +109,7 @@ void FrameReader::reset() {
     length_ = 0;
     kept_ = -1;
     payloadGot_ = 0;
+    large_.reset();
     lastByte_ = Clock::now();
 }
 

@@ -13,6 +13,7 @@
 // short read is taken to mean the socket is empty, and the next pump says
 // PENDING without asking it.
 #include <chrono>
+#include <memory>
 
 #include "net/protocol.h"
 
@@ -50,7 +51,7 @@ public:
 
     int type() const { return type_; }
     int length() const { return length_; }
-    const unsigned char* payload() const { return payload_; }
+    const unsigned char* payload() const { return large_ ? large_.get() : small_; }
     int kept() const { return payloadGot_ < kept_ ? payloadGot_ : kept_; }
 
 private:
@@ -66,7 +67,14 @@ private:
     int length_ = 0;
     int kept_ = -1;  // -1 until the owner has chosen
     int payloadGot_ = 0;
-    unsigned char payload_[MESSAGE_BUFFER_SIZE] = {};
+    unsigned char* payloadBuffer() { return large_ ? large_.get() : small_; }
+    // A kept payload of up to SMALL_PAYLOAD bytes (a move, a ping, a token:
+    // every frame of a game) is kept in place; a larger one (a name, a chat
+    // line) gets a buffer of MESSAGE_BUFFER_SIZE bytes for that frame only,
+    // so that a server's thousands of idle connections do not each hold one.
+    static constexpr int SMALL_PAYLOAD = 16;
+    unsigned char small_[SMALL_PAYLOAD] = {};
+    std::unique_ptr<unsigned char[]> large_;
     Clock::time_point lastByte_ = Clock::now();
     // Read ahead: enough for a burst of game frames (a move is 12 bytes, a
     // move with a ping and a short chat line about 45), little per connection;

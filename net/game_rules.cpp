@@ -23,7 +23,7 @@ void GameRules::reset(RuleSet rules, const ChessPiece* start) {
 }
 
 RuleSet GameRules::rules() const { return position_->rules; }
-const ChessPiece* GameRules::board() const { return position_->board; }
+const Board& GameRules::board() const { return position_->board; }
 Team GameRules::toMove() const { return position_->toMove; }
 
 int GameRules::destinations(int row, int col, int rows[], int cols[], int max) const {

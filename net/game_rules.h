@@ -29,7 +29,7 @@ public:
     // A new game by `rules`, from the initial position or from `start`, white to move.
     void reset(RuleSet rules, const ChessPiece* start);
     RuleSet rules() const;
-    const ChessPiece* board() const;
+    const Board& board() const;
     Team toMove() const;
 
     // The destinations of the piece on (row, col), each once, in the rules'

@@ -78,7 +78,6 @@ void Referee::sendRules(int seat) {
 
 void Referee::open() {
     rules_.reset(s_.rules, s_.startPosition);
-    std::memcpy(s_.board, rules_.board(), sizeof s_.board);
     clock_ = GameClock(s_.timeControl, *s_.timeSource);
     for (int i = 0; i < NUM_SEATS; ++i) {
         sendJoinReply(i);
@@ -113,13 +112,11 @@ bool Referee::restore(const std::vector<PlayedMove>& moves, Millis whiteLeft, Mi
     moves_.clear();
     over_ = false;
     for (const PlayedMove& m : moves) {
-        std::memcpy(s_.board, rules_.board(), sizeof s_.board);
-        const bool captureOrPawnMove = isCaptureOrPawnMove(s_.board, m.fromRow, m.fromCol, m.toRow, m.toCol);
+        const bool captureOrPawnMove = isCaptureOrPawnMove(rules_.board(), m.fromRow, m.fromCol, m.toRow, m.toCol);
         if (rules_.apply({m.fromRow, m.fromCol, m.toRow, m.toCol, m.promotion}) == MoveEffect::Illegal) return false;
         rules_.recordMove(draws_, captureOrPawnMove);
         moves_.push_back(m);
     }
-    std::memcpy(s_.board, rules_.board(), sizeof s_.board);
     s_.turn = rules_.toMove();
     s_.turnStart = getTimeStamp();
     clock_ = GameClock(s_.timeControl, *s_.timeSource);
@@ -141,13 +138,13 @@ void Referee::changeTurns() {
 
 void Referee::sendBoard(int seat) {
     unsigned char squares[BOARD_PAYLOAD_SIZE];
-    encodeBoard(s_.board, squares);
+    encodeBoard(rules_.board(), squares);
     host_.send(seat, CH_BOARD, squares, BOARD_PAYLOAD_SIZE);
 }
 
 void Referee::sendBoardToBoth() {
     unsigned char squares[BOARD_PAYLOAD_SIZE];
-    encodeBoard(s_.board, squares);
+    encodeBoard(rules_.board(), squares);
     host_.sendToBoth(CH_BOARD, squares, BOARD_PAYLOAD_SIZE);
 }
 
@@ -324,7 +321,7 @@ void Referee::move(int i, const WireMove& m, int promotion) {
         say(DETAIL, "move %d %d %d %d out of range, refused", fromRow, fromCol, toRow, toCol);
         return host_.send(i, CH_MOVE, &okay, 1);
     }
-    const ChessPiece& mover = s_.board[fromRow * 8 + fromCol];
+    const ChessPiece& mover = rules_.board()[fromRow * 8 + fromCol];
     if (mover.kind == EMPTY || mover.team != s_.teams[i]) {
         say(DETAIL, "%s has no piece on %d %d, move refused", s_.names[i], fromRow, fromCol);
         return host_.send(i, CH_MOVE, &okay, 1);
@@ -340,7 +337,7 @@ void Referee::move(int i, const WireMove& m, int promotion) {
         return host_.send(i, CH_MOVE, &okay, 1);
     }
     if (s_.allowTakeBack) plies_.push_back({rules_});  // a whole position per move: only where it can be used
-    const bool captureOrPawnMove = isCaptureOrPawnMove(s_.board, fromRow, fromCol, toRow, toCol);
+    const bool captureOrPawnMove = isCaptureOrPawnMove(rules_.board(), fromRow, fromCol, toRow, toCol);
     // The rules' own lines ("invalid move!", "nmoves") go through the host,
     // which may leave them out of a busy server's log.
     const Move played = rules_.completed({fromRow, fromCol, toRow, toCol, promotion});
@@ -350,7 +347,6 @@ void Referee::move(int i, const WireMove& m, int promotion) {
         say(DETAIL, "invalid move!");
         return host_.send(i, CH_MOVE, &okay, 1);
     }
-    std::memcpy(s_.board, rules_.board(), sizeof s_.board);
     if (s_.timeControl.timed()) clock_.completeMove(roundTrip(i));
     moves_.push_back({fromRow, fromCol, toRow, toCol, played.promotion,
                       s_.timeControl.timed() ? clock_.left(s_.teams[i]) : Millis(-1)});
@@ -368,7 +364,9 @@ void Referee::move(int i, const WireMove& m, int promotion) {
     sendClockToAll();
     rules_.recordMove(draws_, captureOrPawnMove);
     if (s_.rules == RuleSet::Classic && host_.logsDetails()) {  // only logged: the verdict below decides
-        const int nmoves = legalMoveCount(s_.board, s_.turn);
+        Board board;
+        std::memcpy(board, rules_.board(), sizeof board);
+        const int nmoves = legalMoveCount(board, s_.turn);
         say(DETAIL, "nmoves %d", nmoves);
         if (nmoves == 0) say(DETAIL, "nmoves is 0");
     }
@@ -376,7 +374,7 @@ void Referee::move(int i, const WireMove& m, int promotion) {
     if (verdict == BoardVerdict::Checkmate) return end({CH_CHECKMATE, wonBy(opponentOf(s_.turn)), ENDING_CHECKMATE});
     if (verdict == BoardVerdict::Stalemate) return end({CH_STALEMATE, OUTCOME_DRAWN, ENDING_STALEMATE});
     if (!s_.automaticDraws) return;
-    const DrawRule rule = draws_.automaticDraw(s_.board);
+    const DrawRule rule = draws_.automaticDraw(rules_.board());
     for (const auto& e : drawEndings) {
         if (e.rule != rule) continue;
         say(EVENT, "draw by %s", drawRuleName(rule));
@@ -491,7 +489,6 @@ void Referee::takeBack(int i) {
     if (!moves_.empty()) moves_.pop_back();
     draws_.undo();
     rules_ = last.before;
-    std::memcpy(s_.board, rules_.board(), sizeof s_.board);
     say(EVENT, "%s takes back the last move%s", s_.names[i], over_ ? ", the game goes on" : "");
     over_ = false;
     for (Seat& seat : seats_) seat.offersDraw = seat.asksRematch = false;

@@ -18,13 +18,13 @@
 constexpr int NUM_SEATS = 2;
 constexpr int NAME_SIZE = 128;
 
-// What the referee keeps of a game besides its history.
+// What the referee keeps of a game besides its history and its position
+// (the board is the referee's: Referee::board()).
 struct RefereeState {
     double turnAllowance = 60.0;  // seconds for one turn, announced with every change of turn
     timeval turnStart{};          // when the current turn began
     Team teams[NUM_SEATS] = {BLACK, WHITE};
     char names[NUM_SEATS][NAME_SIZE] = {};
-    ChessPiece board[BOARD_SQUARES];
     Team turn = BLACK;
     // Ends a game drawn on the third occurrence of a position, after 50 moves
     // by each side without a capture or a pawn move, and when neither side can
@@ -133,6 +133,8 @@ public:
     }
     uint32_t features(int seat) const { return seats_[seat].features; }
     bool over() const { return over_; }
+    // The board as it stands.
+    const Board& board() const { return rules_.board(); }
     const std::vector<PlayedMove>& moves() const { return moves_; }
     // Seconds left for the side on turn: of its game clock in a timed game,
     // else of the turn (negative once used up).

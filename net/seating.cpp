@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -223,7 +224,10 @@ private:
     void removeGone() {
         size_t kept = 0;
         for (size_t k = 0; k < waiting_.size(); ++k)
-            if (!waiting_[k].gone) waiting_[kept++] = waiting_[k];
+            if (!waiting_[k].gone) {
+                if (kept != k) waiting_[kept] = std::move(waiting_[k]);
+                ++kept;
+            }
         waiting_.resize(kept);
     }
 
@@ -240,7 +244,6 @@ ChessServer::ChessServer() : port(DEFAULT_SERVER_PORT), numClients(0), thread() 
         teams[0] = WHITE;
         teams[1] = BLACK;
     }
-    initBoard(board);
 }
 
 bool ChessServer::start() {

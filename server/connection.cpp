@@ -40,5 +40,12 @@ bool Connection::flush(size_t budget) {
     }
     out.erase(0, sent);
     if (heldFrom != std::string::npos) heldFrom -= sent;
+    // A burst (a game's opening, a page of the list) leaves a large buffer
+    // behind: an idle connection keeps only what a move's frames need.
+    if (out.empty() && out.capacity() > KEPT_OUTPUT_CAPACITY) {
+        std::string small;
+        small.reserve(KEPT_OUTPUT_CAPACITY);
+        out.swap(small);
+    }
     return true;
 }

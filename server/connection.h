@@ -25,6 +25,10 @@ constexpr size_t MAX_QUEUED_BEFORE_JOIN = 16 * 1024;
 // Bytes written to one connection in one pass of the loop, so that a large
 // queue cannot keep the loop from the others.
 constexpr size_t WRITE_BUDGET_PER_PASS = 64 * 1024;
+// Output buffer kept by a connection whose queue has emptied: room for a
+// move's frames to the mover and to the spectators (about 50 bytes) without an
+// allocation, and no more.
+constexpr size_t KEPT_OUTPUT_CAPACITY = 64;
 
 struct Connection {
     enum Role { NEW, QUEUED, PLAYING, WATCHING };

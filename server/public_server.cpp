@@ -62,6 +62,9 @@ constexpr size_t GAMES_PAGE_BYTES = 15 * 1024;
 constexpr int SHUTDOWN_FLUSH_MS = 1000;
 
 constexpr uint64_t LISTENER_ID = 0;
+// A connection's id: a serial number never reused, above its descriptor.
+constexpr int DESCRIPTOR_BITS = 24;
+constexpr long DESCRIPTOR_MASK = (1L << DESCRIPTOR_BITS) - 1;
 
 // What a deadline of the loop is for; the key's id is a connection's, or a game's number.
 enum Deadline { JOIN_DUE, STALL_CHECK, GAMES_TURN, AWAY_ENDS, FLAG_FALLS };
@@ -143,11 +146,11 @@ void PublicServer::pass(int waitMs) {
             takeOverGames();
             continue;
         }
-        auto it = connections_.find(long(events[k].data.u64));
-        if (it == connections_.end()) continue;
-        it->second->touch();
-        if (events[k].events & EPOLLOUT) it->second->writeDue = true;
-        if (events[k].events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) readFrom(*it->second);
+        Connection* c = connection(long(events[k].data.u64));
+        if (!c) continue;
+        c->touch();
+        if (events[k].events & EPOLLOUT) c->writeDue = true;
+        if (events[k].events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) readFrom(*c);
     }
     pair();
     expireTimers();
@@ -181,7 +184,7 @@ void PublicServer::acceptAll() {
 void PublicServer::adopt(int fd, const char* address, bool loopback) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     auto c = std::make_unique<Connection>();
-    c->id = nextId_++;
+    c->id = nextSerial_++ << DESCRIPTOR_BITS | fd;
     c->fd = fd;
     std::snprintf(c->address, sizeof c->address, "%s", address);
     c->loopback = loopback;
@@ -194,6 +197,8 @@ void PublicServer::adopt(int fd, const char* address, bool loopback) {
     shared_.addresses.add(c->address);
     if (options_.verbose) logLine(0, "connection from %s", address);
     timers_.schedule({JOIN_DUE, c->id}, steadyMillis(c->connectedAt) + millisOf(options_.joinTimeout) + 1);
+    if (size_t(fd) >= byDescriptor_.size()) byDescriptor_.resize(size_t(fd) + 1, nullptr);
+    byDescriptor_[size_t(fd)] = c.get();
     connections_[c->id] = std::move(c);
 }
 
@@ -576,13 +581,18 @@ void PublicServer::detach(Connection& c) {
 }
 
 Connection* PublicServer::connection(long id) {
-    auto it = connections_.find(id);
-    return it == connections_.end() ? nullptr : it->second.get();
+    const size_t fd = size_t(id & DESCRIPTOR_MASK);
+    Connection* c = fd < byDescriptor_.size() ? byDescriptor_[fd] : nullptr;
+    return c && c->id == id ? c : nullptr;
 }
 
 Table* PublicServer::tableOf(const Connection& c) {
+    if (c.game == lastGame_ && lastTable_) return lastTable_;
     auto it = tableIndex_.find(c.game);
-    return it == tableIndex_.end() ? nullptr : it->second;
+    if (it == tableIndex_.end()) return nullptr;
+    lastGame_ = c.game;
+    lastTable_ = it->second;
+    return lastTable_;
 }
 
 // Players are paired in order of arrival within each pool: those who play
@@ -593,9 +603,8 @@ void PublicServer::pair() {
     while (!queue_.empty()) {
         const long id = queue_.front();
         queue_.pop_front();
-        auto it = connections_.find(id);
-        if (it == connections_.end()) continue;
-        Connection* c = it->second.get();
+        Connection* c = connection(id);
+        if (!c) continue;
         if (c->role != Connection::QUEUED || c->closing) continue;
         const GameTerms terms = termsOf(*c);
         auto match = std::find_if(waiting.begin(), waiting.end(), [&](const Connection* w) { return termsOf(*w) == terms; });
@@ -694,6 +703,7 @@ void PublicServer::settleTables() {
                 live_->cleared(number);
             }
             tableIndex_.erase(it);
+            if (lastGame_ == number) lastTable_ = nullptr;
             tables_.erase(number);
             continue;
         }
@@ -724,11 +734,14 @@ void PublicServer::watchWrites(Connection& c) {
 void PublicServer::reap() {
     // By index: closing one connection can touch others (its opponent is told).
     for (size_t k = 0; k < touched_.size(); ++k) {
-        auto it = connections_.find(touched_[k]);
-        if (it == connections_.end()) continue;
+        Connection* c = connection(touched_[k]);
+        if (!c) continue;
         ++visits_;
-        it->second->touched = false;
-        if (reapOne(*it->second)) connections_.erase(it);
+        c->touched = false;
+        if (!reapOne(*c)) continue;
+        byDescriptor_[size_t(c->fd)] = nullptr;
+        const long id = c->id;
+        connections_.erase(id);  // c goes with it
     }
     touched_.clear();
 }
@@ -789,8 +802,10 @@ void PublicServer::shutDown() {
         close(entry.second->fd);
     }
     connections_.clear();
+    byDescriptor_.clear();
     tables_.clear();
     tableIndex_.clear();
+    lastTable_ = nullptr;
     if (archiveWriter_) archiveWriter_->stop();  // the unfinished games are in the archive or its spool
     if (live_) live_->scan(tables_);
     logLine(0, "stopped");

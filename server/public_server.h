@@ -103,14 +103,22 @@ private:
     TableShared shared_;
     int listener_ = -1;
     int epoll_ = -1;
-    long nextId_ = 1;
+    long nextSerial_ = 1;
     int nextGame_ = 1;
     std::unordered_map<long, std::unique_ptr<Connection>> connections_;
+    // The same connections by descriptor, found without a hash for every
+    // event and every write: a connection's id carries its descriptor in its
+    // low bits (idOf), and a slot's id tells an old connection from a new one.
+    std::vector<Connection*> byDescriptor_;
     std::vector<long> touched_;  // connections to look at after this pass
     std::vector<long> readAgain_;  // connections with frames read but not yet handled
     std::deque<long> queue_;  // joined players waiting, in order of arrival
     std::map<int, std::unique_ptr<Table>> tables_;  // in order, for the list of games
     std::unordered_map<int, Table*> tableIndex_;    // the same, found at once: looked up for every frame
+    // The game last looked up: a move's frame asks for its game two or three
+    // times in a row (admitted, handled, settled).
+    int lastGame_ = 0;
+    Table* lastTable_ = nullptr;
     std::map<int, std::string> pages_;  // CH_GAMES pages made in this pass, by first number asked
     FailureLimit failedResumes_;
     RefusalLog refusals_;

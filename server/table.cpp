@@ -43,7 +43,6 @@ Table::Table(int number, Connection* first, Connection* second, TableShared& sha
     state_.rules = terms.rules;
     state_.timeSource = shared.timeSource;
     state_.turnStart = getTimeStamp();
-    initBoard(state_.board);
     // One random bit decides who plays white, from the tokens' source: an
     // unseeded rand() would repeat the same sides at every start.
     if (coinFlip()) {
@@ -68,7 +67,6 @@ Table::Table(int number, const ClusterGame& g, TableShared& shared, bool automat
     state_.timeSource = shared.timeSource;
     state_.teams[0] = WHITE;
     state_.teams[1] = BLACK;
-    initBoard(state_.board);
     std::vector<PlayedMove> moves;
     for (size_t k = 0; k < g.moves.size(); ++k) {
         const Move& m = g.moves[k];
@@ -398,7 +396,7 @@ void Table::addWatcher(Connection* c) {
         c->queue(CH_RULES, &rules, RULES_PAYLOAD_SIZE);
     }
     unsigned char squares[BOARD_PAYLOAD_SIZE];
-    encodeBoard(state_.board, squares);
+    encodeBoard(referee_.board(), squares);
     c->queue(CH_BOARD, squares, BOARD_PAYLOAD_SIZE);
     const unsigned char turn = uint8_t(state_.turn);
     c->queue(CH_CHANGE_TURN, &turn, 1);
@@ -465,9 +463,10 @@ std::string Table::listing() const {
 }
 
 bool Table::chatAllowed(int seat, int lines, double windowSeconds, Clock::time_point now) {
-    std::deque<Clock::time_point>& recent = chat_[seat];
-    while (!recent.empty() && std::chrono::duration<double>(now - recent.front()).count() > windowSeconds)
-        recent.pop_front();
+    std::vector<Clock::time_point>& recent = chat_[seat];
+    size_t old = 0;
+    while (old < recent.size() && std::chrono::duration<double>(now - recent[old]).count() > windowSeconds) ++old;
+    recent.erase(recent.begin(), recent.begin() + long(old));
     if (int(recent.size()) >= lines) return false;
     recent.push_back(now);
     return true;

@@ -4,7 +4,6 @@
 // seat whose connection drops stays the player's for a window of time; its
 // token brings the player back in a new connection.
 #include <ctime>
-#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -168,7 +167,9 @@ private:
     std::string awayFrom_[NUM_SEATS];  // the address an away seat counts against
     bool countedDeserted_ = false;
     Clock::time_point awaySince_[NUM_SEATS];
-    std::deque<Clock::time_point> chat_[NUM_SEATS];  // when each seat's recent chat lines arrived
+    // When each seat's recent chat lines arrived, oldest first: a few at
+    // most, and nothing allocated for a seat that never chats.
+    std::vector<Clock::time_point> chat_[NUM_SEATS];
     std::time_t started_ = 0;
     bool done_ = false;  // ended without a result (quit): nothing more to play
     bool valid_ = true;
