@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/cluster_relay.h"
 #include "server/connection.h"
 #include "server/options.h"
 #include "server/table.h"
@@ -52,6 +53,9 @@ public:
     void publishTo(LivePublisher* live) { live_ = live; }
     // Keeps the games and their moves in the cluster's Redis (--cluster).
     void joinCluster(ClusterMember* node) { shared_.cluster = node; }
+    // Pairs, relays and lists across the cluster's nodes through `relay`;
+    // this node's games are numbered from `firstGame`.
+    void joinRelay(ClusterRelay* relay, int firstGame);
     // Connections, games and deadlines the passes have looked at so far: a
     // pass should cost what happened in it, not the number of connections.
     long visits() const { return visits_; }
@@ -88,6 +92,18 @@ private:
     Connection* connection(long id);
     void watchWrites(Connection& c);
     Table* tableOf(const Connection& c);
+    void openTable(Connection* first, Connection* second);
+
+    // In a cluster (public_server_cluster.cpp).
+    static constexpr uint64_t RELAY_EVENTS_ID = ~uint64_t(0);
+    RelaySeat relaySeatOf(const Connection& c) const;
+    void askClusterPair(Connection& c);
+    void clusterRequeue(Connection& c);
+    void clusterPass(bool eventsReady);
+    Connection* adoptRelayed(const RelaySeat& seat, int& relayEnd);
+    void clusterHandOvers();
+    void clusterWatch(Connection& c, int game);
+    bool clusterListingReady(Clock::time_point now);
 
     ServerOptions options_;
     std::unique_ptr<ArchiveWriter> archiveWriter_;
@@ -111,4 +127,10 @@ private:
     std::vector<int> changedTables_;  // games something happened to in this pass
     LivePublisher* live_ = nullptr;
     long visits_ = 0;
+    ClusterRelay* relay_ = nullptr;
+    std::vector<long> clusterJoins_;  // joined in this pass: queued in the cluster at its end
+    std::vector<long> handOvers_;     // served by another node from now on: for the relay
+    std::shared_ptr<const ClusterListing> clusterListing_;  // the other nodes' games
+    Clock::time_point listingAt_, listingAskedAt_;
+    bool listingAsked_ = false;
 };

@@ -265,10 +265,16 @@ TEST_F(Cluster, FramesReachTheNodeThatRefereesTheGame) {
     EXPECT_TRUE(none.empty());
 
     RelayMessage m;
-    for (const char* bad : {"", "7 1 node-a", "07 1 node-a\n", "7 3 node-a\n", "x 1 node-a\n", "7 1 \n", "7 1 a b\n",
+    for (const char* bad : {"", "7 1 node-a", "07 1 node-a\n", "7 3 node-a\n", "x 1 node-a\n", "7 1 \n", "7 1 a B\n", "7 1 a \n",
+                            "7 1 a b c\n",
                             "7  1 node-a\n", "-7 1 node-a\n", "1234567890123456789 1 a\n"})
         EXPECT_FALSE(decodeRelayMessage(bad, m)) << bad;
     EXPECT_FALSE(decodeRelayMessage("7 1 a\n" + std::string(MAX_RELAY_MESSAGE, 'x'), m));
+    // A word after the origin says what the message asks for.
+    ASSERT_TRUE(decodeRelayMessage("7 1 a close\nxy", m));
+    EXPECT_EQ(m.kind, "close");
+    EXPECT_EQ(m.frame, "xy");
+    EXPECT_EQ(encodeRelayMessage(m), "7 1 a close\nxy");
 }
 
 TEST_F(Cluster, ARedisThatStopsGivesClearErrorsAndIsUsedAgainOnceBack) {

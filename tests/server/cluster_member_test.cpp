@@ -14,6 +14,7 @@
 
 #include "cluster/node_registry.h"
 #include "cluster/redis_link.h"
+#include "tests/server/node_process.h"
 #include "tests/server/public_fixture.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/services.h"
@@ -22,46 +23,6 @@ namespace {
 
 Bytes mv(const char* text) { return move('8' - text[1], text[0] - 'a', '8' - text[3], text[2] - 'a'); }
 
-// chess-server with `args`, its output in a file of the test's scratch folder.
-struct Node {
-    pid_t pid = -1;
-    std::string log;
-
-    explicit Node(std::vector<std::string> args) {
-        log = testing::TempDir() + "node" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".log";
-        pid = fork();
-        if (pid == 0) {
-            const FILE* out = freopen(log.c_str(), "w", stdout);
-            dup2(fileno(stdout), STDERR_FILENO);
-            (void)out;
-            std::vector<char*> argv{const_cast<char*>("chess-server")};
-            for (std::string& a : args) argv.push_back(&a[0]);
-            argv.push_back(nullptr);
-            execv(CHESS_SERVER_PATH, argv.data());
-            _exit(127);
-        }
-    }
-    ~Node() { stop(SIGKILL); }
-
-    // The exit status after `signal` (none: wait for the program to end), -1 after 5 s.
-    int stop(int signal = 0) {
-        if (pid <= 0) return -1;
-        if (signal) kill(pid, signal);
-        int status = 0;
-        for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (waitpid(pid, &status, WNOHANG) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            status = -1;
-        }
-        pid = -1;
-        return status < 0 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::string output() const { return fileContents(log); }
-    static int counter;
-};
-int Node::counter = 0;
 
 std::string hexOf(const Bytes& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -154,16 +115,6 @@ TEST(ClusterMember, KeepsItsGamesAndMovesInRedisAndLeavesWhenStopped) {
     EXPECT_TRUE(nodes.empty()) << "a node that stops leaves at once";
     EXPECT_NE(node.output().find("node n1 joined the cluster at redis at 127.0.0.1:"), std::string::npos)
         << node.output();
-}
-
-// Waits up to `seconds` for `text` in the node's log.
-bool logged(const Node& node, const std::string& text, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (node.output().find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 TEST(ClusterMember, AGameGoesOnWhileRedisIsAwayAndTheNodeSaysSo) {
