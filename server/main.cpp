@@ -129,8 +129,7 @@ int main(int argc, char** argv) {
         w.port = options.httpPort;
         w.bind = options.httpBind;
         w.maxPerAddress = options.httpMaxPerAddress;
-        // The web site reads SQLite archives only.
-        if (!isPostgresUrl(options.database)) w.database = options.database;
+        w.database = options.database;  // an SQLite file or a PostgreSQL URL
         if (!web.start(w, error)) {
             std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
             return 1;

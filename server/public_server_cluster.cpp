@@ -21,7 +21,7 @@ namespace {
 // The other nodes' games are read again when a list is asked for and they
 // are older than this; a relay that does not answer within the same time
 // leaves the list to this node's games.
-constexpr double LISTING_FRESH_SECONDS = 1.0;
+constexpr double LISTING_FRESH_SECONDS = 0.5;
 
 }  // namespace
 

@@ -112,7 +112,12 @@ TEST(ClusterRelay, ASpectatorOnAThirdNodeFollowsAGameAndEveryNodeListsAllGames) 
     // Every node lists both games, the one refereed at node-b and the one at node-a.
     int annGame = 0;
     for (ClusterNode* node : {&a, &b, &c}) {
-        const std::vector<std::string> lines = gamesAt(*node);
+        // A node's games reach the others' lists within about a second.
+        std::vector<std::string> lines = gamesAt(*node);
+        for (int i = 0; i < 30 && lines.size() < 2; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            lines = gamesAt(*node);
+        }
         ASSERT_EQ(lines.size(), 2u);
         for (const std::string& line : lines) {
             if (line.find("ann") != std::string::npos) annGame = std::stoi(line);
