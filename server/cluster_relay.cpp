@@ -211,6 +211,15 @@ void ClusterRelay::watch(long id, int game, const RelaySeat& seat) {
     command(std::move(c));
 }
 
+void ClusterRelay::resume(long id, const std::string& token, const RelaySeat& seat) {
+    Command c;
+    c.kind = Command::RESUME;
+    c.id = id;
+    c.bytes = token;
+    c.seat = seat;
+    command(std::move(c));
+}
+
 void ClusterRelay::refuseWatcher(const std::string& node, long long key) {
     Command c;
     c.kind = Command::REFUSE;
@@ -390,7 +399,7 @@ void ClusterRelay::handle(Command& c) {
             auto e = expected_.find(c.id);
             if (e == expected_.end()) {
                 close(c.fd);
-                event({RelayEvent::GONE, 0, 0, "", 0, {}, 0, nullptr, c.address});
+                event({RelayEvent::GONE, 0, 0, "", 0, {}, 0, nullptr, c.address, ""});
                 return;
             }
             Bridge& b = addBridge(c.id, c.fd, e->second.peer, e->second.remote);
@@ -415,11 +424,26 @@ void ClusterRelay::handle(Command& c) {
             const std::string value = r ? replyText(r.get()) : "";
             const std::string node = value.substr(0, value.find('\t'));
             if (value.empty() || node == node_ || !validNodeName(node)) {
-                event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, c.game, nullptr, ""});
+                event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, c.game, nullptr, "", ""});
                 return;
             }
             waiting_[c.id] = {"", ""};
             publish(node, c.game, RELAY_SPECTATOR, "watch", encodeWatcher(c.id, c.seat));
+            return;
+        }
+        case Command::RESUME: {
+            // The token's game and its referee, as the store has them.
+            RedisReply number = link_.command({"GET", "chess:token:" + c.bytes});
+            const std::string game = number ? replyText(number.get()) : "";
+            RedisReply referee = game.empty() ? nullptr : link_.command({"HGET", "chess:game:" + game, "referee"});
+            const std::string node = referee ? replyText(referee.get()) : "";
+            long long n = 0;
+            if (!readNumber(game, n) || n <= 0 || node == node_ || !validNodeName(node)) {
+                event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, 0, nullptr, "", ""});
+                return;
+            }
+            waiting_[c.id] = {"", ""};
+            publish(node, n, 0, "resume", encodeWatcher(c.id, c.seat) + " " + c.bytes);
             return;
         }
         case Command::REFUSE:
@@ -439,7 +463,7 @@ void ClusterRelay::pairNow(long id, const std::string& pool, const std::string& 
             if (!redisLost_) logLine(0, "cluster: cannot pair across nodes (%s): players are paired on this node", error.c_str());
             redisLost_ = true;
             waiting_.erase(id);
-            event({RelayEvent::PAIR_HERE, id, 0, "", 0, {}, 0, nullptr, ""});
+            event({RelayEvent::PAIR_HERE, id, 0, "", 0, {}, 0, nullptr, "", ""});
             return;
         }
         if (redisLost_) logLine(0, "cluster: pairing across nodes again");
@@ -455,9 +479,9 @@ void ClusterRelay::pairNow(long id, const std::string& pool, const std::string& 
         waiting_.erase(id);
         if (node == node_) {
             waiting_.erase(other);
-            event({RelayEvent::PAIRED_HERE, id, other, "", 0, {}, 0, nullptr, ""});
+            event({RelayEvent::PAIRED_HERE, id, other, "", 0, {}, 0, nullptr, "", ""});
         } else {
-            event({RelayEvent::PAIRED_AWAY, id, 0, node, other, seat, 0, nullptr, ""});
+            event({RelayEvent::PAIRED_AWAY, id, 0, node, other, seat, 0, nullptr, "", ""});
         }
         return;
     }
@@ -493,17 +517,22 @@ void ClusterRelay::received(const RelayMessage& m) {
         }
         waiting_.erase(w);
         expected_[long(m.game)] = {m.origin, key, "", false};
-        event({RelayEvent::TAKEN, long(m.game), 0, "", 0, {}, 0, nullptr, ""});
+        event({RelayEvent::TAKEN, long(m.game), 0, "", 0, {}, 0, nullptr, "", ""});
     } else if (m.kind == "requeue") {
         auto w = waiting_.find(long(m.game));
         if (w != waiting_.end() && !w->second.pool.empty()) pairNow(w->first, w->second.pool, w->second.entry);
     } else if (m.kind == "watch") {
         RelaySeat seat;
         if (m.game <= 0x7fffffff && decodeWatcher(m.frame, key, seat))
-            event({RelayEvent::WATCHER, 0, 0, m.origin, key, seat, int(m.game), nullptr, ""});
+            event({RelayEvent::WATCHER, 0, 0, m.origin, key, seat, int(m.game), nullptr, "", ""});
+    } else if (m.kind == "resume") {
+        RelaySeat seat;
+        const size_t last = m.frame.rfind(' ');
+        if (last != std::string::npos && decodeWatcher(m.frame.substr(0, last), key, seat))
+            event({RelayEvent::RESUMER, 0, 0, m.origin, key, seat, 0, nullptr, "", m.frame.substr(last + 1)});
     } else if (m.kind == "refuse") {
         if (waiting_.erase(long(m.game)))
-            event({RelayEvent::WATCH_REFUSED, long(m.game), 0, "", 0, {}, 0, nullptr, ""});
+            event({RelayEvent::WATCH_REFUSED, long(m.game), 0, "", 0, {}, 0, nullptr, "", ""});
     }
 }
 
@@ -577,7 +606,7 @@ void ClusterRelay::closeBridge(long long key, bool tellPeer) {
     if (tellPeer) publish(b.peer, b.remote, 0, "close", "");
     shutdown(b.fd, SHUT_RDWR);
     close(b.fd);  // leaves the epoll set by itself
-    if (!b.address.empty()) event({RelayEvent::GONE, 0, 0, "", 0, {}, 0, nullptr, b.address});
+    if (!b.address.empty()) event({RelayEvent::GONE, 0, 0, "", 0, {}, 0, nullptr, b.address, ""});
     bridges_.erase(it);
 }
 

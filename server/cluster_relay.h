@@ -22,7 +22,9 @@
 // the relay gave a socket pair. Kinds: "attach" (your waiting connection
 // GAME is taken; the frame names my key), "close", "requeue" (the pairing
 // could not be used: wait again), "watch" (a spectator for game GAME; the
-// frame is "KEY SAIDHELLO FEATURES"), "refuse" (no such game to watch).
+// frame is "KEY SAIDHELLO FEATURES"), "resume" (a player back with its
+// token on another node: "KEY SAIDHELLO FEATURES TOKEN"), "refuse" (no such
+// game to watch, or token to resume).
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -58,7 +60,8 @@ struct RelayEvent {
         PAIR_HERE,      // Redis cannot pair `id`: pair it among this node's players
         TAKEN,          // waiting or watching `id` is now relayed: hand it over
         WATCHER,        // node `node` asks for a spectator (its `key`) of `game`
-        WATCH_REFUSED,  // `id` asked to watch a game no node plays
+        RESUMER,        // node `node` holds a player (its `key`) back with `token`
+        WATCH_REFUSED,  // `id` asked to watch a game no node plays, or resume a token no node knows
         LISTING,        // the other nodes' games, as asked for
         GONE,           // a relayed connection from `address` has closed
     };
@@ -71,6 +74,7 @@ struct RelayEvent {
     int game = 0;
     std::shared_ptr<const ClusterListing> listing;
     std::string address;
+    std::string token;  // hexadecimal
 };
 
 class ClusterRelay {
@@ -107,6 +111,9 @@ public:
     // Connection `id` wants to watch game `game`, which is not this node's.
     void watch(long id, int game, const RelaySeat& seat);
     void refuseWatcher(const std::string& node, long long key);
+    // Connection `id` came back with a token this node does not know: the
+    // game's referee (from the game store) is asked to take it.
+    void resume(long id, const std::string& token, const RelaySeat& seat);
     // A game of this node, its line in the list as it is now; empty when it has ended.
     void listed(int game, std::string line);
     // Asks for the other nodes' games (a LISTING event).
@@ -116,7 +123,7 @@ public:
 
 private:
     struct Command {
-        enum Kind { PAIR, LEAVE, HAND_OVER, BRIDGE, REQUEUE, WATCH, REFUSE, ASK_LISTING } kind = PAIR;
+        enum Kind { PAIR, LEAVE, HAND_OVER, BRIDGE, REQUEUE, WATCH, RESUME, REFUSE, ASK_LISTING } kind = PAIR;
         long id = 0;
         std::string pool, node, address, bytes;
         RelaySeat seat;

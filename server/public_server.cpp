@@ -442,6 +442,8 @@ void PublicServer::resume(Connection& c) {
     }();
     auto it = shared_.tokens.find(tokenKey(token));
     auto table = it == shared_.tokens.end() ? tables_.end() : tables_.find(it->second.game);
+    // Not a token of this node's games: maybe of another node's.
+    if (relay_ && it == shared_.tokens.end()) return clusterResume(c, token);
     if (table == tables_.end() || !table->second->running()) {
         static const char notice[] = "unknown or expired session";
         c.queue(CH_TEXT, notice, int(sizeof notice - 1));
@@ -578,7 +580,10 @@ void PublicServer::detach(Connection& c) {
         }
         case Connection::WATCHING:
             if (Table* t = tableOf(c)) t->removeWatcher(&c);
-            if (relay_ && c.game == 0) relay_->leave(c.id);  // asked to watch another node's game
+            if (relay_ && c.game == 0) {  // asked to watch, or resume, another node's game
+                relay_->leave(c.id);
+                remoteResumes_.erase(c.id);
+            }
             c.role = Connection::NEW;
             return;
     }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "server/cluster_relay.h"
@@ -103,6 +104,8 @@ private:
     Connection* adoptRelayed(const RelaySeat& seat, int& relayEnd);
     void clusterHandOvers();
     void clusterWatch(Connection& c, int game);
+    void clusterResume(Connection& c, const SessionToken& token);
+    void resumeRelayed(const RelayEvent& e);
     bool clusterListingReady(Clock::time_point now);
 
     ServerOptions options_;
@@ -130,6 +133,7 @@ private:
     ClusterRelay* relay_ = nullptr;
     std::vector<long> clusterJoins_;  // joined in this pass: queued in the cluster at its end
     std::vector<long> handOvers_;     // served by another node from now on: for the relay
+    std::unordered_set<long> remoteResumes_;  // back with a token that another node may know
     std::shared_ptr<const ClusterListing> clusterListing_;  // the other nodes' games
     Clock::time_point listingAt_, listingAskedAt_;
     bool listingAsked_ = false;

@@ -106,9 +106,21 @@ void PublicServer::clusterPass(bool eventsReady) {
                 relay_->bridge(relayEnd, e.node, e.key, RELAY_SPECTATOR);
                 break;
             }
+            case RelayEvent::RESUMER:
+                resumeRelayed(e);
+                break;
             case RelayEvent::WATCH_REFUSED: {
                 Connection* c = connection(e.id);
+                const bool resuming = remoteResumes_.erase(e.id) > 0;
                 if (!c || c->closing || c->role != Connection::WATCHING || c->game != 0) break;
+                if (resuming) {
+                    static const char notice[] = "unknown or expired session";
+                    c->queue(CH_TEXT, notice, int(sizeof notice - 1));
+                    if (failedResumes_.fail(c->address, Clock::now()))
+                        logLine(0, "%s failed to resume too often: its resumes are refused for now", c->address);
+                    refuse(*c, "unknown or expired session token");
+                    break;
+                }
                 static const char notice[] = "no such game to watch";
                 c->queue(CH_TEXT, notice, int(sizeof notice - 1));
                 c->queue(CH_QUIT, nullptr, 0);
@@ -177,6 +189,33 @@ void PublicServer::clusterWatch(Connection& c, int game) {
     c.role = Connection::WATCHING;
     c.game = 0;  // until the relay has it
     relay_->watch(c.id, game, relaySeatOf(c));
+}
+
+// A token this node does not know: the relay asks the node that referees
+// its game, if any; meanwhile the connection waits as a spectator that
+// asked for another node's game does.
+void PublicServer::clusterResume(Connection& c, const SessionToken& token) {
+    c.role = Connection::WATCHING;
+    c.game = 0;
+    remoteResumes_.insert(c.id);
+    relay_->resume(c.id, tokenHex(token), relaySeatOf(c));
+}
+
+// A player of another node back with a token of a game refereed here.
+void PublicServer::resumeRelayed(const RelayEvent& e) {
+    SessionToken token{};
+    auto it = tokenFromHex(e.token, token) ? shared_.tokens.find(tokenKey(token)) : shared_.tokens.end();
+    auto table = it == shared_.tokens.end() ? tables_.end() : tables_.find(it->second.game);
+    int relayEnd = -1;
+    Connection* c = table != tables_.end() && table->second->running() ? adoptRelayed(e.seat, relayEnd) : nullptr;
+    if (!c) {
+        relay_->refuseWatcher(e.node, e.key);
+        return;
+    }
+    const int seat = it->second.seat;  // the resume renews the token: `it` goes
+    table->second->resume(seat, c);
+    tableChanged(table->first);
+    relay_->bridge(relayEnd, e.node, e.key, seat);
 }
 
 // Whether the other nodes' games are known well enough to answer a list now.

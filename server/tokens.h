@@ -20,3 +20,7 @@ bool randomBytes(uint8_t* into, size_t n);
 
 // The token as a map key.
 inline std::string tokenKey(const SessionToken& token) { return std::string(token.begin(), token.end()); }
+
+// The token in lower-case hexadecimal, as the cluster's store keeps it, and back.
+std::string tokenHex(const SessionToken& token);
+bool tokenFromHex(const std::string& text, SessionToken& token);

@@ -103,6 +103,39 @@ TEST(ClusterRelay, PlayersOnTwoNodesPlayOneGameToMateAndTalk) {
     EXPECT_TRUE(g.seat[1].closedWithin(3.0));
 }
 
+TEST(ClusterRelay, APlayerWhoDropsComesBackThroughItsOwnNodeToAGameRefereedElsewhere) {
+    emptyRedis();
+    ClusterNode a("node-a"), b("node-b");
+    Game g;
+    g.seat[0] = a.join("ann");
+    ASSERT_TRUE(g.seat[0].quiet(0.3));
+    g.seat[1] = b.join("ben");
+    Bytes token[2];
+    for (int i = 0; i < 2; ++i)
+        if (readOpening(g.seat[i], &token[i]).rfind("white", 0) == 0) g.white = i;
+    ASSERT_TRUE(g.whitePeer().send(frame(CH_MOVE, mv("e2e4"))));
+    expectApplied(g, g.white, mv("e2e4"), BLACK);
+
+    // ann's game is refereed at node-b; it comes back at node-a, which relays it there.
+    g.seat[0].hangUp();
+    const Frame away = g.seat[1].read(3.0);
+    EXPECT_EQ(away.type, CH_TEXT) << "ben is told";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the game's opening tokens are in the store by now
+    g.seat[0] = a.connect();
+    ASSERT_TRUE(g.seat[0].send(frame(CH_RESUME, token[0])));
+    readOpening(g.seat[0]);
+    EXPECT_EQ(textOf(g.seat[1].read()), "ann is back");
+    ASSERT_TRUE(g.blackPeer().send(frame(CH_MOVE, mv("e7e5"))));
+    expectApplied(g, 1 - g.white, mv("e7e5"), WHITE);
+
+    // A token no node knows is refused as on one node.
+    Peer stranger = a.connect();
+    ASSERT_TRUE(stranger.send(frame(CH_RESUME, Bytes(16, 7))));
+    const Frame refusal = stranger.read(3.0);
+    EXPECT_EQ(textOf(refusal), "unknown or expired session");
+    EXPECT_TRUE(stranger.closedWithin(3.0));
+}
+
 TEST(ClusterRelay, ASpectatorOnAThirdNodeFollowsAGameAndEveryNodeListsAllGames) {
     emptyRedis();
     ClusterNode a("node-a"), b("node-b"), c("node-c");
