@@ -19,6 +19,8 @@ namespace {
 
 constexpr const char* LISTING_KEY = "chess:listing";  // game number -> "NODE\tLINE"
 constexpr const char* NODE_SEQUENCE_KEY = "chess:node-sequence";
+// "chess:token-node:TOKEN" -> the node that gave the token; kept for a day.
+constexpr const char* TOKEN_NODE_SECONDS = "86400";
 // Each start of a node takes the next block of game numbers; the blocks
 // come round again after this many starts.
 constexpr int NUMBER_BLOCKS = 2000;
@@ -234,6 +236,14 @@ void ClusterRelay::listed(int game, std::string line) {
     listingDue_[game] = std::move(line);
 }
 
+void ClusterRelay::tokenGiven(const std::string& token) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tokensDue_.push_back(token);
+    }
+    wake(relayWake_);
+}
+
 void ClusterRelay::askListing() {
     Command c;
     c.kind = Command::ASK_LISTING;
@@ -262,6 +272,7 @@ void ClusterRelay::run() {
         epoll_event ready[128];
         const int n = epoll_wait(poller_, ready, 128, WAIT_MS);
         std::deque<Command> batch;
+        std::vector<std::string> tokens;
         bool stopping;
         {
             drain(relayWake_);
@@ -270,6 +281,14 @@ void ClusterRelay::run() {
             stopping = stopping_;
             for (auto& entry : listingDue_) listingHere[entry.first] = entry.second;
             listingDue_.clear();
+            tokens.swap(tokensDue_);
+        }
+        // Before the commands: a resume asked for now may name a token given just before.
+        if (!tokens.empty()) {
+            std::vector<std::vector<std::string>> writes;
+            for (const std::string& t : tokens) writes.push_back({"SET", "chess:token-node:" + t, node_, "EX", TOKEN_NODE_SECONDS});
+            if (writes.size() == 1) link_.command(writes[0]); else link_.transaction(writes);
+            tokens.clear();
         }
         for (Command& c : batch) handle(c);
         if (stopping) break;
@@ -432,11 +451,15 @@ void ClusterRelay::handle(Command& c) {
             return;
         }
         case Command::RESUME: {
-            // The token's game and its referee, as the store has them.
-            RedisReply number = link_.command({"GET", "chess:token:" + c.bytes});
-            const std::string game = number ? replyText(number.get()) : "";
-            RedisReply referee = game.empty() ? nullptr : link_.command({"HGET", "chess:game:" + game, "referee"});
-            const std::string node = referee ? replyText(referee.get()) : "";
+            // The node that gave the token; else the referee of the token's game, as the store has them.
+            RedisReply given = link_.command({"GET", "chess:token-node:" + c.bytes});
+            std::string node = given ? replyText(given.get()) : "", game = "1";
+            if (node.empty()) {
+                RedisReply number = link_.command({"GET", "chess:token:" + c.bytes});
+                game = number ? replyText(number.get()) : "";
+                RedisReply referee = game.empty() ? nullptr : link_.command({"HGET", "chess:game:" + game, "referee"});
+                node = referee ? replyText(referee.get()) : "";
+            }
             long long n = 0;
             if (!readNumber(game, n) || n <= 0 || node == node_ || !validNodeName(node)) {
                 event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, 0, nullptr, "", ""});

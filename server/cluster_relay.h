@@ -23,7 +23,9 @@
 // GAME is taken; the frame names my key), "close", "requeue" (the pairing
 // could not be used: wait again), "watch" (a spectator for game GAME; the
 // frame is "KEY SAIDHELLO FEATURES"), "resume" (a player back with its
-// token on another node: "KEY SAIDHELLO FEATURES TOKEN"), "refuse" (no such
+// token on another node: "KEY SAIDHELLO FEATURES TOKEN"; the node that gave
+// a token is found under "chess:token-node:TOKEN", or for a game's opening
+// tokens in the game store), "refuse" (no such
 // game to watch, or token to resume).
 #include <atomic>
 #include <condition_variable>
@@ -114,6 +116,9 @@ public:
     // Connection `id` came back with a token this node does not know: the
     // game's referee (from the game store) is asked to take it.
     void resume(long id, const std::string& token, const RelaySeat& seat);
+    // A seat of a game refereed here got this token (hexadecimal): a
+    // player back with it on any node is sent here.
+    void tokenGiven(const std::string& token);
     // A game of this node, its line in the list as it is now; empty when it has ended.
     void listed(int game, std::string line);
     // Asks for the other nodes' games (a LISTING event).
@@ -178,6 +183,7 @@ private:
     std::vector<RelayEvent> events_;  // guarded by mutex_
     bool stopping_ = false;          // guarded by mutex_
     std::map<int, std::string> listingDue_;  // guarded by mutex_: game -> line, empty to remove
+    std::vector<std::string> tokensDue_;     // guarded by mutex_
 
     // The thread's.
     std::unordered_map<long long, Bridge> bridges_;

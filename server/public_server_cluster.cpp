@@ -27,6 +27,7 @@ constexpr double LISTING_FRESH_SECONDS = 0.5;
 
 void PublicServer::joinRelay(ClusterRelay* relay, int firstGame) {
     relay_ = relay;
+    shared_.relay = relay;
     nextGame_ = firstGame;
     epoll_event ev{};
     ev.events = EPOLLIN;

@@ -12,6 +12,7 @@
 #include "net/round_trip.h"
 #include "server/archive_writer.h"
 #include "server/cluster_member.h"
+#include "server/cluster_relay.h"
 #include "net/socket.h"
 #include "server/log.h"
 #include "net/peertext.h"
@@ -134,6 +135,7 @@ void Table::renewToken(int seat) {
     }
     tokenLive_[seat] = true;
     shared_.tokens[tokenKey(tokens_[seat])] = {number_, seat};
+    if (shared_.relay) shared_.relay->tokenGiven(tokenHex(tokens_[seat]));
     sendToken(seat);
 }
 

@@ -116,15 +116,17 @@ TEST(ClusterRelay, APlayerWhoDropsComesBackThroughItsOwnNodeToAGameRefereedElsew
     ASSERT_TRUE(g.whitePeer().send(frame(CH_MOVE, mv("e2e4"))));
     expectApplied(g, g.white, mv("e2e4"), BLACK);
 
-    // ann's game is refereed at node-b; it comes back at node-a, which relays it there.
-    g.seat[0].hangUp();
-    const Frame away = g.seat[1].read(3.0);
-    EXPECT_EQ(away.type, CH_TEXT) << "ben is told";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the game's opening tokens are in the store by now
-    g.seat[0] = a.connect();
-    ASSERT_TRUE(g.seat[0].send(frame(CH_RESUME, token[0])));
-    readOpening(g.seat[0]);
-    EXPECT_EQ(textOf(g.seat[1].read()), "ann is back");
+    // ann's game is refereed at node-b; it comes back at node-a, which relays it
+    // there, twice (each return gives a new token), then once at node-b itself.
+    for (ClusterNode* back : {&a, &a, &b}) {
+        g.seat[0].hangUp();
+        const Frame away = g.seat[1].read(3.0);
+        EXPECT_EQ(away.type, CH_TEXT) << "ben is told";
+        g.seat[0] = back->connect();
+        ASSERT_TRUE(g.seat[0].send(frame(CH_RESUME, token[0])));
+        readOpening(g.seat[0], &token[0]);
+        EXPECT_EQ(textOf(g.seat[1].read()), "ann is back");
+    }
     ASSERT_TRUE(g.blackPeer().send(frame(CH_MOVE, mv("e7e5"))));
     expectApplied(g, 1 - g.white, mv("e7e5"), WHITE);
 
