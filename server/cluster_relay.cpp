@@ -267,6 +267,7 @@ void ClusterRelay::run() {
     using Steady = std::chrono::steady_clock;
     auto nextListing = Steady::now() + std::chrono::milliseconds(LISTING_MS);
     auto nextSubscribe = Steady::now();
+    auto nextPairing = Steady::now();
     std::map<int, std::string> listingHere;  // the lines this node has put in the list
     for (;;) {
         epoll_event ready[128];
@@ -316,6 +317,19 @@ void ClusterRelay::run() {
                 epoll_ctl(poller_, EPOLL_CTL_DEL, subscribedFd, nullptr);
                 subscribedFd = -1;
                 subscribed_ = false;
+            }
+        }
+        if (redisLost_ && Steady::now() >= nextPairing) {
+            nextPairing = Steady::now() + std::chrono::milliseconds(RESUBSCRIBE_MS);
+            std::vector<long> unqueued;
+            for (auto& entry : waiting_)
+                if (!entry.second.queued) unqueued.push_back(entry.first);
+            for (long id : unqueued) {
+                auto w = waiting_.find(id);
+                if (w == waiting_.end()) continue;
+                const Waiting again = w->second;
+                pairNow(id, again.pool, again.entry);
+                if (redisLost_) break;  // still away: the others wait for the next try
             }
         }
         if (!subscribed_ && Steady::now() >= nextSubscribe) {
@@ -394,7 +408,7 @@ void ClusterRelay::handle(Command& c) {
     switch (c.kind) {
         case Command::PAIR: {
             const std::string entry = encodeQueueEntry(node_, c.id, c.seat);
-            waiting_[c.id] = {c.pool, entry};
+            waiting_[c.id] = {c.pool, entry, true};
             pairNow(c.id, c.pool, entry);
             return;
         }
@@ -446,7 +460,7 @@ void ClusterRelay::handle(Command& c) {
                 event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, c.game, nullptr, "", ""});
                 return;
             }
-            waiting_[c.id] = {"", ""};
+            waiting_[c.id] = {"", "", true};
             publish(node, c.game, RELAY_SPECTATOR, "watch", encodeWatcher(c.id, c.seat));
             return;
         }
@@ -465,7 +479,7 @@ void ClusterRelay::handle(Command& c) {
                 event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, 0, nullptr, "", ""});
                 return;
             }
-            waiting_[c.id] = {"", ""};
+            waiting_[c.id] = {"", "", true};
             publish(node, n, 0, "resume", encodeWatcher(c.id, c.seat) + " " + c.bytes);
             return;
         }
@@ -483,14 +497,17 @@ void ClusterRelay::pairNow(long id, const std::string& pool, const std::string& 
     for (int tries = 0; tries < PAIR_TRIES; ++tries) {
         std::string partner, error;
         if (!queue.pairOrWait(pool, entry, partner, error)) {
-            if (!redisLost_) logLine(0, "cluster: cannot pair across nodes (%s): players are paired on this node", error.c_str());
+            // No new games without Redis: the player waits until it is back.
+            if (!redisLost_) logLine(0, "cluster: cannot pair (%s): no new games until Redis is back", error.c_str());
             redisLost_ = true;
-            waiting_.erase(id);
-            event({RelayEvent::PAIR_HERE, id, 0, "", 0, {}, 0, nullptr, "", ""});
+            auto w = waiting_.find(id);
+            if (w != waiting_.end()) w->second.queued = false;
             return;
         }
-        if (redisLost_) logLine(0, "cluster: pairing across nodes again");
+        if (redisLost_) logLine(0, "cluster: Redis pairs players again");
         redisLost_ = false;
+        auto w = waiting_.find(id);
+        if (w != waiting_.end()) w->second.queued = true;
         if (partner.empty()) return;  // it waits
         std::string node;
         long other = 0;

@@ -59,7 +59,6 @@ struct RelayEvent {
     enum Kind {
         PAIRED_HERE,    // `id` takes `partner`, both connections of this node
         PAIRED_AWAY,    // `id` takes connection `key` of node `node`, who is `seat`
-        PAIR_HERE,      // Redis cannot pair `id`: pair it among this node's players
         TAKEN,          // waiting or watching `id` is now relayed: hand it over
         WATCHER,        // node `node` asks for a spectator (its `key`) of `game`
         RESUMER,        // node `node` holds a player (its `key`) back with `token`
@@ -148,6 +147,7 @@ private:
     };
     struct Waiting {
         std::string pool, entry;
+        bool queued = true;  // false: Redis could not take it; tried again every second
     };
     // An "attach" came for a connection the loop has not handed over yet.
     struct Expected {

@@ -88,9 +88,6 @@ void PublicServer::clusterPass(bool eventsReady) {
                 relay_->bridge(relayEnd, e.node, e.key, 0);
                 break;
             }
-            case RelayEvent::PAIR_HERE:
-                if (waiting(e.id)) queue_.push_back(e.id);
-                break;
             case RelayEvent::TAKEN:
                 handOvers_.push_back(e.id);
                 break;

@@ -138,6 +138,22 @@ TEST(ClusterRelay, APlayerWhoDropsComesBackThroughItsOwnNodeToAGameRefereedElsew
     EXPECT_TRUE(stranger.closedWithin(3.0));
 }
 
+TEST(ClusterRelay, WithoutRedisNoNewGameStartsAndTheWaitingArePairedOnceItIsBack) {
+    emptyRedis();
+    ClusterNode a("node-a"), b("node-b");
+    sharedRedis().stop();
+    Peer ann = a.join("ann");
+    ASSERT_TRUE(ann.quiet(0.3));
+    Peer ben = b.join("ben");
+    EXPECT_TRUE(ben.quiet(0.5)) << "no game without Redis";
+    EXPECT_TRUE(logged(b.process, "no new games until Redis is back", 2.0)) << b.process.output();
+    std::string error;
+    ASSERT_TRUE(sharedRedis().start(error)) << error;
+    // Each node queues its waiting player again within a second or two: one pairs the other.
+    EXPECT_EQ(ann.read(5.0).type, CH_JOIN);
+    EXPECT_EQ(ben.read(5.0).type, CH_JOIN);
+}
+
 TEST(ClusterRelay, ASpectatorOnAThirdNodeFollowsAGameAndEveryNodeListsAllGames) {
     emptyRedis();
     ClusterNode a("node-a"), b("node-b"), c("node-c");
