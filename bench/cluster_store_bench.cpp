@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
         const double now = msSince(epoch);
         std::string frame(reinterpret_cast<const char*>(&now), sizeof now);
         frame += std::string(12, 'f');  // about a CH_MOVE frame
-        if (!publisher.publish("bench-b", {1, 0, "bench-a", frame}, error)) std::fprintf(stderr, "%s\n", error.c_str());
+        if (!publisher.publish("bench-b", {1, 0, "bench-a", frame, ""}, error)) std::fprintf(stderr, "%s\n", error.c_str());
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     receiver.join();

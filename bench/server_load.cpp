@@ -41,6 +41,9 @@
 //   server_load [--games N] [--rate MOVES_PER_S] [--seconds S] [--seed K] [--drop-share F]
 //               [--timed-games N] [--time M+S] [--threads N]
 //               [--port P --pid PID]      measure a running chess-server instead of starting one
+//               [--port P1,P2,.. --pid PID1,PID2,..]  ... or the nodes of a cluster: the players
+//                                         spread over them in turn, so that the two of a game
+//                                         are on different nodes (their CPU times are added up)
 //               [--kill-at S --nodes PID,...]  kill the busiest node of a cluster during the run
 //   server_load --ramp [--per-game-rate R]  double the games until the 99th percentile passes 50 ms
 //   server_load --web-followers N       ... with N browsers following the games on the web site
@@ -82,6 +85,8 @@ struct Options {
     unsigned seed = 1;
     double dropShare = 0.05;  // players that drop once and resume
     int port = 0;             // 0: start chess-server here
+    std::vector<int> ports;   // a cluster's nodes, the players spread over them (port is the first)
+    std::vector<int> pids;    // and their processes
     int pid = 0;
     bool ramp = false;
     double perGameRate = 0.5;
@@ -157,8 +162,8 @@ class Load {
 public:
     // Records when each player last sent a move in `moveSentAt` (in seconds
     // on the steady clock, by player number over all groups), for the web followers.
-    Load(const Options& o, int port, int firstGame, int games, MoveTimes& moveSentAt)
-        : o_(o), port_(port), firstPlayer_(2 * firstGame), games_(games), interval_(double(o.games) / o.rate),
+    Load(const Options& o, std::vector<int> ports, int firstGame, int games, MoveTimes& moveSentAt)
+        : o_(o), ports_(std::move(ports)), firstPlayer_(2 * firstGame), games_(games), interval_(double(o.games) / o.rate),
           moveSentAt_(moveSentAt) {}
     ~Load() {
         for (Player& p : players_)
@@ -216,7 +221,8 @@ public:
 
 private:
     bool open(Player& p) {
-        const int fd = connectTo(port_, 10.0);
+        // In turn over the nodes: player 2k and 2k+1 (a game, as they join) on different ones.
+        const int fd = connectTo(ports_[size_t(firstPlayer_ + p.index) % ports_.size()], 10.0);
         if (fd < 0) {
             std::fprintf(stderr, "could not connect player %d\n", p.index);
             return false;
@@ -506,7 +512,7 @@ private:
     }
 
     Options o_;
-    int port_;
+    std::vector<int> ports_;
     int firstPlayer_;  // the number of this group's first player over all groups
     int games_;
     double interval_;  // seconds between two moves of one game
@@ -523,6 +529,15 @@ private:
 };
 
 // A process's user and system time so far, in seconds (-1 when unknown).
+double cpuSecondsOf(int pid);
+
+// Of every process measured.
+double cpuSecondsOf(const std::vector<int>& pids) {
+    double sum = 0;
+    for (int pid : pids) sum += cpuSecondsOf(pid);
+    return sum;
+}
+
 double cpuSecondsOf(int pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -610,6 +625,7 @@ void stopServer(pid_t pid) {
 // One measurement; returns the 99th percentile in seconds (or -1 when it failed).
 double measure(Options o) {
     int port = o.port, pid = o.pid;
+    std::vector<int> ports = o.ports, pids = o.pids;
     pid_t started = 0;
     int webPort = 0;
     if (port == 0) {
@@ -617,6 +633,8 @@ double measure(Options o) {
         if (o.webFollowers > 0) webPort = freePort();
         started = startServer(port, o.games, webPort, o.webFollowers);
         pid = started;
+        ports = {port};
+        pids = {pid};
     }
     double p99 = -1;
     {
@@ -626,7 +644,7 @@ double measure(Options o) {
         bool connected = true;
         for (int k = 0; k < o.threads && connected; ++k) {
             const int first = o.games * k / o.threads, end = o.games * (k + 1) / o.threads;
-            groups.push_back(std::make_unique<Load>(o, port, first, end - first, moveSentAt));
+            groups.push_back(std::make_unique<Load>(o, ports, first, end - first, moveSentAt));
             connected = groups.back()->connectAll();
         }
         if (connected) {
@@ -638,11 +656,11 @@ double measure(Options o) {
                 threads.emplace_back([&, k] { parts[k] = groups[k]->run(seatedGroups, go); });
             while (seatedGroups.load() < int(groups.size())) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (webPort != 0) followers.start(webPort, o.webFollowers, o.games);
-            const double cpuBefore = cpuSecondsOf(pid), ownBefore = ownCpuSeconds();
+            const double cpuBefore = cpuSecondsOf(pids), ownBefore = ownCpuSeconds();
             go = true;
             if (o.killAt >= 0) killBusiestNode(o);
             for (std::thread& t : threads) t.join();
-            const double cpu = cpuSecondsOf(pid) - cpuBefore, own = ownCpuSeconds() - ownBefore;
+            const double cpu = cpuSecondsOf(pids) - cpuBefore, own = ownCpuSeconds() - ownBefore;
             followers.stop();
             Figures f;
             double elapsed = 0;
@@ -694,6 +712,19 @@ double measure(Options o) {
     return p99;
 }
 
+// "1,2,3"; an empty list for anything else.
+std::vector<int> numberList(const std::string& text) {
+    std::vector<int> out;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        const int n = std::atoi(item.c_str());
+        if (n <= 0) return {};
+        out.push_back(n);
+    }
+    return out;
+}
+
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -703,8 +734,8 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--seconds" && hasValue) o.seconds = std::atof(argv[++i]);
         else if (a == "--seed" && hasValue) o.seed = unsigned(std::atol(argv[++i]));
         else if (a == "--drop-share" && hasValue) o.dropShare = std::atof(argv[++i]);
-        else if (a == "--port" && hasValue) o.port = std::atoi(argv[++i]);
-        else if (a == "--pid" && hasValue) o.pid = std::atoi(argv[++i]);
+        else if (a == "--port" && hasValue) o.ports = numberList(argv[++i]);
+        else if (a == "--pid" && hasValue) o.pids = numberList(argv[++i]);
         else if (a == "--per-game-rate" && hasValue) o.perGameRate = std::atof(argv[++i]);
         else if (a == "--web-followers" && hasValue) o.webFollowers = std::atoi(argv[++i]);
         else if (a == "--ramp") o.ramp = true;
@@ -721,6 +752,10 @@ bool parse(int argc, char** argv, Options& o) {
         }
         else return false;
     }
+    // As many processes as ports: each node's CPU time is counted.
+    if (!o.ports.empty() && o.ports.size() != o.pids.size()) return false;
+    o.port = o.ports.empty() ? 0 : o.ports[0];
+    o.pid = o.pids.empty() ? 0 : o.pids[0];
     return o.games > 0 && o.rate > 0 && o.seconds > 0 && o.threads > 0 && o.threads <= o.games && (o.port == 0 || o.pid > 0) && o.webFollowers >= 0 &&
            (o.webFollowers == 0 || o.port == 0) && (o.killAt < 0 || (!o.nodes.empty() && o.port > 0 && o.killAt < o.seconds));
 }
@@ -733,7 +768,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s [--games N] [--rate MOVES_PER_S] [--seconds S] [--seed K] [--drop-share F]\n"
                      "          [--timed-games N] [--time M+S] [--threads N]\n"
-                     "          [--port P --pid PID] [--ramp [--per-game-rate R]] [--web-followers N]\n"
+                     "          [--port P[,P..] --pid PID[,PID..]] [--ramp [--per-game-rate R]] [--web-followers N]\n"
                      "          [--kill-at S --nodes PID,PID,...]\n",
                      argv[0]);
         return 2;

@@ -18,7 +18,8 @@ constexpr size_t MAX_GAME_DIGITS = 18;
 }  // namespace
 
 std::string encodeRelayMessage(const RelayMessage& m) {
-    return std::to_string(m.game) + " " + std::to_string(m.seat) + " " + m.origin + "\n" + m.frame;
+    return std::to_string(m.game) + " " + std::to_string(m.seat) + " " + m.origin + (m.kind.empty() ? "" : " ") +
+           m.kind + "\n" + m.frame;
 }
 
 bool decodeRelayMessage(const std::string& bytes, RelayMessage& m) {
@@ -31,7 +32,12 @@ bool decodeRelayMessage(const std::string& bytes, RelayMessage& m) {
     if (second == std::string::npos) return false;
     const std::string game = header.substr(0, first);
     const std::string seat = header.substr(first + 1, second - first - 1);
-    const std::string origin = header.substr(second + 1);
+    const size_t third = header.find(' ', second + 1);
+    const std::string origin = header.substr(second + 1, third == std::string::npos ? third : third - second - 1);
+    const std::string kind = third == std::string::npos ? "" : header.substr(third + 1);
+    if (third != std::string::npos && (kind.empty() || kind.size() > MAX_RELAY_KIND)) return false;
+    for (char c : kind)
+        if (c < 'a' || c > 'z') return false;
     if (game.empty() || game.size() > MAX_GAME_DIGITS || game[0] == '0') return false;
     for (char c : game)
         if (c < '0' || c > '9') return false;
@@ -40,6 +46,7 @@ bool decodeRelayMessage(const std::string& bytes, RelayMessage& m) {
     m.game = std::strtoll(game.c_str(), nullptr, 10);
     m.seat = seat[0] - '0';
     m.origin = origin;
+    m.kind = kind;
     m.frame = bytes.substr(end + 1);
     return true;
 }

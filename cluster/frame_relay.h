@@ -12,6 +12,9 @@
 //
 // A message is a header line "GAME SEAT ORIGIN\n" and then the frame's bytes
 // as they are on the wire. SEAT is 0 or 1 for a player, 2 for a spectator.
+// A message that is not a frame's bytes but tells the receiver what to do
+// (open, close...) names it after the origin: "GAME SEAT ORIGIN KIND\n",
+// KIND a lower-case word.
 #include <string>
 #include <vector>
 
@@ -22,9 +25,12 @@ struct RelayMessage {
     int seat = 0;
     std::string origin;  // the node that sent it, where answers go
     std::string frame;   // header and payload, as on the wire
+    std::string kind;    // empty for a frame's bytes
 };
 
 constexpr int RELAY_SPECTATOR = 2;
+// The longest KIND.
+constexpr size_t MAX_RELAY_KIND = 16;
 // Larger messages are not ours: the protocol's frames are far smaller.
 constexpr size_t MAX_RELAY_MESSAGE = 64 * 1024;
 

@@ -25,20 +25,20 @@ Starts on this machine, each with its files in $dir:
   3 nodes     chess-server on ports ${node_ports[*]}, every finished game in
               the PostgreSQL archive (--db postgresql://chess@127.0.0.1:$pg_port/postgres),
               each a node of the cluster in Redis (--cluster, --node nodeN)
-  HAProxy     the players' address, 127.0.0.1:$front_port (TCP, a node per player
-              address, health checks every second), in front of the nodes
-              (config/haproxy-cluster.cfg)
+  HAProxy     the players' address, 127.0.0.1:$front_port (TCP, each connection to
+              the node with the fewest, health checks every second), in front
+              of the nodes (config/haproxy-cluster.cfg)
 
 Play through it: ./play.sh connect 127.0.0.1 $front_port (two windows).
 
-As built so far a game is played on the node that paired its players:
-HAProxy sends each player address to one node, and players are paired with
-those sent to the same node (two windows on this machine meet). Every move
-is in Redis before it is announced, so a node that dies loses no game: its
-players' clients reconnect through HAProxy, a live node takes the game over
-from Redis and they play on (try it: kill -9 the node in node1.pid, or
-node2/node3, whichever holds the game). Pairing and moves across nodes come
-with the loop's integration of cluster/ (docs/scaling.md).
+The nodes play as one server: a player is paired with one waiting on any
+node, the node that pairs referees the game and the other relays its
+player's frames through Redis; spectators, the list of games and resumes
+reach every node's games (docs/scaling.md). Every move is in Redis before
+it is announced, so a node that dies loses no game: its players' clients
+reconnect through HAProxy, a live node takes the game over from Redis and
+they play on (try it: kill -9 the node in node1.pid, or node2/node3,
+whichever holds the game).
 
 Environment: CLUSTER_DIR, CLUSTER_PORT, CLUSTER_REDIS_PORT, CLUSTER_PG_PORT,
 CLUSTER_NODE_PORTS ("6701 6702 6703"), CHESS_SERVER (the chess-server binary).

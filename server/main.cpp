@@ -15,6 +15,7 @@
 #include "net/chessserver.h"
 #include "server/archive_choice.h"
 #include "server/cluster_member.h"
+#include "server/cluster_relay.h"
 #include "server/live_publisher.h"
 #include "server/options.h"
 #include "server/pg_archive.h"
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
     raiseDescriptorLimit();
     // Made before the server, so that it outlives the server's games.
     std::unique_ptr<ClusterMember> node;
+    std::unique_ptr<ClusterRelay> relay;
+    int firstGame = 1;
     if (!options.cluster.empty()) {
         RedisAddress redis;
         parseRedisUrl(options.cluster, redis, error);  // checked with the command line
@@ -110,9 +113,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: cannot join the cluster: %s\n", argv[0], error.c_str());
             return 1;
         }
+        relay = std::make_unique<ClusterRelay>(redis, name);
+        if (!relay->start(firstGame, error)) {
+            std::fprintf(stderr, "%s: cannot join the cluster: %s\n", argv[0], error.c_str());
+            return 1;
+        }
     }
     PublicServer server(options, archive.get());
     if (node) server.joinCluster(node.get());
+    if (relay) server.joinRelay(relay.get(), firstGame);
     WebServer web;
     LivePublisher publisher(web);
     if (options.httpPort != 0) {
@@ -120,8 +129,7 @@ int main(int argc, char** argv) {
         w.port = options.httpPort;
         w.bind = options.httpBind;
         w.maxPerAddress = options.httpMaxPerAddress;
-        // The web site reads SQLite archives only.
-        if (!isPostgresUrl(options.database)) w.database = options.database;
+        w.database = options.database;  // an SQLite file or a PostgreSQL URL
         if (!web.start(w, error)) {
             std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
             return 1;

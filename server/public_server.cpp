@@ -137,6 +137,7 @@ void PublicServer::pass(int waitMs) {
         c->touch();
         readFrom(*c);
     }
+    bool relayReady = false;
     for (int k = 0; k < n; ++k) {
         if (events[k].data.u64 == LISTENER_ID) {
             acceptAll();
@@ -146,17 +147,23 @@ void PublicServer::pass(int waitMs) {
             takeOverGames();
             continue;
         }
+        if (events[k].data.u64 == RELAY_EVENTS_ID) {
+            relayReady = true;
+            continue;
+        }
         Connection* c = connection(long(events[k].data.u64));
         if (!c) continue;
         c->touch();
         if (events[k].events & EPOLLOUT) c->writeDue = true;
         if (events[k].events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) readFrom(*c);
     }
+    if (relay_) clusterPass(relayReady);
     pair();
     expireTimers();
     reap();
     settleTables();
     reap();  // the watchers of the games cleared
+    if (relay_) clusterHandOvers();
 }
 
 void PublicServer::acceptAll() {
@@ -181,7 +188,7 @@ void PublicServer::acceptAll() {
     }
 }
 
-void PublicServer::adopt(int fd, const char* address, bool loopback) {
+Connection* PublicServer::adopt(int fd, const char* address, bool loopback) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     auto c = std::make_unique<Connection>();
     c->id = nextSerial_++ << DESCRIPTOR_BITS | fd;
@@ -199,7 +206,9 @@ void PublicServer::adopt(int fd, const char* address, bool loopback) {
     timers_.schedule({JOIN_DUE, c->id}, steadyMillis(c->connectedAt) + millisOf(options_.joinTimeout) + 1);
     if (size_t(fd) >= byDescriptor_.size()) byDescriptor_.resize(size_t(fd) + 1, nullptr);
     byDescriptor_[size_t(fd)] = c.get();
+    Connection* adopted = c.get();
     connections_[c->id] = std::move(c);
+    return adopted;
 }
 
 bool PublicServer::admitAddress(const char* address, bool loopback) {
@@ -331,9 +340,10 @@ void PublicServer::dispatch(Connection& c) {
             if (type == CH_RULES) return chooseRules(c);
             return;
         case Connection::QUEUED:
-            if (type == CH_HELLO) return hello(c);
-            if (type == CH_CLOCK) return chooseTimeControl(c);
-            if (type == CH_RULES) return chooseRules(c);
+            if (type == CH_HELLO) hello(c);
+            if (type == CH_CLOCK) chooseTimeControl(c);
+            if (type == CH_RULES) chooseRules(c);
+            if (relay_ && (type == CH_HELLO || type == CH_CLOCK || type == CH_RULES)) clusterRequeue(c);
             return;
         case Connection::WATCHING:
             if (type == CH_MOVE) {
@@ -429,7 +439,10 @@ void PublicServer::join(Connection& c) {
     // Control characters would forge lines in the log and games in the list.
     c.name = cleanName(reinterpret_cast<const char*>(r.payload()), size_t(r.kept()));
     c.role = Connection::QUEUED;
-    queue_.push_back(c.id);
+    if (relay_)
+        clusterJoins_.push_back(c.id);
+    else
+        queue_.push_back(c.id);
     logLine(0, "%s joins from %s", c.name.c_str(), c.address);
 }
 
@@ -442,7 +455,11 @@ void PublicServer::resume(Connection& c) {
     }
     const std::string token(reinterpret_cast<const char*>(c.reader.payload()), SESSION_TOKEN_SIZE);
     if (resumeByToken(c, token)) return;
-    // A token of another node's game: the cluster looks it up, and the answer comes back to this loop.
+    // A token of another node's game: first the node that gave it, which
+    // relays the player to the game if the game runs there; when it does not
+    // answer, the cluster looks the game up and takes it over if its node
+    // died. Both answers come back to this loop.
+    if (relay_ && !shared_.tokens.count(token)) return clusterResume(c, token);
     if (shared_.cluster) return shared_.cluster->lookUp(c.id, token);
     resumeFailed(c, now);
 }
@@ -474,6 +491,7 @@ void PublicServer::watch(Connection& c) {
     } else if (!tables_.empty()) {
         it = std::prev(tables_.end());  // numbers grow: the last started
     }
+    if (it == tables_.end() && relay_ && r.kept() == 4) return clusterWatch(c, decodeInt32(r.payload()));
     if (it == tables_.end()) {
         static const char notice[] = "no such game to watch";
         c.queue(CH_TEXT, notice, int(sizeof notice - 1));
@@ -503,6 +521,7 @@ void PublicServer::askGames(Connection& c) {
 // dropped for its own request.
 void PublicServer::answerGames(Connection& c, Clock::time_point now) {
     if (!c.gamesPending || c.closing || secondsBetween(c.gamesAnsweredAt, now) < GAMES_INTERVAL_SECONDS) return;
+    if (relay_ && !clusterListingReady(now)) return;
     const std::string& list = gamesPage(c.gamesFrom);
     if (!c.hasRoomFor(int(list.size()))) return;
     c.queue(CH_GAMES, list.data(), int(list.size()));
@@ -516,21 +535,33 @@ const std::string& PublicServer::gamesPage(int from) {
     if (cached != pages_.end()) return cached->second;
     std::vector<std::string> lines;
     size_t bytes = 0;
-    const auto add = [&](const Table& t) {
-        if (!t.running()) return true;
-        std::string line = t.listing();
+    // An empty line is a game that is not running: skipped.
+    const auto add = [&](std::string line) {
+        if (line.empty()) return true;
         if (int(lines.size()) >= GAMES_PAGE || bytes + line.size() > GAMES_PAGE_BYTES) return false;
         bytes += line.size();
         lines.push_back(std::move(line));
         return true;
     };
-    if (from > 0) {
-        for (auto it = tables_.lower_bound(from); it != tables_.end() && add(*it->second); ++it) {
+    const auto page = [&](const auto& games, auto lineOf) {
+        if (from > 0) {
+            for (auto it = games.lower_bound(from); it != games.end() && add(lineOf(it->second)); ++it) {
+            }
+        } else {
+            for (auto it = games.rbegin(); it != games.rend() && add(lineOf(it->second)); ++it) {
+            }
+            std::reverse(lines.begin(), lines.end());
         }
+    };
+    if (relay_) {
+        // In a cluster, the other nodes' games with this node's, in order of number.
+        ClusterListing all;
+        if (clusterListing_) all = *clusterListing_;
+        for (const auto& entry : tables_)
+            if (entry.second->running()) all[entry.first] = entry.second->listing();
+        page(all, [](const std::string& line) { return line; });
     } else {
-        for (auto it = tables_.rbegin(); it != tables_.rend() && add(*it->second); ++it) {
-        }
-        std::reverse(lines.begin(), lines.end());
+        page(tables_, [](const std::unique_ptr<Table>& t) { return t->running() ? t->listing() : std::string(); });
     }
     std::string& list = pages_[from];
     for (const std::string& line : lines) list += line;
@@ -562,6 +593,7 @@ void PublicServer::detach(Connection& c) {
             return;
         case Connection::QUEUED:
             c.role = Connection::NEW;  // the queue skips it when pairing
+            if (relay_) relay_->leave(c.id);
             return;
         case Connection::PLAYING: {
             Table* t = tableOf(c);
@@ -575,6 +607,10 @@ void PublicServer::detach(Connection& c) {
         }
         case Connection::WATCHING:
             if (Table* t = tableOf(c)) t->removeWatcher(&c);
+            if (relay_ && c.game == 0) {  // asked to watch, or resume, another node's game
+                relay_->leave(c.id);
+                remoteResumes_.erase(c.id);
+            }
             c.role = Connection::NEW;
             return;
     }
@@ -614,15 +650,20 @@ void PublicServer::pair() {
         }
         Connection* first = *match;
         waiting.erase(match);
-        const int number = nextGame_++;
-        auto table = std::make_unique<Table>(number, first, c, shared_, options_.automaticDraws, terms);
-        Table& t = *table;
-        tables_[number] = std::move(table);
-        tableIndex_[number] = &t;
-        t.start();
-        tableChanged(number);
+        openTable(first, c);
     }
     for (Connection* c : waiting) queue_.push_back(c->id);
+}
+
+// `first` joined first; the game is played by the terms `second` asked for (the same as the first's).
+void PublicServer::openTable(Connection* first, Connection* second) {
+    const int number = nextGame_++;
+    auto table = std::make_unique<Table>(number, first, second, shared_, options_.automaticDraws, termsOf(*second));
+    Table& t = *table;
+    tables_[number] = std::move(table);
+    tableIndex_[number] = &t;
+    t.start();
+    tableChanged(number);
 }
 
 GameTerms PublicServer::termsOf(const Connection& c) const {
@@ -693,6 +734,7 @@ void PublicServer::settleTables() {
         ++visits_;
         Table& t = *it->second;
         const int number = t.number();
+        if (relay_) relay_->listed(number, t.running() ? t.listing() : "");
         if (t.finished()) {
             t.letWatchersGo("game " + std::to_string(number) + " has ended");
             logLine(number, "both players have left: the table is cleared");

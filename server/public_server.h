@@ -11,8 +11,10 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "server/cluster_relay.h"
 #include "server/connection.h"
 #include "server/options.h"
 #include "server/table.h"
@@ -42,7 +44,7 @@ public:
     // Opens the port; false after printing why.
     bool listen();
     // Serves a connection that did not come through the port.
-    void adopt(int fd, const char* address, bool loopback);
+    Connection* adopt(int fd, const char* address, bool loopback);
     // One pass of the loop, waiting at most waitMs for something to happen.
     void pass(int waitMs);
     // Tells everyone, records unfinished games, closes every connection.
@@ -53,6 +55,9 @@ public:
     // Keeps the games and their moves in the cluster's Redis (--cluster),
     // and takes over the games of nodes that died (server/cluster_failover.cpp).
     void joinCluster(ClusterMember* node);
+    // Pairs, relays and lists across the cluster's nodes through `relay`;
+    // this node's games are numbered from `firstGame`.
+    void joinRelay(ClusterRelay* relay, int firstGame);
     // Connections, games and deadlines the passes have looked at so far: a
     // pass should cost what happened in it, not the number of connections.
     long visits() const { return visits_; }
@@ -94,9 +99,23 @@ private:
     Connection* connection(long id);
     void watchWrites(Connection& c);
     Table* tableOf(const Connection& c);
+    void openTable(Connection* first, Connection* second);
+
+    // In a cluster (public_server_cluster.cpp).
+    static constexpr uint64_t RELAY_EVENTS_ID = ~uint64_t(0);
+    RelaySeat relaySeatOf(const Connection& c) const;
+    void askClusterPair(Connection& c);
+    void clusterRequeue(Connection& c);
+    void clusterPass(bool eventsReady);
+    Connection* adoptRelayed(const RelaySeat& seat, int& relayEnd);
+    void clusterHandOvers();
+    void clusterWatch(Connection& c, int game);
+    void clusterResume(Connection& c, const std::string& token);
+    void resumeRelayed(const RelayEvent& e);
+    bool clusterListingReady(Clock::time_point now);
 
     // The epoll key of the cluster thread's eventfd: it has games or answers for the loop.
-    static constexpr uint64_t CLUSTER_ID = UINT64_MAX;
+    static constexpr uint64_t CLUSTER_ID = UINT64_MAX - 1;  // RELAY_EVENTS_ID is UINT64_MAX
 
     ServerOptions options_;
     std::unique_ptr<ArchiveWriter> archiveWriter_;
@@ -129,4 +148,11 @@ private:
     LivePublisher* live_ = nullptr;
     long visits_ = 0;
     std::unordered_map<long long, int> takenOver_;  // the cluster's store numbers of games taken over, to ours
+    ClusterRelay* relay_ = nullptr;
+    std::vector<long> clusterJoins_;  // joined in this pass: queued in the cluster at its end
+    std::vector<long> handOvers_;     // served by another node from now on: for the relay
+    std::unordered_map<long, std::string> remoteResumes_;  // back with a token (its bytes) that another node may know
+    std::shared_ptr<const ClusterListing> clusterListing_;  // the other nodes' games
+    Clock::time_point listingAt_, listingAskedAt_;
+    bool listingAsked_ = false;
 };

@@ -12,6 +12,7 @@
 #include "net/round_trip.h"
 #include "server/archive_writer.h"
 #include "server/cluster_member.h"
+#include "server/cluster_relay.h"
 #include "net/socket.h"
 #include "server/log.h"
 #include "net/peertext.h"
@@ -81,6 +82,8 @@ Table::Table(int number, const ClusterGame& g, TableShared& shared, bool automat
         if (g.features[i]) referee_.setFeatures(i, g.features[i]);
         tokenLive_[i] = tokenSent_[i] = tokenFromHex(g.tokens[i], tokens_[i]);
         if (tokenLive_[i]) shared_.tokens[tokenKey(tokens_[i])] = {number_, i};
+        // A player coming back through another node is relayed here.
+        if (tokenLive_[i] && shared_.relay) shared_.relay->tokenGiven(g.tokens[i]);
         markAway(i, "");
         awaySince_[i] = gone;
     }
@@ -183,6 +186,7 @@ void Table::renewToken(int seat) {
     }
     tokenLive_[seat] = true;
     shared_.tokens[tokenKey(tokens_[seat])] = {number_, seat};
+    if (shared_.relay) shared_.relay->tokenGiven(tokenHex(tokens_[seat]));
     sendToken(seat);
 }
 

@@ -14,6 +14,7 @@
 
 class ArchiveWriter;
 class ClusterMember;
+class ClusterRelay;
 struct ClusterGameStart;
 struct ClusterGame;
 
@@ -60,6 +61,7 @@ struct TableShared {
     int maxDeserted = 0;  // beyond this a deserted game ends at once
     ArchiveWriter* archive = nullptr;
     ClusterMember* cluster = nullptr;  // --cluster: games and moves kept in Redis
+    ClusterRelay* relay = nullptr;     // --cluster: each token given is told to the other nodes
     bool verbose = false;
     double reconnectWindow = 40.0;
     const TimeSource* timeSource = &steadyTimeSource();  // of the game clocks

@@ -24,4 +24,5 @@ inline std::string tokenKey(const SessionToken& token) { return std::string(toke
 // A token as the cluster's store keeps it: its bytes in lowercase
 // hexadecimal, and back (false for anything that is not a whole token).
 std::string tokenHex(const std::string& bytes);
+inline std::string tokenHex(const SessionToken& token) { return tokenHex(tokenKey(token)); }
 bool tokenFromHex(const std::string& hex, SessionToken& token);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "record/pgn.h"
+#include "web/archive_rows.h"
 
 namespace {
 
@@ -24,16 +25,6 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// A LIKE pattern that matches `text` anywhere, its wildcards taken literally.
-std::string containsPattern(const std::string& text) {
-    std::string p = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\') p += '\\';
-        p += c;
-    }
-    return p + "%";
-}
-
 void readRow(Query& q, GameFacts& g) {
     g.id = sqlite3_column_int64(q.get(), 0);
     g.white = q.text(1);
@@ -51,9 +42,11 @@ constexpr const char* COLUMNS = "id, white, black, started, ended, result, endin
 
 ArchiveReader::~ArchiveReader() {
     if (db_) sqlite3_close(db_);
+    closePg();
 }
 
 bool ArchiveReader::open(const std::string& path, std::string& error) {
+    if (path.rfind("postgresql://", 0) == 0 || path.rfind("postgres://", 0) == 0) return openPg(path, error);
     path_ = path;
     const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {
@@ -70,6 +63,7 @@ bool ArchiveReader::open(const std::string& path, std::string& error) {
 }
 
 bool ArchiveReader::list(const std::string& player, int page, int perPage, ArchivePage& out, std::string& error) {
+    if (postgres_) return listPg(player, page, perPage, out, error);
     Query q(db_, (std::string("SELECT ") + COLUMNS +
                   " FROM games WHERE ?1 = '' OR white LIKE ?2 ESCAPE '\\' OR black LIKE ?2 ESCAPE '\\'"
                   " ORDER BY id DESC LIMIT ?3 OFFSET ?4")
@@ -105,6 +99,7 @@ bool ArchiveReader::list(const std::string& player, int page, int perPage, Archi
 
 bool ArchiveReader::game(long id, GameFacts& facts, std::string& pgn, std::string& error) {
     error.clear();
+    if (postgres_) return gamePg(id, facts, pgn, error);
     Query q(db_, (std::string("SELECT ") + COLUMNS + " FROM games WHERE id = ?1").c_str());
     if (!q.ok()) {
         error = path_ + ": " + sqlite3_errmsg(db_);
@@ -119,11 +114,24 @@ bool ArchiveReader::game(long id, GameFacts& facts, std::string& pgn, std::strin
     facts = {};
     readRow(q, facts);
     pgn = q.text(8);
+    readMoves(id, pgn, facts);
+    return true;
+}
+
+void readMoves(long id, const std::string& pgn, GameFacts& facts) {
     GameRecord record;
     std::string pgnError;
     if (readPgn(pgn, "game " + std::to_string(id), record, pgnError)) {
         facts.rules = ruleSetName(record.start.rules);
         facts.moves = record.moves;
     }
-    return true;
+}
+
+std::string containsPattern(const std::string& text) {
+    std::string p = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') p += '\\';
+        p += c;
+    }
+    return p + "%";
 }

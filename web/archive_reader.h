@@ -4,12 +4,17 @@
 // shares a connection with the game loop. Write-ahead logging lets it read
 // while the server writes. Only the listed columns are ever read, with bound
 // parameters; a search is a plain substring of a player's name.
+//
+// A server whose archive is a PostgreSQL database (--db postgresql://...)
+// gives its web site the same URL: the reader then reads the table all the
+// nodes of a cluster write (archive_reader_pg.cpp), on a connection of its own.
 #include <string>
 #include <vector>
 
 #include "web/game_json.h"
 
 struct sqlite3;
+typedef struct pg_conn PGconn;
 
 struct ArchivePage {
     std::vector<GameFacts> games;  // newest first, without moves
@@ -23,7 +28,9 @@ public:
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
 
-    // False with a message naming the file when it cannot be read.
+    // False with a message naming the file when it cannot be read. A
+    // postgresql:// URL is a PostgreSQL database (never named in messages:
+    // it may hold a password).
     bool open(const std::string& path, std::string& error);
 
     // Page `page` (from 1) of `perPage` games whose white or black name holds `player`
@@ -34,6 +41,13 @@ public:
     bool game(long id, GameFacts& facts, std::string& pgn, std::string& error);
 
 private:
+    bool openPg(const std::string& url, std::string& error);
+    void closePg();
+    bool listPg(const std::string& player, int page, int perPage, ArchivePage& out, std::string& error);
+    bool gamePg(long id, GameFacts& facts, std::string& pgn, std::string& error);
+
     sqlite3* db_ = nullptr;
-    std::string path_;
+    PGconn* pg_ = nullptr;
+    bool postgres_ = false;
+    std::string path_;  // the file, or the URL (for connecting again, never for messages)
 };

@@ -243,9 +243,9 @@ TEST_F(Cluster, FramesReachTheNodeThatRefereesTheGame) {
     EXPECT_GE(referee.fd(), 0);
     RelayPublisher publisher(link);
     const std::string move("\0\0\0\x0b\0\0\0\x04\x06\x04\x04\x04", 12);  // CH_MOVE e2e4, zero bytes included
-    ASSERT_TRUE(publisher.publish("node-b", {7, 1, "node-a", move}, error)) << error;
-    ASSERT_TRUE(publisher.publish("node-b", {7, RELAY_SPECTATOR, "node-a", ""}, error)) << error;
-    EXPECT_FALSE(publisher.publish("node-z", {7, 1, "node-a", move}, error));
+    ASSERT_TRUE(publisher.publish("node-b", {7, 1, "node-a", move, ""}, error)) << error;
+    ASSERT_TRUE(publisher.publish("node-b", {7, RELAY_SPECTATOR, "node-a", "", ""}, error)) << error;
+    EXPECT_FALSE(publisher.publish("node-z", {7, 1, "node-a", move, ""}, error));
     EXPECT_NE(error.find("node node-z does not listen"), std::string::npos) << error;
     // A message that is not ours on the channel is skipped.
     ASSERT_TRUE(link.command({"PUBLISH", "chess:relay:node-b", "7 9 node-a\nxyz"}));
@@ -265,10 +265,16 @@ TEST_F(Cluster, FramesReachTheNodeThatRefereesTheGame) {
     EXPECT_TRUE(none.empty());
 
     RelayMessage m;
-    for (const char* bad : {"", "7 1 node-a", "07 1 node-a\n", "7 3 node-a\n", "x 1 node-a\n", "7 1 \n", "7 1 a b\n",
+    for (const char* bad : {"", "7 1 node-a", "07 1 node-a\n", "7 3 node-a\n", "x 1 node-a\n", "7 1 \n", "7 1 a B\n", "7 1 a \n",
+                            "7 1 a b c\n",
                             "7  1 node-a\n", "-7 1 node-a\n", "1234567890123456789 1 a\n"})
         EXPECT_FALSE(decodeRelayMessage(bad, m)) << bad;
     EXPECT_FALSE(decodeRelayMessage("7 1 a\n" + std::string(MAX_RELAY_MESSAGE, 'x'), m));
+    // A word after the origin says what the message asks for.
+    ASSERT_TRUE(decodeRelayMessage("7 1 a close\nxy", m));
+    EXPECT_EQ(m.kind, "close");
+    EXPECT_EQ(m.frame, "xy");
+    EXPECT_EQ(encodeRelayMessage(m), "7 1 a close\nxy");
 }
 
 TEST_F(Cluster, ARedisThatStopsGivesClearErrorsAndIsUsedAgainOnceBack) {
@@ -298,7 +304,7 @@ TEST_F(Cluster, ARedisThatStopsGivesClearErrorsAndIsUsedAgainOnceBack) {
     EXPECT_TRUE(store.appendMove(again.number, 0, {{6, 4, 4, 4}, 0, 0, 1}, error)) << error;
     ASSERT_TRUE(relay.subscribe(error)) << error;
     RelayPublisher publisher(link);
-    ASSERT_TRUE(publisher.publish("node-a", {again.number, 0, "node-b", "f"}, error)) << error;
+    ASSERT_TRUE(publisher.publish("node-a", {again.number, 0, "node-b", "f", ""}, error)) << error;
     for (int i = 0; i < 20 && got.empty(); ++i) ASSERT_TRUE(relay.receive(got, 100, error)) << error;
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].frame, "f");

@@ -17,6 +17,7 @@
 #include "server/pg_archive.h"
 #include "tests/server/public_fixture.h"
 #include "tests/support/services.h"
+#include "web/archive_reader.h"
 
 namespace {
 
@@ -142,6 +143,49 @@ TEST(PgArchive, TwoServersShareOneDatabaseAndTheSchemaIsMadeOnce) {
     EXPECT_EQ(b.count(), 3);
     EXPECT_EQ(query(url, "SELECT count(*) FROM chess_schema"), (std::vector<std::vector<std::string>>{{"1"}}));
     EXPECT_EQ(query(url, "SELECT started FROM chess_games LIMIT 1")[0][0].substr(0, 10), "2023-11-14");
+}
+
+TEST(PgArchive, TheWebSiteReadsTheGamesOfEveryNode) {
+    const std::string url = freshDatabase("web");
+    PgArchive a, b;
+    std::string error;
+    ASSERT_TRUE(a.open(url, "node-a", spoolFile("web-a"), error)) << error;
+    ASSERT_TRUE(b.open(url, "node-b", spoolFile("web-b"), error)) << error;
+    ASSERT_TRUE(a.add(sampleGame("ann"), error)) << error;
+    ASSERT_TRUE(b.add(sampleGame("cat"), error)) << error;
+    ASSERT_TRUE(a.add(sampleGame("dan"), error)) << error;
+
+    ArchiveReader reader;
+    ASSERT_TRUE(reader.open(url, error)) << error;
+    ArchivePage page;
+    ASSERT_TRUE(reader.list("", 1, 2, page, error)) << error;
+    ASSERT_EQ(page.games.size(), 2u);
+    EXPECT_EQ(page.games[0].white, "dan") << "newest first";
+    EXPECT_EQ(page.games[1].white, "cat");
+    EXPECT_TRUE(page.more);
+    EXPECT_EQ(page.games[0].moveCount, 1);
+    EXPECT_EQ(page.games[0].started, "2023-11-14T22:13:20Z") << "as the SQLite archive gives it";
+    ASSERT_TRUE(reader.list("an", 1, 10, page, error)) << error;  // "ann" and "dan"; "cat" plays "ben"
+    ASSERT_EQ(page.games.size(), 2u);
+    EXPECT_FALSE(page.more);
+    const long annId = page.games[1].id;
+    ASSERT_TRUE(reader.list("%", 1, 10, page, error)) << error;
+    EXPECT_TRUE(page.games.empty()) << "a wildcard is taken as the character";
+
+    GameFacts facts;
+    std::string pgn;
+    ASSERT_TRUE(reader.game(annId, facts, pgn, error)) << error;
+    EXPECT_EQ(facts.white, "ann");
+    EXPECT_EQ(facts.moves.size(), 1u) << "read back from its PGN";
+    EXPECT_FALSE(pgn.empty());
+    EXPECT_FALSE(reader.game(999, facts, pgn, error));
+    EXPECT_TRUE(error.empty()) << "no such game is not a failure: " << error;
+
+    ArchiveReader nowhere;
+    const std::string secret = "postgresql://chess:secret@127.0.0.1:" + std::to_string(freePort()) + "/postgres";
+    EXPECT_FALSE(nowhere.open(secret, error));
+    EXPECT_EQ(error.find("secret"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot connect"), std::string::npos) << error;
 }
 
 TEST(PgArchive, ADatabaseOfANewerSchemaIsRefused) {
