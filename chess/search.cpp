@@ -60,6 +60,8 @@ constexpr int MAX_PLY = 128;
 constexpr int FIFTY_MOVE_PLIES = 100;
 // The search ends this share of the clock early, so that the move is in before the clock runs out.
 constexpr int CLOCK_RESERVE_PERCENT = 2;
+// Share of the clock after which a standard game starts no new iteration.
+constexpr int STANDARD_ITERATION_START_PERCENT = 55;
 
 // Ordering keys, highest first. Captures order by victim, then by attacker;
 // taking the king comes before anything.
@@ -507,9 +509,13 @@ std::vector<RootMove> rootMovesOf(State& s, const Node& root) {
 bool mateWithin(int score, int depth) { return std::abs(score) >= MATE_BOUND && MATE - std::abs(score) <= depth; }
 
 // Whether the next iteration, about three times as long as those so far, should start.
+// A standard game starts it up to a little past half the clock: the move
+// searched first is the last iteration's best, and a better one found before
+// the clock runs out is played.
 bool timeForAnotherIteration(const State& s) {
     if (s.limits.nodes && s.nodes * 2 >= s.limits.nodes) return false;
-    if (s.limits.moveTimeMs && elapsedMs(s) * 5 >= s.limits.moveTimeMs * 2) return false;
+    const int percent = s.standard ? STANDARD_ITERATION_START_PERCENT : 40;
+    if (s.limits.moveTimeMs && elapsedMs(s) * 100 >= s.limits.moveTimeMs * percent) return false;
     return true;
 }
 
