@@ -306,7 +306,7 @@ std::string Player::statistics() const {
                   longest_, double(depths_) / n);
     std::string s = text;
     if (nodes_ > 0 && seconds_ > 0) {
-        std::snprintf(text, sizeof text, ", %.0f nodes/ms", double(nodes_) / seconds_ / 1000.0);
+        std::snprintf(text, sizeof text, ", %lld nodes, %.0f nodes/ms", nodes_, double(nodes_) / seconds_ / 1000.0);
         s += text;
     }
     return s;

@@ -20,7 +20,8 @@ public:
                       const uci::GoClock& clock, Move& out) = 0;
     // Whether the player gave the game up instead of playing the last move it answered.
     virtual bool resigned() const { return false; }
-    // "412 moves, 0.183 s mean, 0.951 s longest, depth 9.4 mean, 1210 nodes/ms"
+    // "412 moves, 0.183 s mean, 0.951 s longest, depth 9.4 mean, 498520000 nodes,
+    // 1210 nodes/ms": the nodes repeat from run to run when the levels search by nodes
     std::string statistics() const;
 
     const std::string name;

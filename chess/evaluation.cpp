@@ -9,12 +9,17 @@
 // king never attacks, but it may take, so in the endgame it is still a fighter
 // and the side ahead in material drives the other king to the edge (mop-up),
 // which is how a won ending here ends: by mate with the pieces.
+//
+// Standard games add the terms of promotion and castling
+// (chess/standard_evaluation.h) to these; the weights above stay the classic
+// rules' and value classic games alone.
 #include "chess/evaluation.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "chess/attacks.h"
+#include "chess/standard_evaluation.h"
 
 namespace engine {
 namespace {
@@ -262,7 +267,7 @@ int mopUp(const Position& p, int strong) {
 
 }  // namespace
 
-int evaluate(const Position& p, int sideToMove) {
+int evaluate(const Position& p, int sideToMove, bool standardRules) {
     Score side[2];
     int danger[2] = {0, 0};  // attack units against each side's king
     for (int c = 0; c < 2; ++c) {
@@ -276,8 +281,14 @@ int evaluate(const Position& p, int sideToMove) {
         side[c].add(-(penalty < MAX_KING_DANGER ? penalty : MAX_KING_DANGER), 0);
     }
     const int phase = phaseOf(p);
-    const int mg = side[WHITE].mg - side[BLACK].mg, eg = side[WHITE].eg - side[BLACK].eg;
+    int mg = side[WHITE].mg - side[BLACK].mg, eg = side[WHITE].eg - side[BLACK].eg;
+    if (standardRules) {
+        const PhasedScore terms = standardTerms(p);
+        mg += terms.mg;
+        eg += terms.eg;
+    }
     int white = (mg * phase + eg * (PHASE_TOTAL - phase)) / PHASE_TOTAL;
+    if (standardRules) white += unstoppablePawn(p, sideToMove);
 
     const int material[2] = {nonPawnMaterial(p, BLACK), nonPawnMaterial(p, WHITE)};
     const int strong = material[WHITE] >= material[BLACK] ? WHITE : BLACK;

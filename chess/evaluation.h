@@ -7,7 +7,9 @@ namespace engine {
 // Material values of the engine by kind (kings and unknown kinds count 0).
 constexpr int materialValue[8] = {0, 500, 320, 330, 0, 900, 100, 0};
 
-int evaluate(const compact::Position& p, int sideToMove);
+// standardRules adds the terms of chess/standard_evaluation.h; without it the
+// value is the classic rules' alone.
+int evaluate(const compact::Position& p, int sideToMove, bool standardRules);
 
 // Material alone (materialValue), from the view of the side to move: what a
 // beginner counts.

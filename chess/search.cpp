@@ -13,7 +13,13 @@
 // searched one ply deeper.
 //
 // Standard games use the move generator and moves of chess/standard_moves.h;
-// their keys also hold the castling rights and the en passant square.
+// their keys also hold the castling rights and the en passant square. They
+// also search each iteration from depth 5 first in a narrow window around the
+// last score (aspiration), reduce late quiet moves by the logarithms of depth
+// and move number, skip late quiet moves near the leaves, and their quiescence
+// search skips captures that lose the exchange on the square
+// (chess/exchange.h). Classic games keep the
+// search their levels were measured with.
 //
 // These rules end a game when the side to move has no legal move: in check (or
 // without a king, which the other king may take) it is mated, else the game is
@@ -30,11 +36,14 @@
 #include "chess/search.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
 #include "chess/evaluation.h"
+#include "chess/exchange.h"
 #include "chess/move_list.h"
 #include "chess/standard_moves.h"
 #include "chess/transposition.h"
@@ -51,6 +60,8 @@ constexpr int MAX_PLY = 128;
 constexpr int FIFTY_MOVE_PLIES = 100;
 // The search ends this share of the clock early, so that the move is in before the clock runs out.
 constexpr int CLOCK_RESERVE_PERCENT = 2;
+// Share of the clock after which a standard game starts no new iteration.
+constexpr int STANDARD_ITERATION_START_PERCENT = 55;
 
 // Ordering keys, highest first. Captures order by victim, then by attacker;
 // taking the king comes before anything.
@@ -64,6 +75,9 @@ constexpr int orderValue[8] = {0, 500, 320, 330, 20000, 900, 100, 0};
 constexpr int REVERSE_FUTILITY_PER_PLY = 120;
 constexpr int FUTILITY_BASE = 100, FUTILITY_PER_PLY = 150;
 constexpr int DELTA_MARGIN = 200;
+// Half the width of the first window around the last iteration's score, from
+// this depth on (standard games).
+constexpr int ASPIRATION_WINDOW = 35, ASPIRATION_DEPTH = 5;
 
 struct Node {
     Position p;
@@ -193,6 +207,14 @@ private:
 // Captures and promotions: the moves that change the material.
 bool isCapture(const Position& p, const ScoredMove& m) { return p.square[m.to] != 0 || m.promotion != EMPTY; }
 
+// A standard capture that the exchange on its square loses.
+bool losesMaterial(const Position& p, const ScoredMove& m) {
+    if (m.promotion != EMPTY || !p.square[m.to]) return false;
+    const int attacker = compact::kindOf(p.square[m.from]), victim = compact::kindOf(p.square[m.to]);
+    if (attacker == KING || materialValue[victim] >= materialValue[attacker]) return false;
+    return staticExchange(p, m.from, m.to) < 0;
+}
+
 int captureOrder(const Position& p, const ScoredMove& m) {
     const int victim = compact::kindOf(p.square[m.to]), attacker = compact::kindOf(p.square[m.from]);
     return CAPTURE + (orderValue[victim] + orderValue[m.promotion]) * 16 - orderValue[attacker] / 16;
@@ -245,7 +267,7 @@ bool hasPiecesBesidesPawns(const Position& p, int side) {
 }
 
 int staticValue(const State& s, const Node& n) {
-    return s.limits.materialOnly ? materialBalance(n.p, n.side) : evaluate(n.p, n.side);
+    return s.limits.materialOnly ? materialBalance(n.p, n.side) : evaluate(n.p, n.side, s.standard);
 }
 
 // capturesLeft: plies of captures still to look at; below 0, all. With none
@@ -277,6 +299,7 @@ int quiesce(State& s, const Node& n, int alpha, int beta, int capturesLeft) {
         const int victim = compact::kindOf(n.p.square[m.to]);
         const int gain = materialValue[victim] + materialValue[m.promotion];
         if (!ks.inCheck && victim != KING && best + gain + DELTA_MARGIN < alpha) continue;
+        if (s.standard && !ks.inCheck && losesMaterial(n.p, m)) continue;
         const int v = -quiesce(s, child(s, n, m), -beta, -alpha, capturesLeft - (capturesLeft > 0));
         if (s.aborted) return 0;
         if (v > best) {
@@ -296,6 +319,26 @@ int lateMoveReduction(bool reducible, int depth, int i) {
     if (!reducible || depth < 3 || i < 3) return 0;
     return i >= 8 && depth >= 6 ? 2 : 1;
 }
+
+// The standard games' reduction: growing with the logarithms of depth and
+// move number, one ply less on the principal variation, and always leaving a
+// ply to search.
+int standardReduction(bool reducible, bool pvNode, int depth, int i) {
+    if (!reducible || depth < 3 || i < 3) return 0;
+    static const auto table = [] {
+        std::array<std::array<int8_t, 64>, 64> t{};
+        for (int d = 1; d < 64; ++d)
+            for (int m = 1; m < 64; ++m) t[size_t(d)][size_t(m)] = int8_t(0.75 + std::log(d) * std::log(m) / 2.25);
+        return t;
+    }();
+    const int r = table[size_t(std::min(depth, 63))][size_t(std::min(i, 63))] - (pvNode ? 1 : 0);
+    return std::clamp(r, 1, depth - 2);
+}
+
+// Quiet moves a standard non-PV node near the leaves searches at most; the
+// rest seldom matter once the good ones are tried.
+constexpr int LATE_MOVE_PRUNING_DEPTH = 3;
+int lateMoveLimit(int depth) { return 3 + depth * depth; }
 
 // The null-move test: whether passing the turn still fails high at reduced depth.
 bool nullMoveCutoff(State& s, const Node& n, int depth, int beta) {
@@ -356,12 +399,17 @@ int negamax(State& s, const Node& n, int depth, int alpha, int beta, bool nullAl
         const Node c = child(s, n, m);
         const bool givesCheck = quiet && i > 0 && compact::kingSafety(c.p, c.side).inCheck;
         if (futile && quiet && i > 0 && !givesCheck) continue;
+        if (s.standard && !pvNode && !inCheck && quiet && !givesCheck && depth <= LATE_MOVE_PRUNING_DEPTH &&
+            i >= lateMoveLimit(depth) && best > -MATE_BOUND)
+            continue;
         const int newDepth = depth - 1 + extension;
         int v;
         if (i == 0) {
             v = -negamax(s, c, newDepth, -beta, -alpha, true);
         } else {
-            const int reduction = lateMoveReduction(quiet && !givesCheck && !inCheck, depth, i);
+            const bool reducible = quiet && !givesCheck && !inCheck;
+            const int reduction = s.standard ? standardReduction(reducible, pvNode, depth, i)
+                                             : lateMoveReduction(reducible, depth, i);
             v = -negamax(s, c, newDepth - reduction, -alpha - 1, -alpha, true);
             if (v > alpha && reduction) v = -negamax(s, c, newDepth, -alpha - 1, -alpha, true);
             if (v > alpha && v < beta) v = -negamax(s, c, newDepth, -beta, -alpha, true);
@@ -392,11 +440,11 @@ struct RootIteration {
     int score = -INF;
 };
 
-// One iteration at the root: every move with the window of the ones before it,
-// or, for scoreEveryRootMove, each with a full window.
-RootIteration searchRoot(State& s, const Node& root, std::vector<RootMove>& moves, int depth) {
+// One iteration at the root within (alpha, beta): every move with the window
+// of the ones before it, or, for scoreEveryRootMove, each with a full window.
+// It ends at the first move that reaches beta.
+RootIteration searchRoot(State& s, const Node& root, std::vector<RootMove>& moves, int depth, int alpha, int beta) {
     RootIteration it;
-    int alpha = -INF;
     const bool every = s.limits.scoreEveryRootMove;
     const OnPath onPath(s.keys, root.key);
     for (size_t i = 0; i < moves.size(); ++i) {
@@ -404,10 +452,10 @@ RootIteration searchRoot(State& s, const Node& root, std::vector<RootMove>& move
         const Node c = child(s, root, m.from, m.to, m.promotion);
         int v;
         if (i == 0 || every) {
-            v = -negamax(s, c, depth - 1, -INF, every ? INF : -alpha, true);
+            v = -negamax(s, c, depth - 1, -beta, every ? INF : -alpha, true);
         } else {
             v = -negamax(s, c, depth - 1, -alpha - 1, -alpha, true);
-            if (v > alpha && !s.aborted) v = -negamax(s, c, depth - 1, -INF, -alpha, true);
+            if (v > alpha && v < beta && !s.aborted) v = -negamax(s, c, depth - 1, -beta, -alpha, true);
         }
         if (s.aborted) break;
         m.score = v;
@@ -415,9 +463,34 @@ RootIteration searchRoot(State& s, const Node& root, std::vector<RootMove>& move
             it.score = v;
             it.best = int(i);
             alpha = std::max(alpha, v);
+            if (v >= beta) break;
         }
     }
     return it;
+}
+
+// An iteration in a window around the score of the last one, widened to the
+// side it fails on until the score falls inside (standard games; classic ones
+// search with the full window, as their levels were measured). low is the
+// lower edge of the window that gave the result.
+RootIteration aspirate(State& s, const Node& root, std::vector<RootMove>& moves, int depth, int lastScore,
+                       int& low) {
+    int alpha = -INF, beta = INF;
+    if (s.standard && !s.limits.scoreEveryRootMove && depth >= ASPIRATION_DEPTH && std::abs(lastScore) < MATE_BOUND) {
+        alpha = lastScore - ASPIRATION_WINDOW;
+        beta = lastScore + ASPIRATION_WINDOW;
+    }
+    for (;;) {
+        low = alpha;
+        const RootIteration it = searchRoot(s, root, moves, depth, alpha, beta);
+        if (s.aborted) return it;
+        if (it.score <= alpha && alpha > -INF)
+            alpha = -INF;
+        else if (it.score >= beta && beta < INF)
+            beta = INF;
+        else
+            return it;
+    }
 }
 
 std::vector<RootMove> rootMovesOf(State& s, const Node& root) {
@@ -436,9 +509,13 @@ std::vector<RootMove> rootMovesOf(State& s, const Node& root) {
 bool mateWithin(int score, int depth) { return std::abs(score) >= MATE_BOUND && MATE - std::abs(score) <= depth; }
 
 // Whether the next iteration, about three times as long as those so far, should start.
+// A standard game starts it up to a little past half the clock: the move
+// searched first is the last iteration's best, and a better one found before
+// the clock runs out is played.
 bool timeForAnotherIteration(const State& s) {
     if (s.limits.nodes && s.nodes * 2 >= s.limits.nodes) return false;
-    if (s.limits.moveTimeMs && elapsedMs(s) * 5 >= s.limits.moveTimeMs * 2) return false;
+    const int percent = s.standard ? STANDARD_ITERATION_START_PERCENT : 40;
+    if (s.limits.moveTimeMs && elapsedMs(s) * 100 >= s.limits.moveTimeMs * percent) return false;
     return true;
 }
 
@@ -465,9 +542,11 @@ SearchResult search(const Position& p, int side, const SearchLimits& limits, con
     result.promotion = moves[0].promotion;
     std::vector<RootMove> scored = moves;
     for (int depth = 1; depth <= limits.maxDepth; ++depth) {
-        const RootIteration it = searchRoot(*s, root, moves, depth);
+        int low = -INF;
+        const RootIteration it = aspirate(*s, root, moves, depth, result.score, low);
         const bool complete = !s->aborted;
-        if (it.best >= 0 && (complete || !limits.scoreEveryRootMove)) {
+        // A move that failed low in a narrowed window is no better than the others.
+        if (it.best >= 0 && (complete || !limits.scoreEveryRootMove) && it.score > low) {
             result.from = moves[size_t(it.best)].from;
             result.to = moves[size_t(it.best)].to;
             result.promotion = moves[size_t(it.best)].promotion;
