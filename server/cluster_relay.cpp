@@ -460,8 +460,11 @@ void ClusterRelay::handle(Command& c) {
                 event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, c.game, nullptr, "", ""});
                 return;
             }
+            if (!publishNow(node, c.game, RELAY_SPECTATOR, "watch", encodeWatcher(c.id, c.seat))) {
+                event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, c.game, nullptr, "", ""});
+                return;
+            }
             waiting_[c.id] = {"", "", true};
-            publish(node, c.game, RELAY_SPECTATOR, "watch", encodeWatcher(c.id, c.seat));
             return;
         }
         case Command::RESUME: {
@@ -479,8 +482,14 @@ void ClusterRelay::handle(Command& c) {
                 event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, 0, nullptr, "", ""});
                 return;
             }
+            // A node that died a moment ago is still in the registry but
+            // hears nothing: the player is refused at once, and its node
+            // looks the game up in the store to take it over.
+            if (!publishNow(node, n, 0, "resume", encodeWatcher(c.id, c.seat) + " " + c.bytes)) {
+                event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, 0, nullptr, "", ""});
+                return;
+            }
             waiting_[c.id] = {"", "", true};
-            publish(node, n, 0, "resume", encodeWatcher(c.id, c.seat) + " " + c.bytes);
             return;
         }
         case Command::REFUSE:
@@ -584,6 +593,20 @@ void ClusterRelay::publish(const std::string& to, long long game, int seat, std:
     m.kind = std::move(kind);
     m.frame = std::move(bytes);
     published_.emplace_back(to, encodeRelayMessage(m));
+}
+
+// At once, after what this pass published before it; false when no node
+// `to` listens (or Redis did not take it): nobody will answer.
+bool ClusterRelay::publishNow(const std::string& to, long long game, int seat, std::string kind, std::string bytes) {
+    flushPublished();
+    RelayMessage m;
+    m.game = game;
+    m.seat = seat;
+    m.origin = node_;
+    m.kind = std::move(kind);
+    m.frame = std::move(bytes);
+    RedisReply r = link_.command({"PUBLISH", "chess:relay:" + to, encodeRelayMessage(m)});
+    return r && r->type == REDIS_REPLY_INTEGER && r->integer > 0;
 }
 
 // What this pass publishes goes in one round trip.

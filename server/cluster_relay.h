@@ -164,6 +164,7 @@ private:
     void received(const RelayMessage& m);
     void pairNow(long id, const std::string& pool, const std::string& entry);
     void publish(const std::string& to, long long game, int seat, std::string kind, std::string bytes);
+    bool publishNow(const std::string& to, long long game, int seat, std::string kind, std::string bytes);
     void flushPublished();
     Bridge& addBridge(long long key, int fd, const std::string& peer, long long remote);
     void readBridge(Bridge& b);

@@ -105,10 +105,12 @@ struct Players {
     // Both back through the balancer on a live node: the board they are
     // shown is `board`, and the side to move (black) has had its minute
     // less the time since the last move, the time away included.
-    void comeBack(int balancer, const Bytes& board) {
+    void comeBack(int balancer, const Bytes& board) { comeBack(balancer, balancer, board); }
+    // ... seat 0 through `port0`, seat 1 through `port1`.
+    void comeBack(int port0, int port1, const Bytes& board) {
         for (int i = 0; i < 2; ++i) {
             std::vector<Frame> opening;
-            g.seat[i] = resumeThrough(balancer, token[i], opening);
+            g.seat[i] = resumeThrough(i == 0 ? port0 : port1, token[i], opening);
             ASSERT_EQ(opening.size(), 5u);
             EXPECT_EQ(textOf(opening[0]).rfind(i == g.white ? "white" : "black", 0), 0u) << textOf(opening[0]);
             EXPECT_EQ(opening[1].payload, board) << "the position goes on";
@@ -174,6 +176,50 @@ TEST(ClusterFailover, AGameGoesOnThroughTheBalancerAfterItsNodeIsKilledTwice) {
     RedisReply moves = link.command({"LLEN", "chess:game:1:moves"});
     ASSERT_TRUE(moves);
     EXPECT_EQ(moves->integer, 4);
+}
+
+// The players come back to two different live nodes (as a balancer may
+// spread them): one node takes the game over and the other relays its
+// player to it, and they play on to mate.
+TEST(ClusterFailover, PlayersBackOnTwoDifferentNodesMeetInTheirGame) {
+    RedisLink link = redisLink();
+    ASSERT_TRUE(link.command({"FLUSHALL"})) << link.error();
+    const int ports[3] = {freePort(), freePort(), freePort()};
+    HaproxyService balancer;
+    std::string error;
+    ASSERT_TRUE(balancer.start({ports[0], ports[1], ports[2]}, error)) << error;
+    auto a = std::make_unique<Node>(nodeArgs(ports[0], "a"));
+    ASSERT_TRUE(listening(ports[0]));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the balancer finds the others down
+
+    Players p;
+    p.g.seat[0] = Peer(connectTo(balancer.port()));
+    ASSERT_TRUE(p.g.seat[0].send(joinRequest("ann", true)));
+    ASSERT_TRUE(p.g.seat[0].quiet(0.2));
+    p.g.seat[1] = Peer(connectTo(balancer.port()));
+    ASSERT_TRUE(p.g.seat[1].send(joinRequest("ben", true)));
+    for (int i = 0; i < 2; ++i)
+        if (readOpening(p.g.seat[i], &p.token[i]).rfind("white", 0) == 0) p.g.white = i;
+    const int white = p.g.white, black = 1 - white;
+    p.play(white, "f2f3", BLACK);
+    p.play(black, "e7e5", WHITE);
+    p.play(white, "g2g4", BLACK);
+    const Bytes board = boardAt(ports[0]);
+
+    Node b(nodeArgs(ports[1], "b")), c(nodeArgs(ports[2], "c"));
+    ASSERT_TRUE(listening(ports[1]) && listening(ports[2]));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the balancer finds b and c up
+    a->stop(SIGKILL);
+    p.comeBack(ports[1], ports[2], board);
+    const bool onB = b.output().find("taken over from node a at move 3") != std::string::npos;
+    const bool onC = c.output().find("taken over from node a at move 3") != std::string::npos;
+    EXPECT_TRUE(onB != onC) << "one node takes the game over\n" << b.output() << c.output();
+
+    p.play(black, "d8h4", WHITE, CH_CHECKMATE);
+    for (Peer& peer : p.g.seat) EXPECT_EQ(peer.read().type, CH_RESULT);
+    for (int i = 0; i < 200 && field(link, "1", "result").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(field(link, "1", "result"), "0-1");
 }
 
 // Nobody comes back: a live node takes the game once its node has been
