@@ -126,6 +126,25 @@ bool GameStore::appendMove(long long number, int ply, const StoredMove& move, st
     return bool(r);
 }
 
+bool GameStore::appendMoves(const std::vector<Append>& moves, const std::string& referee,
+                            std::vector<std::string>& errors, std::string& error) {
+    std::vector<std::vector<std::string>> commands;
+    for (const Append& a : moves)
+        commands.push_back({"EVAL", APPEND_MOVE, "2", movesKey(a.number), gameKey(a.number), std::to_string(a.ply),
+                            encodeStoredMove(a.move), referee});
+    RedisReply r = link_.transaction(commands);
+    if (!r || r->elements != moves.size()) {
+        error = r ? link_.where() + ": an unexpected reply from Redis" : link_.error();
+        return false;
+    }
+    errors.assign(moves.size(), "");
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const redisReply* e = r->element[i];
+        if (e->type == REDIS_REPLY_ERROR) errors[i] = link_.where() + ": " + std::string(e->str, e->len);
+    }
+    return true;
+}
+
 bool GameStore::load(long long number, StoredGame& g, std::string& error) {
     RedisReply r = link_.transaction({{"HGETALL", gameKey(number)}, {"LRANGE", movesKey(number), "0", "-1"}});
     if (!r) {

@@ -71,6 +71,17 @@ public:
     // (when `referee` is given) another node referees it now.
     bool appendMove(long long number, int ply, const StoredMove& move, std::string& error,
                     const std::string& referee = "");
+    // Moves of any games in one round trip (one transaction), each appended
+    // as appendMove appends it, in order. `errors` gets one entry per move:
+    // empty when it was appended, else why not. False, with `error`, when
+    // Redis took none of them.
+    struct Append {
+        long long number = 0;
+        int ply = 0;
+        StoredMove move;
+    };
+    bool appendMoves(const std::vector<Append>& moves, const std::string& referee, std::vector<std::string>& errors,
+                     std::string& error);
     // The whole game, its moves replayed on the board; false with a message
     // when it is not there or a stored move is not legal in its position.
     bool load(long long number, StoredGame& game, std::string& error);

@@ -264,10 +264,17 @@ void ClusterMember::run() {
             stopping = stopping_;
         }
         std::vector<std::pair<int, int>> moves;
+        std::vector<const Event*> appends;  // consecutive moves, stored in one round trip
         for (const Event& e : batch) {
+            if (e.kind == Event::MOVED) {
+                appends.push_back(&e);
+                moves.emplace_back(e.game, e.ply);
+                continue;
+            }
+            storeMoves(appends);
             store(e);
-            if (e.kind == Event::MOVED) moves.emplace_back(e.game, e.ply);
         }
+        storeMoves(appends);
         if (!moves.empty()) {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -363,13 +370,52 @@ void ClusterMember::store(const Event& e) {
         return;
     }
     if (store_->appendMove(it->second, e.ply, {e.move, e.whiteLeft, e.blackLeft, e.at}, error, name_)) return;
-    // Either Redis is away, or only this game is behind (moves made while
-    // Redis was away): either way the game is no longer stored.
+    notStored(e.game, error);
+}
+
+// Either Redis is away, or only this game is behind (moves made while Redis
+// was away, or another node took it): either way the game is no longer stored.
+void ClusterMember::notStored(int game, const std::string& error) {
+    auto it = stored_.find(game);
+    if (it == stored_.end()) return;
     if (error.find("another number of moves") != std::string::npos || error.find("another referee") != std::string::npos) {
-        logLine(e.game, "cluster: no longer stored (%s)", error.c_str());
+        logLine(game, "cluster: no longer stored (%s)", error.c_str());
     } else {
         lost(error);
         stale_.push_back(it->second);
     }
     stored_.erase(it);
+}
+
+// The moves of a pass in one transaction: a busy loop sends many at once,
+// and one round trip each would keep their announcements waiting in turn.
+void ClusterMember::storeMoves(std::vector<const Event*>& moves) {
+    if (moves.size() == 1) store(*moves[0]);
+    if (moves.size() <= 1) {
+        moves.clear();
+        return;
+    }
+    std::vector<GameStore::Append> appends;
+    std::vector<int> games;
+    for (const Event* e : moves) {
+        auto it = stored_.find(e->game);
+        if (it == stored_.end()) continue;
+        if (!redisUp_.load()) {
+            stale_.push_back(it->second);
+            stored_.erase(it);
+            continue;
+        }
+        appends.push_back({it->second, e->ply, {e->move, e->whiteLeft, e->blackLeft, e->at}});
+        games.push_back(e->game);
+    }
+    moves.clear();
+    if (appends.empty()) return;
+    std::vector<std::string> errors;
+    std::string error;
+    if (!store_->appendMoves(appends, name_, errors, error)) {
+        for (int game : games) notStored(game, error);
+        return;
+    }
+    for (size_t i = 0; i < games.size(); ++i)
+        if (!errors[i].empty()) notStored(games[i], errors[i]);
 }

@@ -149,6 +149,8 @@ private:
     void queue(Event event);
     void run();
     void store(const Event& event);
+    void storeMoves(std::vector<const Event*>& moves);
+    void notStored(int game, const std::string& error);
     // A failed call: Redis is taken as away until a heartbeat finds it.
     void lost(const std::string& error);
     // False when the game's node `referee` still looks alive: try again later.

@@ -144,6 +144,29 @@ TEST_F(Cluster, AMoveIsAppendedOnlyOnTopOfTheMovesBeforeIt) {
     EXPECT_EQ(back.moves.size(), 1u);
 }
 
+// Moves of several games in one round trip: each is appended or refused on its own.
+TEST_F(Cluster, MovesAppendedTogetherAreJudgedOneByOne) {
+    GameStore store(link);
+    StoredGame a = newGame(RuleSet::Classic), b = newGame(RuleSet::Classic);
+    ASSERT_TRUE(store.create(a, error)) << error;
+    ASSERT_TRUE(store.create(b, error)) << error;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(store.appendMoves({{a.number, 0, {{6, 4, 4, 4}, 0, 0, 1}},
+                                   {b.number, 1, {{6, 3, 4, 3}, 0, 0, 1}},  // b has no move 0 yet
+                                   {a.number, 1, {{1, 4, 3, 4}, 0, 0, 2}}},
+                                  "", errors, error))
+        << error;
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "");
+    EXPECT_NE(errors[1].find("another number of moves"), std::string::npos) << errors[1];
+    EXPECT_EQ(errors[2], "");
+    StoredGame back;
+    ASSERT_TRUE(store.load(a.number, back, error)) << error;
+    EXPECT_EQ(back.moves.size(), 2u);
+    ASSERT_TRUE(store.load(b.number, back, error)) << error;
+    EXPECT_TRUE(back.moves.empty());
+}
+
 TEST_F(Cluster, DamagedEntriesAreRefusedWithAMessage) {
     GameStore store(link);
     StoredGame g = newGame();
