@@ -127,30 +127,42 @@ struct Players {
     }
 };
 
-TEST(ClusterFailover, AGameGoesOnThroughTheBalancerAfterItsNodeIsKilledTwice) {
+// Three ports behind HAProxy and node a alone up on the first: ann and ben
+// meet on it through the balancer and play three moves, black to move.
+class KilledNode : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(link.command({"FLUSHALL"})) << link.error();
+        std::string error;
+        ASSERT_TRUE(balancer.start({ports[0], ports[1], ports[2]}, error)) << error;
+        a = std::make_unique<Node>(nodeArgs(ports[0], "a"));
+        ASSERT_TRUE(listening(ports[0]));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the balancer finds the others down
+        p.g.seat[0] = Peer(connectTo(balancer.port()));
+        ASSERT_TRUE(p.g.seat[0].send(joinRequest("ann", true)));
+        ASSERT_TRUE(p.g.seat[0].quiet(0.2));
+        p.g.seat[1] = Peer(connectTo(balancer.port()));
+        ASSERT_TRUE(p.g.seat[1].send(joinRequest("ben", true)));
+        for (int i = 0; i < 2; ++i)
+            if (readOpening(p.g.seat[i], &p.token[i]).rfind("white", 0) == 0) p.g.white = i;
+        white = p.g.white;
+        black = 1 - white;
+        p.play(white, "f2f3", BLACK);
+        p.play(black, "e7e5", WHITE);
+        p.play(white, "g2g4", BLACK);
+        board = boardAt(ports[0]);
+    }
+
     RedisLink link = redisLink();
-    ASSERT_TRUE(link.command({"FLUSHALL"})) << link.error();
     const int ports[3] = {freePort(), freePort(), freePort()};
     HaproxyService balancer;
-    std::string error;
-    ASSERT_TRUE(balancer.start({ports[0], ports[1], ports[2]}, error)) << error;
-    auto a = std::make_unique<Node>(nodeArgs(ports[0], "a"));
-    ASSERT_TRUE(listening(ports[0]));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the balancer finds the others down
-
+    std::unique_ptr<Node> a;
     Players p;
-    p.g.seat[0] = Peer(connectTo(balancer.port()));
-    ASSERT_TRUE(p.g.seat[0].send(joinRequest("ann", true)));
-    ASSERT_TRUE(p.g.seat[0].quiet(0.2));
-    p.g.seat[1] = Peer(connectTo(balancer.port()));
-    ASSERT_TRUE(p.g.seat[1].send(joinRequest("ben", true)));
-    for (int i = 0; i < 2; ++i)
-        if (readOpening(p.g.seat[i], &p.token[i]).rfind("white", 0) == 0) p.g.white = i;
-    const int white = p.g.white, black = 1 - white;
-    p.play(white, "f2f3", BLACK);
-    p.play(black, "e7e5", WHITE);
-    p.play(white, "g2g4", BLACK);
-    const Bytes board = boardAt(ports[0]);
+    int white = 0, black = 1;
+    Bytes board;
+};
+
+TEST_F(KilledNode, AGameGoesOnThroughTheBalancerAfterItsNodeIsKilledTwice) {
 
     auto b = std::make_unique<Node>(nodeArgs(ports[1], "b"));
     ASSERT_TRUE(listening(ports[1]));
@@ -181,30 +193,7 @@ TEST(ClusterFailover, AGameGoesOnThroughTheBalancerAfterItsNodeIsKilledTwice) {
 // The players come back to two different live nodes (as a balancer may
 // spread them): one node takes the game over and the other relays its
 // player to it, and they play on to mate.
-TEST(ClusterFailover, PlayersBackOnTwoDifferentNodesMeetInTheirGame) {
-    RedisLink link = redisLink();
-    ASSERT_TRUE(link.command({"FLUSHALL"})) << link.error();
-    const int ports[3] = {freePort(), freePort(), freePort()};
-    HaproxyService balancer;
-    std::string error;
-    ASSERT_TRUE(balancer.start({ports[0], ports[1], ports[2]}, error)) << error;
-    auto a = std::make_unique<Node>(nodeArgs(ports[0], "a"));
-    ASSERT_TRUE(listening(ports[0]));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the balancer finds the others down
-
-    Players p;
-    p.g.seat[0] = Peer(connectTo(balancer.port()));
-    ASSERT_TRUE(p.g.seat[0].send(joinRequest("ann", true)));
-    ASSERT_TRUE(p.g.seat[0].quiet(0.2));
-    p.g.seat[1] = Peer(connectTo(balancer.port()));
-    ASSERT_TRUE(p.g.seat[1].send(joinRequest("ben", true)));
-    for (int i = 0; i < 2; ++i)
-        if (readOpening(p.g.seat[i], &p.token[i]).rfind("white", 0) == 0) p.g.white = i;
-    const int white = p.g.white, black = 1 - white;
-    p.play(white, "f2f3", BLACK);
-    p.play(black, "e7e5", WHITE);
-    p.play(white, "g2g4", BLACK);
-    const Bytes board = boardAt(ports[0]);
+TEST_F(KilledNode, PlayersBackOnTwoDifferentNodesMeetInTheirGame) {
 
     Node b(nodeArgs(ports[1], "b")), c(nodeArgs(ports[2], "c"));
     ASSERT_TRUE(listening(ports[1]) && listening(ports[2]));
