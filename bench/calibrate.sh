@@ -8,7 +8,9 @@
 #   bench/calibrate.sh [BUILD_DIR] [RESULTS]
 #
 # PLAN lists "LEVEL:ANCHOR,ANCHOR,..." (default below), GAMES the games per
-# pair, MOVETIME stockfish's time per move. Results already in RESULTS (one
+# pair, MOVETIME stockfish's time per move; NODES=1 gives the levels with a
+# clock their node budget instead (bench/match --nodes: 2000 nodes per ms), so
+# that a busy machine does not weaken them. Results already in RESULTS (one
 # "level anchor wins draws losses" line per pair) are kept, so a run can be
 # stopped and resumed; `bench/calibrate.sh BUILD fit RESULTS` only fits.
 set -euo pipefail
@@ -18,6 +20,8 @@ fitOnly=false
 if [ "${2:-}" = fit ]; then fitOnly=true; results=${3:-calibration.txt}; fi
 GAMES=${GAMES:-10}
 MOVETIME=${MOVETIME:-100}
+levelBudget=()
+if [ "${NODES:-0}" = 1 ]; then levelBudget=(--nodes); fi
 PLAN=${PLAN:-"1:1350,1700 2:1350,1700 3:1350,1700 4:1350,1700 5:1350,1700,2000 6:1700,2000 7:1700,2000,2300 8:2000,2400"}
 top=$(cd "$(dirname "$0")/.." && pwd)
 touch "$results"
@@ -28,7 +32,7 @@ if ! $fitOnly; then
         for anchor in $(echo "${entry#*:}" | tr , ' '); do
             grep -q "^$level $anchor " "$results" && continue
             line=$(nice "$build/bench/match" "$level" "stockfish:elo=$anchor" --rules standard \
-                   --movetime "$MOVETIME" --games "$GAMES" --openings "$top/bench/openings.txt" | head -1)
+                   --movetime "$MOVETIME" "${levelBudget[@]}" --games "$GAMES" --openings "$top/bench/openings.txt" | head -1)
             echo "$line"
             # "3 vs stockfish:elo=1350: 10 games, +4 =1 -5, ..."
             read -r w d l < <(echo "$line" | sed -E 's/.* \+([0-9]+) =([0-9]+) -([0-9]+).*/\1 \2 \3/')

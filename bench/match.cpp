@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
     std::vector<Opening> openings;
     if (!parseOptions(argc, argv, o, error) || !readOpenings(o.openings, openings, error)) {
         std::fprintf(stderr, "match: %s\nusage: match A B [--rules classic|standard] [--games N] [--openings FILE] [--nodes] [--scale F] "
-                             "[--no-draw-rules] [--max-plies N] [--seed S] [--verbose]\n",
+                             "[--no-draw-rules] [--movetime MS] [--clock M+S] [--max-plies N] [--seed S] [--verbose]\n",
                      error.c_str());
         return 2;
     }
