@@ -456,15 +456,8 @@ void ClusterRelay::handle(Command& c) {
             RedisReply r = link_.command({"HGET", LISTING_KEY, std::to_string(c.game)});
             const std::string value = r ? replyText(r.get()) : "";
             const std::string node = value.substr(0, value.find('\t'));
-            if (value.empty() || node == node_ || !validNodeName(node)) {
-                event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, c.game, nullptr, "", ""});
-                return;
-            }
-            if (!publishNow(node, c.game, RELAY_SPECTATOR, "watch", encodeWatcher(c.id, c.seat))) {
-                event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, c.game, nullptr, "", ""});
-                return;
-            }
-            waiting_[c.id] = {"", "", true};
+            if (value.empty() || node == node_ || !validNodeName(node)) return refuse(c.id, c.game);
+            ask(c.id, c.game, node, c.game, RELAY_SPECTATOR, "watch", encodeWatcher(c.id, c.seat));
             return;
         }
         case Command::RESUME: {
@@ -478,18 +471,11 @@ void ClusterRelay::handle(Command& c) {
                 node = referee ? replyText(referee.get()) : "";
             }
             long long n = 0;
-            if (!readNumber(game, n) || n <= 0 || node == node_ || !validNodeName(node)) {
-                event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, 0, nullptr, "", ""});
-                return;
-            }
+            if (!readNumber(game, n) || n <= 0 || node == node_ || !validNodeName(node)) return refuse(c.id, 0);
             // A node that died a moment ago is still in the registry but
             // hears nothing: the player is refused at once, and its node
             // looks the game up in the store to take it over.
-            if (!publishNow(node, n, 0, "resume", encodeWatcher(c.id, c.seat) + " " + c.bytes)) {
-                event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, 0, nullptr, "", ""});
-                return;
-            }
-            waiting_[c.id] = {"", "", true};
+            ask(c.id, 0, node, n, 0, "resume", encodeWatcher(c.id, c.seat) + " " + c.bytes);
             return;
         }
         case Command::REFUSE:
@@ -580,33 +566,42 @@ void ClusterRelay::received(const RelayMessage& m) {
         if (last != std::string::npos && decodeWatcher(m.frame.substr(0, last), key, seat))
             event({RelayEvent::RESUMER, 0, 0, m.origin, key, seat, 0, nullptr, "", m.frame.substr(last + 1)});
     } else if (m.kind == "refuse") {
-        if (waiting_.erase(long(m.game)))
-            event({RelayEvent::WATCH_REFUSED, long(m.game), 0, "", 0, {}, 0, nullptr, "", ""});
+        if (waiting_.erase(long(m.game))) refuse(long(m.game), 0);
     }
 }
 
-void ClusterRelay::publish(const std::string& to, long long game, int seat, std::string kind, std::string bytes) {
+std::string ClusterRelay::message(long long game, int seat, std::string kind, std::string bytes) const {
     RelayMessage m;
     m.game = game;
     m.seat = seat;
     m.origin = node_;
     m.kind = std::move(kind);
     m.frame = std::move(bytes);
-    published_.emplace_back(to, encodeRelayMessage(m));
+    return encodeRelayMessage(m);
+}
+
+void ClusterRelay::publish(const std::string& to, long long game, int seat, std::string kind, std::string bytes) {
+    published_.emplace_back(to, message(game, seat, std::move(kind), std::move(bytes)));
 }
 
 // At once, after what this pass published before it; false when no node
 // `to` listens (or Redis did not take it): nobody will answer.
 bool ClusterRelay::publishNow(const std::string& to, long long game, int seat, std::string kind, std::string bytes) {
     flushPublished();
-    RelayMessage m;
-    m.game = game;
-    m.seat = seat;
-    m.origin = node_;
-    m.kind = std::move(kind);
-    m.frame = std::move(bytes);
-    RedisReply r = link_.command({"PUBLISH", "chess:relay:" + to, encodeRelayMessage(m)});
+    RedisReply r = link_.command({"PUBLISH", "chess:relay:" + to, message(game, seat, std::move(kind), std::move(bytes))});
     return r && r->type == REDIS_REPLY_INTEGER && r->integer > 0;
+}
+
+// A "watch" or "resume" for connection `id`, which then waits for the
+// answer; refused at once (for `refusedGame`) when no node got it.
+void ClusterRelay::ask(long id, int refusedGame, const std::string& to, long long game, int seat, std::string kind,
+                       std::string bytes) {
+    if (!publishNow(to, game, seat, std::move(kind), std::move(bytes))) return refuse(id, refusedGame);
+    waiting_[id] = {"", "", true};
+}
+
+void ClusterRelay::refuse(long id, int game) {
+    event({RelayEvent::WATCH_REFUSED, id, 0, "", 0, {}, game, nullptr, "", ""});
 }
 
 // What this pass publishes goes in one round trip.

@@ -165,6 +165,10 @@ private:
     void pairNow(long id, const std::string& pool, const std::string& entry);
     void publish(const std::string& to, long long game, int seat, std::string kind, std::string bytes);
     bool publishNow(const std::string& to, long long game, int seat, std::string kind, std::string bytes);
+    std::string message(long long game, int seat, std::string kind, std::string bytes) const;
+    void ask(long id, int refusedGame, const std::string& to, long long game, int seat, std::string kind,
+             std::string bytes);
+    void refuse(long id, int game);  // a WATCH_REFUSED for the loop
     void flushPublished();
     Bridge& addBridge(long long key, int fd, const std::string& peer, long long remote);
     void readBridge(Bridge& b);
