@@ -2,7 +2,6 @@
 
 #include <hiredis/hiredis.h>
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,18 +33,6 @@ constexpr size_t READ_SIZE = 16 * 1024;
 constexpr size_t MAX_RELAYED_BYTES = 512 * 1024;
 // Queue entries that cannot be read are skipped, this many in a row at most.
 constexpr int PAIR_TRIES = 4;
-
-void wake(int fd) {
-    const uint64_t one = 1;
-    ssize_t n = write(fd, &one, sizeof one);
-    (void)n;
-}
-
-void drain(int fd) {
-    uint64_t count = 0;
-    ssize_t n = read(fd, &count, sizeof count);
-    (void)n;
-}
 
 bool readNumber(const std::string& text, long long& value) {
     if (text.empty() || text.size() > 18) return false;
@@ -102,20 +89,11 @@ bool decodeQueueEntry(const std::string& text, std::string& node, long& id, Rela
 }
 
 ClusterRelay::ClusterRelay(const RedisAddress& redis, std::string node)
-    : node_(std::move(node)), link_(redis), subscriber_(redis, node_) {
-    relayWake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    loopWake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-}
+    : node_(std::move(node)), link_(redis), subscriber_(redis, node_) {}
 
 ClusterRelay::~ClusterRelay() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    wake(relayWake_);
+    commands_.stop();
     if (thread_.joinable()) thread_.join();
-    close(relayWake_);
-    close(loopWake_);
 }
 
 bool ClusterRelay::start(int& firstGame, std::string& error) {
@@ -137,28 +115,13 @@ bool ClusterRelay::start(int& firstGame, std::string& error) {
 }
 
 std::vector<RelayEvent> ClusterRelay::takeEvents() {
-    drain(loopWake_);  // first: an event queued after the swap wakes the loop again
-    std::vector<RelayEvent> out;
-    std::lock_guard<std::mutex> lock(mutex_);
-    out.swap(events_);
-    return out;
+    loopWake_.clear();
+    return events_.take();
 }
 
-void ClusterRelay::command(Command c) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        commands_.push_back(std::move(c));
-    }
-    wake(relayWake_);
-}
+void ClusterRelay::command(Command c) { commands_.push(std::move(c)); }
 
-void ClusterRelay::event(RelayEvent e) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        events_.push_back(std::move(e));
-    }
-    wake(loopWake_);
-}
+void ClusterRelay::event(RelayEvent e) { events_.push(std::move(e)); }
 
 void ClusterRelay::pair(long id, const std::string& pool, const RelaySeat& seat) {
     Command c;
@@ -236,13 +199,7 @@ void ClusterRelay::listed(int game, std::string line) {
     listingDue_[game] = std::move(line);
 }
 
-void ClusterRelay::tokenGiven(const std::string& token) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        tokensDue_.push_back(token);
-    }
-    wake(relayWake_);
-}
+void ClusterRelay::tokenGiven(const std::string& token) { tokensDue_.push(token); }
 
 void ClusterRelay::askListing() {
     Command c;
@@ -261,7 +218,7 @@ void ClusterRelay::run() {
         epoll_ctl(poller_, EPOLL_CTL_ADD, fd, &ev);
     };
     constexpr uint64_t WAKE = ~uint64_t(0), SUBSCRIBER = ~uint64_t(1);  // bridges by their keys, far below
-    watchFd(relayWake_, WAKE);
+    watchFd(relayWake_.fd(), WAKE);
     int subscribedFd = subscriber_.fd();
     if (subscribedFd >= 0) watchFd(subscribedFd, SUBSCRIBER);
     using Steady = std::chrono::steady_clock;
@@ -272,17 +229,15 @@ void ClusterRelay::run() {
     for (;;) {
         epoll_event ready[128];
         const int n = epoll_wait(poller_, ready, 128, WAIT_MS);
-        std::deque<Command> batch;
-        std::vector<std::string> tokens;
-        bool stopping;
+        relayWake_.clear();
+        bool stopping = false;
+        std::vector<Command> batch = commands_.take(&stopping);
+        // After the commands: the tokens given before any of them come with them.
+        std::vector<std::string> tokens = tokensDue_.take();
         {
-            drain(relayWake_);
             std::lock_guard<std::mutex> lock(mutex_);
-            batch.swap(commands_);
-            stopping = stopping_;
             for (auto& entry : listingDue_) listingHere[entry.first] = entry.second;
             listingDue_.clear();
-            tokens.swap(tokensDue_);
         }
         // Before the commands: a resume asked for now may name a token given just before.
         if (!tokens.empty()) {
