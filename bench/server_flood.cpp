@@ -10,9 +10,7 @@
 //   server_flood [--games G] [--crowd N] [--requests R] [--server PATH]
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,12 +19,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/server_process.h"
 #include "tests/net/loopback.h"
 
 namespace {
@@ -39,26 +36,6 @@ struct Options {
     int requests = 6;
     std::string server = CHESS_SERVER_PATH;
 };
-
-long memoryOf(int pid, const char* field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field) + 1);
-    return -1;
-}
-
-pid_t startServer(const std::string& path, int port) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        const std::string p = std::to_string(port);
-        execl(path.c_str(), "chess-server", "--port", p.c_str(), "--max-connections", "100000",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
 
 // A connection with a small receive buffer that is never read.
 Peer nonReader(int port) {
@@ -111,13 +88,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
+    raiseDescriptorLimit();
     const int port = freePort();
-    const pid_t server = startServer(o.server, port);
+    const pid_t server = startChessServer(o.server, {"--port", std::to_string(port), "--max-connections", "100000"});
     std::vector<Peer> players;
     for (int k = 0; k < 2 * o.games; ++k) {
         const std::string name = "player" + std::to_string(k);
@@ -164,8 +137,6 @@ int main(int argc, char** argv) {
                 reply.type == CH_GAMES ? "answered" : "no reply", reply.payload.size(), kept ? "keeps" : "lost");
     crowd.clear();
     players.clear();
-    kill(server, SIGTERM);
-    int status = 0;
-    waitpid(server, &status, 0);
+    stopChessServer(server);
     return 0;
 }

@@ -51,7 +51,6 @@
 #include <dirent.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,8 +58,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <queue>
 #include <random>
@@ -69,6 +66,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/server_process.h"
 #include "bench/web_followers.h"
 #include "chess/rules.h"
 #include "clock/time_control.h"
@@ -528,30 +526,11 @@ private:
     MoveTimes& moveSentAt_;
 };
 
-// A process's user and system time so far, in seconds (-1 when unknown).
-double cpuSecondsOf(int pid);
-
 // Of every process measured.
 double cpuSecondsOf(const std::vector<int>& pids) {
     double sum = 0;
-    for (int pid : pids) sum += cpuSecondsOf(pid);
+    for (int pid : pids) sum += ::cpuSecondsOf(pid);
     return sum;
-}
-
-double cpuSecondsOf(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The name, in parentheses, may hold spaces: the fields count from its end.
-    const size_t end = text.rfind(')');
-    if (end == std::string::npos) return -1;
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int k = 3; k <= 15 && fields >> field; ++k) {
-        if (k == 14) utime = std::stoull(field);
-        if (k == 15) stime = std::stoull(field);
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
 // This process's user and system time so far, in seconds: the generator's own cost.
@@ -559,15 +538,6 @@ double ownCpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
-}
-
-// "VmRSS" or "VmHWM" of a process, in kB.
-long memoryOf(int pid, const char* field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field) + 1);
-    return -1;
 }
 
 double quantile(std::vector<double>& v, double q) {
@@ -600,26 +570,10 @@ void killBusiestNode(const Options& o) {
 
 // webPort 0: no web site.
 pid_t startServer(int port, int games, int webPort, int followers) {
-    const std::string p = std::to_string(port), max = std::to_string(2 * games + 100);
-    const std::string web = std::to_string(webPort), perAddress = std::to_string(followers + 64);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        if (webPort == 0)
-            execl(CHESS_SERVER_PATH, "chess-server", "--port", p.c_str(), "--max-connections", max.c_str(),
-                  static_cast<char*>(nullptr));
-        else
-            execl(CHESS_SERVER_PATH, "chess-server", "--port", p.c_str(), "--max-connections", max.c_str(), "--http",
-                  web.c_str(), "--http-max-per-address", perAddress.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-void stopServer(pid_t pid) {
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    std::vector<std::string> args = {"--port", std::to_string(port), "--max-connections", std::to_string(2 * games + 100)};
+    if (webPort != 0)
+        args.insert(args.end(), {"--http", std::to_string(webPort), "--http-max-per-address", std::to_string(followers + 64)});
+    return startChessServer(CHESS_SERVER_PATH, args);
 }
 
 // One measurement; returns the 99th percentile in seconds (or -1 when it failed).
@@ -708,7 +662,7 @@ double measure(Options o) {
             std::fflush(stdout);
         }
     }
-    if (started) stopServer(started);
+    if (started) stopChessServer(started);
     return p99;
 }
 
@@ -774,11 +728,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
+    const rlim_t descriptors = raiseDescriptorLimit();
     if (!o.ramp) return measure(o) < 0 ? 1 : 0;
     // Games double at a fixed rate per game until the 99th percentile passes
     // 50 ms or this process runs out of descriptors.
@@ -786,7 +736,7 @@ int main(int argc, char** argv) {
         Options step = o;
         step.games = games;
         step.rate = o.perGameRate * games;
-        if (rlim_t(2 * games + 64) > limit.rlim_cur) {
+        if (rlim_t(2 * games + 64) > descriptors) {
             std::printf("stopped at %d games: not enough descriptors for them\n", games);
             return 0;
         }

@@ -66,6 +66,26 @@ bool readNumber(const std::string& text, long long min, long long max, long long
     return true;
 }
 
+// A reply that lists game numbers; entries that are not one are skipped.
+bool readGameNumbers(const RedisReply& r, const RedisLink& link, std::vector<long long>& numbers, std::string& error) {
+    numbers.clear();
+    if (!r || r->type != REDIS_REPLY_ARRAY) {
+        error = r ? "an unexpected reply from Redis" : link.error();
+        return false;
+    }
+    for (size_t i = 0; i < r->elements; ++i) {
+        long long n = 0;
+        if (readNumber(replyText(r->element[i]), 1, MAX_TIME_MS, n)) numbers.push_back(n);
+    }
+    return true;
+}
+
+// The script that appends move `ply` of game `number` (APPEND_MOVE).
+std::vector<std::string> appendCommand(long long number, int ply, const StoredMove& move, const std::string& referee) {
+    return {"EVAL", APPEND_MOVE, "2", movesKey(number), gameKey(number), std::to_string(ply), encodeStoredMove(move),
+            referee};
+}
+
 }  // namespace
 
 std::string encodeStoredMove(const StoredMove& m) {
@@ -120,8 +140,7 @@ bool GameStore::create(StoredGame& g, std::string& error) {
 
 bool GameStore::appendMove(long long number, int ply, const StoredMove& move, std::string& error,
                            const std::string& referee) {
-    RedisReply r = link_.command({"EVAL", APPEND_MOVE, "2", movesKey(number), gameKey(number), std::to_string(ply),
-                                  encodeStoredMove(move), referee});
+    RedisReply r = link_.command(appendCommand(number, ply, move, referee));
     if (!r) error = link_.error();
     return bool(r);
 }
@@ -129,9 +148,7 @@ bool GameStore::appendMove(long long number, int ply, const StoredMove& move, st
 bool GameStore::appendMoves(const std::vector<Append>& moves, const std::string& referee,
                             std::vector<std::string>& errors, std::string& error) {
     std::vector<std::vector<std::string>> commands;
-    for (const Append& a : moves)
-        commands.push_back({"EVAL", APPEND_MOVE, "2", movesKey(a.number), gameKey(a.number), std::to_string(a.ply),
-                            encodeStoredMove(a.move), referee});
+    for (const Append& a : moves) commands.push_back(appendCommand(a.number, a.ply, a.move, referee));
     RedisReply r = link_.transaction(commands);
     if (!r || r->elements != moves.size()) {
         error = r ? link_.where() + ": an unexpected reply from Redis" : link_.error();
@@ -250,17 +267,7 @@ bool GameStore::finish(long long number, const std::string& result, int keepSeco
 }
 
 bool GameStore::runningGames(std::vector<long long>& numbers, std::string& error) {
-    numbers.clear();
-    RedisReply r = link_.command({"SORT", "chess:games"});
-    if (!r || r->type != REDIS_REPLY_ARRAY) {
-        error = r ? "an unexpected reply from Redis" : link_.error();
-        return false;
-    }
-    for (size_t i = 0; i < r->elements; ++i) {
-        long long n = 0;
-        if (readNumber(replyText(r->element[i]), 1, MAX_TIME_MS, n)) numbers.push_back(n);
-    }
-    return true;
+    return readGameNumbers(link_.command({"SORT", "chess:games"}), link_, numbers, error);
 }
 
 bool GameStore::claim(long long number, const std::string& node, Claim& outcome, std::string& referee,
@@ -285,17 +292,8 @@ bool GameStore::claim(long long number, const std::string& node, Claim& outcome,
 }
 
 bool GameStore::orphans(std::vector<long long>& numbers, std::string& error) {
-    numbers.clear();
-    RedisReply r = link_.command({"EVAL", ORPHAN_GAMES, "1", "chess:games", NODE_KEY_PREFIX});
-    if (!r || r->type != REDIS_REPLY_ARRAY) {
-        error = r ? "an unexpected reply from Redis" : link_.error();
-        return false;
-    }
-    for (size_t i = 0; i < r->elements; ++i) {
-        long long n = 0;
-        if (readNumber(replyText(r->element[i]), 1, MAX_TIME_MS, n)) numbers.push_back(n);
-    }
-    return true;
+    return readGameNumbers(link_.command({"EVAL", ORPHAN_GAMES, "1", "chess:games", NODE_KEY_PREFIX}), link_, numbers,
+                           error);
 }
 
 bool GameStore::replaceToken(long long number, bool white, const std::string& token, uint32_t features,

@@ -1,6 +1,5 @@
 #include "server/cluster_member.h"
 
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,19 +39,13 @@ ClusterMember::ClusterMember(const RedisAddress& redis, std::string name, std::s
     : name_(std::move(name)),
       link_(redis),
       store_(std::make_unique<GameStore>(link_)),
-      registry_(link_, {name_, std::move(address)}, NODE_TTL_MS),
-      readyFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+      registry_(link_, {name_, std::move(address)}, NODE_TTL_MS) {}
 
 ClusterMember::~ClusterMember() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_one();
+    events_.stop();
     if (thread_.joinable()) thread_.join();
     std::string error;
     registry_.leave(error);  // at once rather than after the time to live
-    if (readyFd_ >= 0) close(readyFd_);
 }
 
 bool ClusterMember::start(std::string& error) {
@@ -65,17 +58,12 @@ bool ClusterMember::start(std::string& error) {
 }
 
 void ClusterMember::queue(Event event) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (events_.size() >= MAX_QUEUED_EVENTS) {
-            if (!overflowLogged_) logLine(0, "cluster: Redis does not keep up: game events are dropped");
-            overflowLogged_ = true;
-            return;
-        }
-        overflowLogged_ = false;
-        events_.push_back(std::move(event));
+    if (!events_.push(std::move(event), MAX_QUEUED_EVENTS)) {
+        if (!overflowLogged_) logLine(0, "cluster: Redis does not keep up: game events are dropped");
+        overflowLogged_ = true;
+        return;
     }
-    wake_.notify_one();
+    overflowLogged_ = false;
 }
 
 void ClusterMember::gameOpened(int game, const ClusterGameStart& start) {
@@ -133,36 +121,23 @@ void ClusterMember::tokenRenewed(int game, bool white, const std::string& token,
     queue(std::move(e));
 }
 
+// Both share readyFd(): each clears it, and sets it again while the other
+// still holds something, whichever the loop calls first.
 std::vector<ClusterTakeOver> ClusterMember::takeOvers() {
-    std::vector<ClusterTakeOver> out;
-    std::lock_guard<std::mutex> lock(mutex_);
-    out.swap(takeOvers_);
-    uint64_t count = 0;
-    if (readyFd_ >= 0 && read(readyFd_, &count, sizeof count) < 0) count = 0;  // EAGAIN: nothing was signalled
+    loopWake_.clear();
+    std::vector<ClusterTakeOver> out = takeOvers_.take();
+    if (!storedMoves_.empty()) loopWake_.wake();
     return out;
 }
 
 std::vector<std::pair<int, int>> ClusterMember::storedMoves() {
-    std::vector<std::pair<int, int>> out;
-    std::lock_guard<std::mutex> lock(mutex_);
-    out.swap(storedMoves_);
+    loopWake_.clear();
+    std::vector<std::pair<int, int>> out = storedMoves_.take();
+    if (!takeOvers_.empty()) loopWake_.wake();
     return out;
 }
 
-void ClusterMember::handOver(ClusterTakeOver takeOver) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        takeOvers_.push_back(std::move(takeOver));
-    }
-    wakeLoop();
-}
-
-void ClusterMember::wakeLoop() {
-    const uint64_t one = 1;
-    if (readyFd_ >= 0 && write(readyFd_, &one, sizeof one) < 0) {
-        // The counter is full only if the loop stopped reading: it polls anyway.
-    }
-}
+void ClusterMember::handOver(ClusterTakeOver takeOver) { takeOvers_.push(std::move(takeOver)); }
 
 // A returning player's token: the game it leads to is taken over when its
 // node has died; the answer goes back to the loop whatever it is.
@@ -254,15 +229,12 @@ void ClusterMember::sweepOrphans() {
 void ClusterMember::run() {
     auto nextBeat = std::chrono::steady_clock::now() + std::chrono::milliseconds(HEARTBEAT_MS);
     for (;;) {
-        std::deque<Event> batch;
-        bool stopping;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait_until(lock, std::min({nextBeat, nextSweep_, nextRetry_}),
-                             [this] { return stopping_ || !events_.empty(); });
-            batch.swap(events_);
-            stopping = stopping_;
-        }
+        const auto until = std::min({nextBeat, nextSweep_, nextRetry_});
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        threadWake_.wait(int(std::max<long long>(0, left.count())));
+        threadWake_.clear();
+        bool stopping = false;
+        const std::vector<Event> batch = events_.take(&stopping);
         std::vector<std::pair<int, int>> moves;
         std::vector<const Event*> appends;  // consecutive moves, stored in one round trip
         for (const Event& e : batch) {
@@ -275,13 +247,7 @@ void ClusterMember::run() {
             store(e);
         }
         storeMoves(appends);
-        if (!moves.empty()) {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                storedMoves_.insert(storedMoves_.end(), moves.begin(), moves.end());
-            }
-            wakeLoop();
-        }
+        storedMoves_.pushAll(moves);
         if (stopping) return;
         retryLookUps();
         if (redisUp_.load() && std::chrono::steady_clock::now() >= nextSweep_) {

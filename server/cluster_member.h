@@ -16,9 +16,7 @@
 // stored further.
 #include <atomic>
 #include <memory>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -32,6 +30,7 @@
 #include "clock/time_control.h"
 #include "cluster/node_registry.h"
 #include "cluster/redis_link.h"
+#include "server/wake_queue.h"
 
 class GameStore;
 
@@ -124,7 +123,7 @@ public:
     // wait for this (server/table.h).
     std::vector<std::pair<int, int>> storedMoves();
     // Readable when takeOvers() or storedMoves() has something (an eventfd; -1 when none).
-    int readyFd() const { return readyFd_; }
+    int readyFd() const { return loopWake_.fd(); }
     // New games are taken only while Redis is there to keep them.
     bool takesNewGames() const { return redisUp_.load(); }
 
@@ -159,7 +158,6 @@ private:
     void endStale();
     void sweepOrphans();
     void handOver(ClusterTakeOver takeOver);
-    void wakeLoop();
 
     const std::string name_;
     RedisLink link_;  // the thread's (and start's, before the thread)
@@ -181,16 +179,13 @@ private:
     std::deque<WaitingLookUp> waitingLookUps_;  // the thread's, in order of arrival
     std::chrono::steady_clock::time_point nextRetry_ = std::chrono::steady_clock::time_point::max();
     std::atomic<bool> redisUp_{false};
-    bool overflowLogged_ = false;  // guarded by mutex_
+    bool overflowLogged_ = false;  // the loop's
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Event> events_;  // guarded by mutex_
-    bool stopping_ = false;     // guarded by mutex_
+    WakeFd threadWake_, loopWake_;
+    WakeQueue<Event> events_{threadWake_};
+    WakeQueue<ClusterTakeOver> takeOvers_{loopWake_};
+    WakeQueue<std::pair<int, int>> storedMoves_{loopWake_};
     std::thread thread_;
-    std::vector<ClusterTakeOver> takeOvers_;  // guarded by mutex_
-    std::vector<std::pair<int, int>> storedMoves_;  // guarded by mutex_
-    int readyFd_ = -1;  // an eventfd
 };
 
 // The node's name when --node is not given: the host name (as far as it is

@@ -2,7 +2,6 @@
 
 #include <hiredis/hiredis.h>
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,18 +33,6 @@ constexpr size_t READ_SIZE = 16 * 1024;
 constexpr size_t MAX_RELAYED_BYTES = 512 * 1024;
 // Queue entries that cannot be read are skipped, this many in a row at most.
 constexpr int PAIR_TRIES = 4;
-
-void wake(int fd) {
-    const uint64_t one = 1;
-    ssize_t n = write(fd, &one, sizeof one);
-    (void)n;
-}
-
-void drain(int fd) {
-    uint64_t count = 0;
-    ssize_t n = read(fd, &count, sizeof count);
-    (void)n;
-}
 
 bool readNumber(const std::string& text, long long& value) {
     if (text.empty() || text.size() > 18) return false;
@@ -102,20 +89,11 @@ bool decodeQueueEntry(const std::string& text, std::string& node, long& id, Rela
 }
 
 ClusterRelay::ClusterRelay(const RedisAddress& redis, std::string node)
-    : node_(std::move(node)), link_(redis), subscriber_(redis, node_) {
-    relayWake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    loopWake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-}
+    : node_(std::move(node)), link_(redis), subscriber_(redis, node_) {}
 
 ClusterRelay::~ClusterRelay() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    wake(relayWake_);
+    commands_.stop();
     if (thread_.joinable()) thread_.join();
-    close(relayWake_);
-    close(loopWake_);
 }
 
 bool ClusterRelay::start(int& firstGame, std::string& error) {
@@ -137,28 +115,13 @@ bool ClusterRelay::start(int& firstGame, std::string& error) {
 }
 
 std::vector<RelayEvent> ClusterRelay::takeEvents() {
-    drain(loopWake_);  // first: an event queued after the swap wakes the loop again
-    std::vector<RelayEvent> out;
-    std::lock_guard<std::mutex> lock(mutex_);
-    out.swap(events_);
-    return out;
+    loopWake_.clear();
+    return events_.take();
 }
 
-void ClusterRelay::command(Command c) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        commands_.push_back(std::move(c));
-    }
-    wake(relayWake_);
-}
+void ClusterRelay::command(Command c) { commands_.push(std::move(c)); }
 
-void ClusterRelay::event(RelayEvent e) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        events_.push_back(std::move(e));
-    }
-    wake(loopWake_);
-}
+void ClusterRelay::event(RelayEvent e) { events_.push(std::move(e)); }
 
 void ClusterRelay::pair(long id, const std::string& pool, const RelaySeat& seat) {
     Command c;
@@ -236,13 +199,7 @@ void ClusterRelay::listed(int game, std::string line) {
     listingDue_[game] = std::move(line);
 }
 
-void ClusterRelay::tokenGiven(const std::string& token) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        tokensDue_.push_back(token);
-    }
-    wake(relayWake_);
-}
+void ClusterRelay::tokenGiven(const std::string& token) { tokensDue_.push(token); }
 
 void ClusterRelay::askListing() {
     Command c;
@@ -261,7 +218,7 @@ void ClusterRelay::run() {
         epoll_ctl(poller_, EPOLL_CTL_ADD, fd, &ev);
     };
     constexpr uint64_t WAKE = ~uint64_t(0), SUBSCRIBER = ~uint64_t(1);  // bridges by their keys, far below
-    watchFd(relayWake_, WAKE);
+    watchFd(relayWake_.fd(), WAKE);
     int subscribedFd = subscriber_.fd();
     if (subscribedFd >= 0) watchFd(subscribedFd, SUBSCRIBER);
     using Steady = std::chrono::steady_clock;
@@ -272,17 +229,15 @@ void ClusterRelay::run() {
     for (;;) {
         epoll_event ready[128];
         const int n = epoll_wait(poller_, ready, 128, WAIT_MS);
-        std::deque<Command> batch;
-        std::vector<std::string> tokens;
-        bool stopping;
+        relayWake_.clear();
+        bool stopping = false;
+        std::vector<Command> batch = commands_.take(&stopping);
+        // After the commands: the tokens given before any of them come with them.
+        std::vector<std::string> tokens = tokensDue_.take();
         {
-            drain(relayWake_);
             std::lock_guard<std::mutex> lock(mutex_);
-            batch.swap(commands_);
-            stopping = stopping_;
             for (auto& entry : listingDue_) listingHere[entry.first] = entry.second;
             listingDue_.clear();
-            tokens.swap(tokensDue_);
         }
         // Before the commands: a resume asked for now may name a token given just before.
         if (!tokens.empty()) {
@@ -456,15 +411,8 @@ void ClusterRelay::handle(Command& c) {
             RedisReply r = link_.command({"HGET", LISTING_KEY, std::to_string(c.game)});
             const std::string value = r ? replyText(r.get()) : "";
             const std::string node = value.substr(0, value.find('\t'));
-            if (value.empty() || node == node_ || !validNodeName(node)) {
-                event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, c.game, nullptr, "", ""});
-                return;
-            }
-            if (!publishNow(node, c.game, RELAY_SPECTATOR, "watch", encodeWatcher(c.id, c.seat))) {
-                event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, c.game, nullptr, "", ""});
-                return;
-            }
-            waiting_[c.id] = {"", "", true};
+            if (value.empty() || node == node_ || !validNodeName(node)) return refuse(c.id, c.game);
+            ask(c.id, c.game, node, c.game, RELAY_SPECTATOR, "watch", encodeWatcher(c.id, c.seat));
             return;
         }
         case Command::RESUME: {
@@ -478,18 +426,11 @@ void ClusterRelay::handle(Command& c) {
                 node = referee ? replyText(referee.get()) : "";
             }
             long long n = 0;
-            if (!readNumber(game, n) || n <= 0 || node == node_ || !validNodeName(node)) {
-                event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, 0, nullptr, "", ""});
-                return;
-            }
+            if (!readNumber(game, n) || n <= 0 || node == node_ || !validNodeName(node)) return refuse(c.id, 0);
             // A node that died a moment ago is still in the registry but
             // hears nothing: the player is refused at once, and its node
             // looks the game up in the store to take it over.
-            if (!publishNow(node, n, 0, "resume", encodeWatcher(c.id, c.seat) + " " + c.bytes)) {
-                event({RelayEvent::WATCH_REFUSED, c.id, 0, "", 0, {}, 0, nullptr, "", ""});
-                return;
-            }
-            waiting_[c.id] = {"", "", true};
+            ask(c.id, 0, node, n, 0, "resume", encodeWatcher(c.id, c.seat) + " " + c.bytes);
             return;
         }
         case Command::REFUSE:
@@ -580,33 +521,42 @@ void ClusterRelay::received(const RelayMessage& m) {
         if (last != std::string::npos && decodeWatcher(m.frame.substr(0, last), key, seat))
             event({RelayEvent::RESUMER, 0, 0, m.origin, key, seat, 0, nullptr, "", m.frame.substr(last + 1)});
     } else if (m.kind == "refuse") {
-        if (waiting_.erase(long(m.game)))
-            event({RelayEvent::WATCH_REFUSED, long(m.game), 0, "", 0, {}, 0, nullptr, "", ""});
+        if (waiting_.erase(long(m.game))) refuse(long(m.game), 0);
     }
 }
 
-void ClusterRelay::publish(const std::string& to, long long game, int seat, std::string kind, std::string bytes) {
+std::string ClusterRelay::message(long long game, int seat, std::string kind, std::string bytes) const {
     RelayMessage m;
     m.game = game;
     m.seat = seat;
     m.origin = node_;
     m.kind = std::move(kind);
     m.frame = std::move(bytes);
-    published_.emplace_back(to, encodeRelayMessage(m));
+    return encodeRelayMessage(m);
+}
+
+void ClusterRelay::publish(const std::string& to, long long game, int seat, std::string kind, std::string bytes) {
+    published_.emplace_back(to, message(game, seat, std::move(kind), std::move(bytes)));
 }
 
 // At once, after what this pass published before it; false when no node
 // `to` listens (or Redis did not take it): nobody will answer.
 bool ClusterRelay::publishNow(const std::string& to, long long game, int seat, std::string kind, std::string bytes) {
     flushPublished();
-    RelayMessage m;
-    m.game = game;
-    m.seat = seat;
-    m.origin = node_;
-    m.kind = std::move(kind);
-    m.frame = std::move(bytes);
-    RedisReply r = link_.command({"PUBLISH", "chess:relay:" + to, encodeRelayMessage(m)});
+    RedisReply r = link_.command({"PUBLISH", "chess:relay:" + to, message(game, seat, std::move(kind), std::move(bytes))});
     return r && r->type == REDIS_REPLY_INTEGER && r->integer > 0;
+}
+
+// A "watch" or "resume" for connection `id`, which then waits for the
+// answer; refused at once (for `refusedGame`) when no node got it.
+void ClusterRelay::ask(long id, int refusedGame, const std::string& to, long long game, int seat, std::string kind,
+                       std::string bytes) {
+    if (!publishNow(to, game, seat, std::move(kind), std::move(bytes))) return refuse(id, refusedGame);
+    waiting_[id] = {"", "", true};
+}
+
+void ClusterRelay::refuse(long id, int game) {
+    event({RelayEvent::WATCH_REFUSED, id, 0, "", 0, {}, game, nullptr, "", ""});
 }
 
 // What this pass publishes goes in one round trip.

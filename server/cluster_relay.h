@@ -28,8 +28,6 @@
 // tokens in the game store), "refuse" (no such
 // game to watch, or token to resume).
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +38,7 @@
 
 #include "cluster/frame_relay.h"
 #include "cluster/redis_link.h"
+#include "server/wake_queue.h"
 
 // What the referee needs of a player or spectator held elsewhere.
 struct RelaySeat {
@@ -93,7 +92,7 @@ public:
     bool start(int& firstGame, std::string& error);
 
     // Readable while events wait for the loop (level-triggered).
-    int wakeFd() const { return loopWake_; }
+    int wakeFd() const { return loopWake_.fd(); }
     std::vector<RelayEvent> takeEvents();
 
     // From the loop, never waiting:
@@ -165,6 +164,10 @@ private:
     void pairNow(long id, const std::string& pool, const std::string& entry);
     void publish(const std::string& to, long long game, int seat, std::string kind, std::string bytes);
     bool publishNow(const std::string& to, long long game, int seat, std::string kind, std::string bytes);
+    std::string message(long long game, int seat, std::string kind, std::string bytes) const;
+    void ask(long id, int refusedGame, const std::string& to, long long game, int seat, std::string kind,
+             std::string bytes);
+    void refuse(long id, int game);  // a WATCH_REFUSED for the loop
     void flushPublished();
     Bridge& addBridge(long long key, int fd, const std::string& peer, long long remote);
     void readBridge(Bridge& b);
@@ -176,15 +179,14 @@ private:
     const std::string node_;
     RedisLink link_;  // the thread's (and start's, before the thread)
     RelaySubscriber subscriber_;
-    int relayWake_ = -1, loopWake_ = -1;  // eventfds
+    WakeFd relayWake_, loopWake_;
+    WakeQueue<Command> commands_{relayWake_};
+    WakeQueue<std::string> tokensDue_{relayWake_};
+    WakeQueue<RelayEvent> events_{loopWake_};
     std::thread thread_;
 
     std::mutex mutex_;
-    std::deque<Command> commands_;   // guarded by mutex_
-    std::vector<RelayEvent> events_;  // guarded by mutex_
-    bool stopping_ = false;          // guarded by mutex_
     std::map<int, std::string> listingDue_;  // guarded by mutex_: game -> line, empty to remove
-    std::vector<std::string> tokensDue_;     // guarded by mutex_
 
     // The thread's.
     std::unordered_map<long long, Bridge> bridges_;

@@ -1,20 +1,18 @@
 #include "server/pg_archive.h"
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstring>
 #include <ctime>
 #include <vector>
 
+#include "pg/pg_link.h"
 #include "server/archive.h"
 
 namespace {
 
 // Servers starting together take turns creating the tables ("C3DG").
 constexpr long long SCHEMA_LOCK = 0x43334447;
-// A database that does not answer a connection in this time is taken as down.
-constexpr const char* CONNECT_TIMEOUT_SECONDS = "5";
 
 constexpr const char* GAMES_TABLE =
     "CREATE TABLE IF NOT EXISTS chess_games ("
@@ -33,30 +31,6 @@ constexpr const char* INSERT_GAME =
     "INSERT INTO chess_games (node, white, black, started, ended, result, ending, moves, pgn)"
     " VALUES ($1, $2, $3, $4::timestamptz, $5::timestamptz, $6, $7, $8::integer, $9)";
 constexpr int INSERT_VALUES = 9;
-
-// A result that clears itself.
-class Result {
-public:
-    explicit Result(PGresult* r) : r_(r) {}
-    ~Result() { PQclear(r_); }
-    Result(const Result&) = delete;
-    Result& operator=(const Result&) = delete;
-    PGresult* get() const { return r_; }
-    bool ok() const {
-        const ExecStatusType s = PQresultStatus(r_);
-        return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
-    }
-
-private:
-    PGresult* r_;
-};
-
-// The first line of libpq's message (it may span lines).
-std::string firstLine(const char* message) {
-    std::string text = message ? message : "";
-    const size_t end = text.find('\n');
-    return end == std::string::npos ? text : text.substr(0, end);
-}
 
 // A time as the archive keeps it: UTC, ISO 8601, to the second.
 std::string isoTime(std::time_t t) {
@@ -111,13 +85,9 @@ bool PgArchive::open(const std::string& url, const std::string& node, const std:
 bool PgArchive::ready(std::string& error) {
     if (conn_ && PQstatus(conn_) == CONNECTION_OK) return true;
     if (conn_) PQfinish(conn_);
-    // The URL's own connect_timeout, when it has one, wins: later values override earlier ones.
-    const char* keys[] = {"connect_timeout", "dbname", nullptr};
-    const char* values[] = {CONNECT_TIMEOUT_SECONDS, url_.c_str(), nullptr};
-    conn_ = PQconnectdbParams(keys, values, 1);
+    conn_ = connectPg(url_);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-        error = redactedDatabaseUrl(url_) + ": cannot connect to the game database: " +
-                firstLine(conn_ ? PQerrorMessage(conn_) : "out of memory");
+        error = redactedDatabaseUrl(url_) + ": cannot connect to the game database: " + pgConnectError(conn_);
         if (conn_) PQfinish(conn_);
         conn_ = nullptr;
         return false;
@@ -133,37 +103,37 @@ bool PgArchive::createSchema(std::string& error) {
                            GAMES_TABLE};
     const auto fail = [&](const std::string& what) {
         error = redactedDatabaseUrl(url_) + ": " + what;
-        Result(PQexec(conn_, "ROLLBACK"));
+        PgResult(PQexec(conn_, "ROLLBACK"));
         return false;
     };
     for (const char* sql : steps) {
-        Result r(PQexec(conn_, sql));
-        if (!r.ok()) return fail("cannot create the game tables: " + firstLine(PQerrorMessage(conn_)));
+        PgResult r(PQexec(conn_, sql));
+        if (!r.ok()) return fail("cannot create the game tables: " + pgFirstLine(PQerrorMessage(conn_)));
     }
-    Result version(PQexec(conn_, "SELECT max(version) FROM chess_schema"));
+    PgResult version(PQexec(conn_, "SELECT max(version) FROM chess_schema"));
     if (!version.ok() || PQntuples(version.get()) != 1)
-        return fail("cannot read the schema version: " + firstLine(PQerrorMessage(conn_)));
+        return fail("cannot read the schema version: " + pgFirstLine(PQerrorMessage(conn_)));
     if (PQgetisnull(version.get(), 0, 0)) {
         const std::string mark = std::to_string(PG_ARCHIVE_SCHEMA_VERSION);
         const char* params[] = {mark.c_str()};
-        Result r(PQexecParams(conn_, "INSERT INTO chess_schema (version) VALUES ($1::integer)", 1, nullptr, params,
-                              nullptr, nullptr, 0));
-        if (!r.ok()) return fail("cannot mark the schema version: " + firstLine(PQerrorMessage(conn_)));
+        PgResult r(PQexecParams(conn_, "INSERT INTO chess_schema (version) VALUES ($1::integer)", 1, nullptr, params,
+                                nullptr, nullptr, 0));
+        if (!r.ok()) return fail("cannot mark the schema version: " + pgFirstLine(PQerrorMessage(conn_)));
     } else if (std::atoi(PQgetvalue(version.get(), 0, 0)) > PG_ARCHIVE_SCHEMA_VERSION) {
         return fail(std::string("made by a newer chess-server (schema version ") + PQgetvalue(version.get(), 0, 0) +
                     ")");
     }
-    Result commit(PQexec(conn_, "COMMIT"));
-    if (!commit.ok()) return fail("cannot create the game tables: " + firstLine(PQerrorMessage(conn_)));
+    PgResult commit(PQexec(conn_, "COMMIT"));
+    if (!commit.ok()) return fail("cannot create the game tables: " + pgFirstLine(PQerrorMessage(conn_)));
     return true;
 }
 
 bool PgArchive::insert(const std::string* values, std::string& error) {
     const char* params[INSERT_VALUES];
     for (int i = 0; i < INSERT_VALUES; ++i) params[i] = values[i].c_str();
-    Result r(PQexecParams(conn_, INSERT_GAME, INSERT_VALUES, nullptr, params, nullptr, nullptr, 0));
+    PgResult r(PQexecParams(conn_, INSERT_GAME, INSERT_VALUES, nullptr, params, nullptr, nullptr, 0));
     if (r.ok()) return true;
-    error = redactedDatabaseUrl(url_) + ": " + firstLine(PQerrorMessage(conn_));
+    error = redactedDatabaseUrl(url_) + ": " + pgFirstLine(PQerrorMessage(conn_));
     return false;
 }
 
@@ -195,7 +165,7 @@ bool PgArchive::takeFrom(const std::string& spoolPath, int& moved, std::string& 
                                  "SELECT id, white, black, started, ended, result, ending, moves, pgn"
                                  " FROM games ORDER BY id",
                                  -1, &select, nullptr) == SQLITE_OK;
-    ok = ok && Result(PQexec(conn_, "BEGIN")).ok();
+    ok = ok && PgResult(PQexec(conn_, "BEGIN")).ok();
     long long lastId = 0;
     int rc = SQLITE_DONE;
     while (ok && (rc = sqlite3_step(select)) == SQLITE_ROW) {
@@ -213,13 +183,13 @@ bool PgArchive::takeFrom(const std::string& spoolPath, int& moved, std::string& 
         ok = false;
     }
     sqlite3_finalize(select);
-    if (ok && !Result(PQexec(conn_, "COMMIT")).ok()) {
-        error = redactedDatabaseUrl(url_) + ": " + firstLine(PQerrorMessage(conn_));
+    if (ok && !PgResult(PQexec(conn_, "COMMIT")).ok()) {
+        error = redactedDatabaseUrl(url_) + ": " + pgFirstLine(PQerrorMessage(conn_));
         ok = false;
     }
     if (!ok) {
         if (error.empty()) error = spoolPath + ": " + sqlite3_errmsg(spool);
-        Result(PQexec(conn_, "ROLLBACK"));
+        PgResult(PQexec(conn_, "ROLLBACK"));
         moved = 0;
     } else {
         const std::string done = "DELETE FROM games WHERE id <= " + std::to_string(lastId);
@@ -233,19 +203,19 @@ bool PgArchive::takeFrom(const std::string& spoolPath, int& moved, std::string& 
 bool PgArchive::exportPgn(std::FILE* out, std::string& error) {
     if (!ready(error)) return false;
     if (!PQsendQuery(conn_, "SELECT pgn FROM chess_games ORDER BY id") || !PQsetSingleRowMode(conn_)) {
-        error = redactedDatabaseUrl(url_) + ": " + firstLine(PQerrorMessage(conn_));
+        error = redactedDatabaseUrl(url_) + ": " + pgFirstLine(PQerrorMessage(conn_));
         return false;
     }
     bool first = true, ok = true;
     while (PGresult* part = PQgetResult(conn_)) {
-        Result r(part);
+        PgResult r(part);
         if (PQresultStatus(part) == PGRES_SINGLE_TUPLE) {
             // Games in one PGN file are separated by an empty line.
             if (!first) std::fputc('\n', out);
             first = false;
             std::fputs(PQgetvalue(part, 0, 0), out);
         } else if (!r.ok() && ok) {
-            error = redactedDatabaseUrl(url_) + ": " + firstLine(PQerrorMessage(conn_));
+            error = redactedDatabaseUrl(url_) + ": " + pgFirstLine(PQerrorMessage(conn_));
             ok = false;
         }
     }
@@ -255,7 +225,7 @@ bool PgArchive::exportPgn(std::FILE* out, std::string& error) {
 int PgArchive::count() {
     std::string error;
     if (!ready(error)) return -1;
-    Result select(PQexec(conn_, "SELECT count(*) FROM chess_games"));
+    PgResult select(PQexec(conn_, "SELECT count(*) FROM chess_games"));
     if (!select.ok() || PQntuples(select.get()) != 1) return -1;
     return std::atoi(PQgetvalue(select.get(), 0, 0));
 }

@@ -1,44 +1,22 @@
 // The archive's reader on PostgreSQL: the table chess_games that every node
 // of a cluster writes (server/pg_archive.h), the same columns read as from
 // SQLite, times given back as the SQLite archive keeps them (UTC, ISO 8601).
-#include <libpq-fe.h>
-
 #include <cstdlib>
 #include <vector>
 
+#include "pg/pg_link.h"
 #include "web/archive_reader.h"
 #include "web/archive_rows.h"
 
 namespace {
 
-constexpr const char* CONNECT_TIMEOUT_SECONDS = "5";
 constexpr const char* WHERE = "the game database";
 
 constexpr const char* COLUMNS =
     "id, white, black, to_char(started AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'),"
     " to_char(ended AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), result, ending, moves, pgn";
 
-// A result that clears itself.
-class Result {
-public:
-    explicit Result(PGresult* r) : r_(r) {}
-    ~Result() { PQclear(r_); }
-    Result(const Result&) = delete;
-    Result& operator=(const Result&) = delete;
-    bool ok() const { return PQresultStatus(r_) == PGRES_TUPLES_OK; }
-    int rows() const { return PQntuples(r_); }
-    std::string text(int row, int column) const { return PQgetvalue(r_, row, column); }
-
-private:
-    PGresult* r_;
-};
-
-std::string firstLine(const char* message) {
-    std::string text = message ? message : "";
-    return text.substr(0, text.find('\n'));
-}
-
-void readRow(const Result& r, int row, GameFacts& g) {
+void readRow(const PgResult& r, int row, GameFacts& g) {
     g.id = std::atol(r.text(row, 0).c_str());
     g.white = r.text(row, 1);
     g.black = r.text(row, 2);
@@ -54,18 +32,15 @@ void readRow(const Result& r, int row, GameFacts& g) {
 bool ArchiveReader::openPg(const std::string& url, std::string& error) {
     path_ = url;
     postgres_ = true;
-    const char* keys[] = {"connect_timeout", "dbname", nullptr};
-    const char* values[] = {CONNECT_TIMEOUT_SECONDS, url.c_str(), nullptr};
-    pg_ = PQconnectdbParams(keys, values, 1);
+    pg_ = connectPg(url);
     if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
-        error = std::string(WHERE) + ": the web site cannot connect: " +
-                firstLine(pg_ ? PQerrorMessage(pg_) : "out of memory");
+        error = std::string(WHERE) + ": the web site cannot connect: " + pgConnectError(pg_);
         closePg();
         return false;
     }
-    Result probe(PQexec(pg_, (std::string("SELECT ") + COLUMNS + " FROM chess_games LIMIT 0").c_str()));
+    PgResult probe(PQexec(pg_, (std::string("SELECT ") + COLUMNS + " FROM chess_games LIMIT 0").c_str()));
     if (!probe.ok()) {
-        error = std::string(WHERE) + ": no game archive in it (" + firstLine(PQerrorMessage(pg_)) + ")";
+        error = std::string(WHERE) + ": no game archive in it (" + pgFirstLine(PQerrorMessage(pg_)) + ")";
         closePg();
         return false;
     }
@@ -82,23 +57,19 @@ static PGresult* query(PGconn*& pg, const std::string& url, const std::string& s
     std::vector<const char*> values;
     for (const std::string& p : params) values.push_back(p.c_str());
     if (pg && PQstatus(pg) != CONNECTION_OK) PQreset(pg);
-    if (!pg) {
-        const char* keys[] = {"connect_timeout", "dbname", nullptr};
-        const char* vals[] = {CONNECT_TIMEOUT_SECONDS, url.c_str(), nullptr};
-        pg = PQconnectdbParams(keys, vals, 1);
-    }
+    if (!pg) pg = connectPg(url);
     return PQexecParams(pg, sql.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
 }
 
 bool ArchiveReader::listPg(const std::string& player, int page, int perPage, ArchivePage& out, std::string& error) {
-    Result r(query(pg_, path_,
+    PgResult r(query(pg_, path_,
                    std::string("SELECT ") + COLUMNS +
                        " FROM chess_games WHERE $1 = '' OR white LIKE $2 OR black LIKE $2"
                        " ORDER BY id DESC LIMIT $3::integer OFFSET $4::bigint",
                    {player, containsPattern(player), std::to_string(perPage + 1),  // one more: is there a next page
                     std::to_string((long long)(page - 1) * perPage)}));
     if (!r.ok()) {
-        error = std::string(WHERE) + ": " + firstLine(PQerrorMessage(pg_));
+        error = std::string(WHERE) + ": " + pgFirstLine(PQerrorMessage(pg_));
         return false;
     }
     out = {};
@@ -116,10 +87,10 @@ bool ArchiveReader::listPg(const std::string& player, int page, int perPage, Arc
 }
 
 bool ArchiveReader::gamePg(long id, GameFacts& facts, std::string& pgn, std::string& error) {
-    Result r(query(pg_, path_, std::string("SELECT ") + COLUMNS + " FROM chess_games WHERE id = $1::bigint",
+    PgResult r(query(pg_, path_, std::string("SELECT ") + COLUMNS + " FROM chess_games WHERE id = $1::bigint",
                    {std::to_string(id)}));
     if (!r.ok()) {
-        error = std::string(WHERE) + ": " + firstLine(PQerrorMessage(pg_));
+        error = std::string(WHERE) + ": " + pgFirstLine(PQerrorMessage(pg_));
         return false;
     }
     if (r.rows() == 0) return false;

@@ -4,7 +4,6 @@
 // the same position and clocks, and again when that node dies in turn;
 // a game whose players never come back ends abandoned on a live node.
 #include <gtest/gtest.h>
-#include <hiredis/hiredis.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "cluster/redis_link.h"
 #include "tests/server/node_process.h"
 #include "tests/server/public_fixture.h"
+#include "tests/server/stored_game.h"
 #include "tests/support/services.h"
 
 namespace {
@@ -77,11 +77,6 @@ Bytes boardAt(int port) {
     const Frame board = watcher.read();
     EXPECT_EQ(board.type, CH_BOARD);
     return board.payload;
-}
-
-std::string field(RedisLink& link, const std::string& game, const char* name) {
-    RedisReply r = link.command({"HGET", "chess:game:" + game, name});
-    return r ? replyText(r.get()) : "";
 }
 
 struct Players {
@@ -181,13 +176,10 @@ TEST_F(KilledNode, AGameGoesOnThroughTheBalancerAfterItsNodeIsKilledTwice) {
 
     p.play(black, "d8h4", WHITE, CH_CHECKMATE);
     for (Peer& peer : p.g.seat) EXPECT_EQ(peer.read().type, CH_RESULT);
-    for (int i = 0; i < 200 && field(link, "1", "result").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(field(link, "1", "result"), "0-1");
-    EXPECT_EQ(field(link, "1", "referee"), "c");
-    RedisReply moves = link.command({"LLEN", "chess:game:1:moves"});
-    ASSERT_TRUE(moves);
-    EXPECT_EQ(moves->integer, 4);
+    const StoredGame stored = storedGameOnce(link, ended);
+    EXPECT_EQ(stored.result, "0-1");
+    EXPECT_EQ(stored.referee, "c");
+    EXPECT_EQ(stored.moves.size(), 4u);
 }
 
 // The players come back to two different live nodes (as a balancer may
@@ -206,9 +198,7 @@ TEST_F(KilledNode, PlayersBackOnTwoDifferentNodesMeetInTheirGame) {
 
     p.play(black, "d8h4", WHITE, CH_CHECKMATE);
     for (Peer& peer : p.g.seat) EXPECT_EQ(peer.read().type, CH_RESULT);
-    for (int i = 0; i < 200 && field(link, "1", "result").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(field(link, "1", "result"), "0-1");
+    EXPECT_EQ(storedGameOnce(link, ended).result, "0-1");
 }
 
 // Nobody comes back: a live node takes the game once its node has been
@@ -234,12 +224,8 @@ TEST(ClusterFailover, AGameWhosePlayersNeverComeBackEndsAbandonedOnALiveNode) {
     a->stop(SIGKILL);
     EXPECT_TRUE(b.logged("taken over from node a at move 1", 12.0)) << b.output();
     EXPECT_TRUE(b.logged("did not come back within 1 s: the game is abandoned", 3.0)) << b.output();
-    for (int i = 0; i < 200 && field(link, "1", "result").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(field(link, "1", "result"), "1-0") << "black, on turn, left first";
-    RedisReply running = link.command({"SCARD", "chess:games"});
-    ASSERT_TRUE(running);
-    EXPECT_EQ(running->integer, 0);
+    EXPECT_EQ(storedGameOnce(link, ended).result, "1-0") << "black, on turn, left first";
+    EXPECT_TRUE(runningGames(link).empty());
 
     // Archived by the node that ended it, with the move played on the node that died.
     EXPECT_TRUE(b.logged("recorded in the archive: 1-0, abandoned", 3.0)) << b.output();

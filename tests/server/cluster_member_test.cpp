@@ -2,20 +2,18 @@
 // itself, keeps its games and every applied move in the cluster's store,
 // leaves the registry when it stops, and does not start without its Redis.
 #include <gtest/gtest.h>
-#include <hiredis/hiredis.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cluster/node_registry.h"
 #include "cluster/redis_link.h"
 #include "tests/server/node_process.h"
 #include "tests/server/public_fixture.h"
+#include "tests/server/stored_game.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/services.h"
 
@@ -35,20 +33,6 @@ Peer joinAt(int port, const std::string& name) {
     Peer p(connectTo(port));
     EXPECT_TRUE(p.send(joinRequest(name, true)));
     return p;
-}
-
-// A field of a stored game, or a stored move (cluster/game_store.h has the
-// keys; its reader is not used here, its board types clash with the server's).
-std::string field(RedisLink& link, const char* name) {
-    RedisReply r = link.command({"HGET", "chess:game:1", name});
-    return r ? replyText(r.get()) : "";
-}
-
-std::vector<std::string> storedMoves(RedisLink& link) {
-    std::vector<std::string> out;
-    RedisReply r = link.command({"LRANGE", "chess:game:1:moves", "0", "-1"});
-    for (size_t i = 0; r && i < r->elements; ++i) out.push_back(replyText(r->element[i]));
-    return out;
 }
 
 RedisAddress redisAddress() {
@@ -85,30 +69,25 @@ TEST(ClusterMember, KeepsItsGamesAndMovesInRedisAndLeavesWhenStopped) {
         expectApplied(g, seat, mv(m), opponentOf(side));
         side = opponentOf(side);
     }
-    // The node stores on a thread of its own, right after the announcement, in order:
-    // once the third move is there, so is the game's opening.
-    std::vector<std::string> moves;
-    for (int i = 0; i < 200 && (moves = storedMoves(link)).size() < 3; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(moves.size(), 3u);
-    EXPECT_EQ(field(link, "white"), g.white == 0 ? "ann" : "ben");
-    EXPECT_EQ(field(link, "referee"), "n1");
-    EXPECT_EQ(field(link, "white-token"), hexOf(token[g.white]));
-    EXPECT_EQ(field(link, "black-token"), hexOf(token[1 - g.white]));
-    EXPECT_EQ(moves[2].rfind("6 6 4 6 0 ", 0), 0u) << moves[2];  // g2-g4, no promotion, then the clocks
-    EXPECT_EQ(field(link, "result"), "");
+    // The node stores right after the announcement, in order: once the
+    // third move is there, so is the game's opening.
+    StoredGame stored = storedGameOnce(link, [](const StoredGame& s) { return s.moves.size() >= 3; });
+    ASSERT_EQ(stored.moves.size(), 3u);
+    EXPECT_EQ(stored.white, g.white == 0 ? "ann" : "ben");
+    EXPECT_EQ(stored.referee, "n1");
+    EXPECT_EQ(stored.whiteToken, hexOf(token[g.white]));
+    EXPECT_EQ(stored.blackToken, hexOf(token[1 - g.white]));
+    EXPECT_EQ(uciMoveText(stored.moves[2].move), "g2g4");
+    EXPECT_EQ(stored.result, "");
 
     const int black = 1 - g.white;
     ASSERT_TRUE(g.seat[black].send(frame(CH_MOVE, mv("d8h4"))));
     expectApplied(g, black, mv("d8h4"), WHITE, CH_CHECKMATE);
     for (Peer& p : g.seat) EXPECT_EQ(p.read().type, CH_RESULT);
-    for (int i = 0; i < 200 && field(link, "result").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(storedMoves(link).size(), 4u);
-    EXPECT_EQ(field(link, "result"), "0-1");
-    RedisReply running = link.command({"SCARD", "chess:games"});
-    ASSERT_TRUE(running);
-    EXPECT_EQ(running->integer, 0) << "a finished game is no longer running";
+    stored = storedGameOnce(link, ended);
+    EXPECT_EQ(stored.moves.size(), 4u);
+    EXPECT_EQ(stored.result, "0-1");
+    EXPECT_TRUE(runningGames(link).empty()) << "a finished game is no longer running";
 
     EXPECT_EQ(node.stop(SIGTERM), 0) << node.output();
     ASSERT_TRUE(registry.liveNodes(nodes, error)) << error;
