@@ -96,6 +96,23 @@ brightness() {
 
 count() { grep -c "$2" "$work/$1.log"; }
 
+# seat_side_by_side FIRST FIRST_WINDOW SECOND SECOND_WINDOW: puts the second
+# window beside the first (needs a screen 1280 wide), waits until both players
+# (by their log names) have joined and the black player's view has turned, and
+# sets white_log, white_window, black_log and black_window from the side the
+# server gave the first.
+seat_side_by_side() {
+    xdotool windowmove "$4" 640 0 2>/dev/null
+    wait_for "[ \"\$(count $1 'Connection established')\" -ge 1 ] && [ \"\$(count $3 'Connection established')\" -ge 1 ]" 200 ||
+        fail "the two players did not join"
+    sleep 1.5  # the black player's view turns half round
+    if grep -q "Connection established: team:white" "$work/$1.log"; then
+        white_log=$1 white_window=$2 black_log=$3 black_window=$4
+    else
+        white_log=$3 white_window=$4 black_log=$1 black_window=$2
+    fi
+}
+
 # click_move LOG WINDOW TURNED FROM_ROW FROM_COL TO_ROW TO_COL: selects the
 # piece, waits for its destinations to arrive and clicks the target, until LOG
 # shows one more "board changed". A busy machine can answer the selection

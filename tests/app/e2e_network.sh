@@ -15,18 +15,10 @@ serve_window=$window
 start connect "$binary" connect 127.0.0.1
 new_window || fail "no window for connect"
 connect_window=$window
-# Side by side, so that neither hides the other's pixels (needs a screen 1280 wide).
-xdotool windowmove "$connect_window" 640 0 2>/dev/null
-wait_for '[ "$(count serve "Connection established")" -ge 1 ] && [ "$(count connect "Connection established")" -ge 1 ]' 150 ||
-    fail "the two players did not join"
-sleep 1.5  # the black player's view turns half round
-
-# Who plays which side: the server seats them at random.
-if grep -q "Connection established: team:white" "$work/serve.log"; then
-    white=$serve_window black=$connect_window
-else
-    white=$connect_window black=$serve_window
-fi
+# Side by side, so that neither hides the other's pixels. Who plays which
+# side: the server seats them at random.
+seat_side_by_side serve "$serve_window" connect "$connect_window"
+white=$white_window black=$black_window
 
 # Chat: the box of the other window is hidden until a text arrives.
 pixel_sum() { import -window "$1" -crop "1x1+$2+$3" -depth 8 txt:- 2>/dev/null | awk -F'[(),]' '/^0,0:/ { print int($3) + int($4) + int($5); exit }'; }

@@ -21,24 +21,15 @@ first_window=$window
 start second "$binary" connect 127.0.0.1 "$port"
 new_window || fail "no window for the second player"
 second_window=$window
-xdotool windowmove "$second_window" 640 0 2>/dev/null
-wait_for '[ "$(count first "Connection established")" -ge 1 ] && [ "$(count second "Connection established")" -ge 1 ]' 200 ||
-    fail "the two players did not join"
-sleep 1.5  # the black player's view turns half round
-
-if grep -q "Connection established: team:white" "$work/first.log"; then
-    white=first black=second white_window=$first_window black_window=$second_window
-else
-    white=second black=first white_window=$second_window black_window=$first_window
-fi
-click_move "$white" "$white_window" 0 6 4 4 4 || fail "white's first move was not made"
+seat_side_by_side first "$first_window" second "$second_window"
+click_move "$white_log" "$white_window" 0 6 4 4 4 || fail "white's first move was not made"
 
 # Black's whole base time runs out (the control's minutes), then a little.
 minutes=${control%%+*}
 tenths=$(awk -v m="$minutes" 'BEGIN { printf "%d", m * 600 + 100 }')
-wait_for 'grep -q "result: White wins on time" "$work/$black.log"' "$tenths" ||
+wait_for 'grep -q "result: White wins on time" "$work/$black_log.log"' "$tenths" ||
     fail "black's window did not say that white won on time"
-wait_for 'grep -q "result: White wins on time" "$work/$white.log"' 50 ||
+wait_for 'grep -q "result: White wins on time" "$work/$white_log.log"' 50 ||
     fail "white's window did not say that white won on time"
 if [ -n "$shots" ]; then
     sleep 1  # the banner's first frames
