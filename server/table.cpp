@@ -52,7 +52,7 @@ Table::Table(int number, Connection* first, Connection* second, TableShared& sha
     }
     for (int i = 0; i < NUM_SEATS; ++i) {
         Connection* c = seats_[i];
-        std::snprintf(state_.names[i], NAME_SIZE, "%s", c->name.c_str());
+        state_.names[i] = seatName(c->name);
         c->role = Connection::PLAYING;
         c->game = number_;
         c->seat = i;
@@ -78,7 +78,7 @@ Table::Table(int number, const ClusterGame& g, TableShared& shared, bool automat
     started_ = std::time_t(g.started / 1000);
     const Clock::time_point gone = Clock::now() - std::chrono::milliseconds(g.awayMs);
     for (int i = 0; i < NUM_SEATS; ++i) {
-        std::snprintf(state_.names[i], NAME_SIZE, "%s", g.names[i].c_str());
+        state_.names[i] = seatName(g.names[i]);
         if (g.features[i]) referee_.setFeatures(i, g.features[i]);
         tokenLive_[i] = tokenSent_[i] = tokenFromHex(g.tokens[i], tokens_[i]);
         if (tokenLive_[i]) shared_.tokens[tokenKey(tokens_[i])] = {number_, i};
@@ -116,9 +116,9 @@ void Table::send(int seat, int type, const void* data, int len) {
 
 void Table::sendToBoth(int type, const void* data, int len) {
     // A move's announcement: the referee has applied it.
-    if (type == CH_BOARD_CHANGED && shared_.cluster && !referee_.moves().empty()) {
-        const PlayedMove& m = referee_.moves().back();
-        shared_.cluster->moveApplied(number_, int(referee_.moves().size()) - 1,
+    if (type == CH_BOARD_CHANGED && shared_.cluster && referee_.moveCount() > 0) {
+        const PlayedMove m = referee_.playedMove(referee_.moveCount() - 1);
+        shared_.cluster->moveApplied(number_, int(referee_.moveCount()) - 1,
                                      {m.fromRow, m.fromCol, m.toRow, m.toCol, m.promotion},
                                      referee_.clock().left(WHITE), referee_.clock().left(BLACK));
     }
@@ -143,7 +143,7 @@ void Table::holdAnnouncements() {
 }
 
 void Table::moveStored(int ply) {
-    if (!holding_ || ply + 1 < int(referee_.moves().size())) return;
+    if (!holding_ || ply + 1 < int(referee_.moveCount())) return;
     holding_ = false;
     for (Connection* c : seats_)
         if (c) c->release();
@@ -280,7 +280,7 @@ void Table::countDeserted() {
 // aborted and not archived. Past the cap on deserted games, the one who left
 // first loses at once.
 void Table::endDeserted() {
-    if (referee_.moves().empty()) {
+    if (referee_.moveCount() == 0) {
         logLine(number_, "both players have gone before the first move: the game is aborted");
         done_ = true;
         if (shared_.cluster) shared_.cluster->gameEnded(number_, "*");
@@ -399,8 +399,10 @@ void Table::addWatcher(Connection* c) {
         const unsigned char rules = uint8_t(state_.rules);
         c->queue(CH_RULES, &rules, RULES_PAYLOAD_SIZE);
     }
+    Board board;
+    referee_.board(board);
     unsigned char squares[BOARD_PAYLOAD_SIZE];
-    encodeBoard(referee_.board(), squares);
+    encodeBoard(board, squares);
     c->queue(CH_BOARD, squares, BOARD_PAYLOAD_SIZE);
     const unsigned char turn = uint8_t(state_.turn);
     c->queue(CH_CHANGE_TURN, &turn, 1);
@@ -463,7 +465,7 @@ bool Table::finished() const {
 std::string Table::listing() const {
     const int white = state_.teams[0] == WHITE ? 0 : 1;
     return std::to_string(number_) + "\t" + escapeControls(name(white)) + "\t" + escapeControls(name(1 - white)) +
-           "\t" + std::to_string(referee_.moves().size()) + "\n";
+           "\t" + std::to_string(referee_.moveCount()) + "\n";
 }
 
 bool Table::chatAllowed(int seat, int lines, double windowSeconds, Clock::time_point now) {

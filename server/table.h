@@ -87,7 +87,7 @@ public:
     Referee& referee() { return referee_; }
     const RefereeState& state() const { return state_; }
     Connection* seat(int i) const { return seats_[i]; }
-    const char* name(int i) const { return state_.names[i]; }
+    const char* name(int i) const { return state_.names[i].c_str(); }
 
     // The seat said hello after the game began: it gets its token now.
     void helloFrom(int seat);
