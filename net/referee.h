@@ -164,9 +164,9 @@ private:
     static const Extension* extension(int type);
 
     struct Seat {
-        bool saidHello = false;
-        uint32_t features = 0;          // from CH_HELLO; kept across rematches and drops
         Millis reportedRoundTrip = 0;   // the player's own measure (CH_CLOCK), for the lag credit
+        uint32_t features = 0;          // from CH_HELLO; kept across rematches and drops
+        bool saidHello = false;
         bool offersDraw = false;        // its offer stands until its next move
         bool asksRematch = false;
     };

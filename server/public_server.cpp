@@ -459,17 +459,17 @@ void PublicServer::resume(Connection& c) {
     // relays the player to the game if the game runs there; when it does not
     // answer, the cluster looks the game up and takes it over if its node
     // died. Both answers come back to this loop.
-    if (relay_ && !shared_.tokens.count(token)) return clusterResume(c, token);
+    if (relay_ && !shared_.seatOf(token)) return clusterResume(c, token);
     if (shared_.cluster) return shared_.cluster->lookUp(c.id, token);
     resumeFailed(c, now);
 }
 
 // Seats the player if the token leads to a running game here.
 bool PublicServer::resumeByToken(Connection& c, const std::string& token) {
-    auto it = shared_.tokens.find(token);
-    auto table = it == shared_.tokens.end() ? tables_.end() : tables_.find(it->second.game);
+    const SeatRef* seat = shared_.seatOf(token);
+    auto table = seat ? tables_.find(seat->game) : tables_.end();
     if (table == tables_.end() || !table->second->running()) return false;
-    table->second->resume(it->second.seat, &c);
+    table->second->resume(seat->seat, &c);
     tableChanged(table->first);
     return true;
 }

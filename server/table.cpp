@@ -81,7 +81,7 @@ Table::Table(int number, const ClusterGame& g, TableShared& shared, bool automat
         state_.names[i] = seatName(g.names[i]);
         if (g.features[i]) referee_.setFeatures(i, g.features[i]);
         tokenLive_[i] = tokenSent_[i] = tokenFromHex(g.tokens[i], tokens_[i]);
-        if (tokenLive_[i]) shared_.tokens[tokenKey(tokens_[i])] = {number_, i};
+        if (tokenLive_[i]) shared_.tokens[tokens_[i]] = {number_, i};
         // A player coming back through another node is relayed here.
         if (tokenLive_[i] && shared_.relay) shared_.relay->tokenGiven(g.tokens[i]);
         markAway(i, "");
@@ -170,7 +170,7 @@ void Table::sendToken(int seat) {
 
 void Table::forgetTokens() {
     for (int i = 0; i < NUM_SEATS; ++i) {
-        if (tokenLive_[i]) shared_.tokens.erase(tokenKey(tokens_[i]));
+        if (tokenLive_[i]) shared_.tokens.erase(tokens_[i]);
         tokenLive_[i] = tokenSent_[i] = false;
     }
 }
@@ -178,14 +178,14 @@ void Table::forgetTokens() {
 // A token is good for one return: the seat gets a new one at every opening
 // and every resume, and the one before stops working.
 void Table::renewToken(int seat) {
-    if (tokenLive_[seat]) shared_.tokens.erase(tokenKey(tokens_[seat]));
+    if (tokenLive_[seat]) shared_.tokens.erase(tokens_[seat]);
     tokenLive_[seat] = tokenSent_[seat] = false;
     if (!newSessionToken(tokens_[seat])) {
         logLine(number_, "no random bytes for a session token: %s cannot come back if dropped", name(seat));
         return;
     }
     tokenLive_[seat] = true;
-    shared_.tokens[tokenKey(tokens_[seat])] = {number_, seat};
+    shared_.tokens[tokens_[seat]] = {number_, seat};
     if (shared_.relay) shared_.relay->tokenGiven(tokenHex(tokens_[seat]));
     sendToken(seat);
 }

@@ -3,6 +3,7 @@
 // game between them, those who watch it, and the seats' session tokens. A
 // seat whose connection drops stays the player's for a window of time; its
 // token brings the player back in a new connection.
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <unordered_map>
@@ -55,7 +56,15 @@ private:
 
 // What the games of one server share.
 struct TableShared {
-    std::unordered_map<std::string, SeatRef> tokens;  // live tokens only
+    std::unordered_map<SessionToken, SeatRef, SessionTokenHash> tokens;  // live tokens only
+    // Where a token, as its raw bytes, leads; null when nowhere.
+    const SeatRef* seatOf(const std::string& tokenBytes) const {
+        SessionToken token;
+        if (tokenBytes.size() != token.size()) return nullptr;
+        std::memcpy(token.data(), tokenBytes.data(), token.size());
+        auto it = tokens.find(token);
+        return it == tokens.end() ? nullptr : &it->second;
+    }
     AddressCounts addresses;
     int deserted = 0;     // running games whose players have both gone
     int maxDeserted = 0;  // beyond this a deserted game ends at once
