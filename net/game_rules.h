@@ -3,7 +3,7 @@
 // (chess/position.h), seen as the referee needs it. Kept apart from the
 // referee's own header so that the two stay small. The position is kept
 // packed (net/packed_position.h) and unpacked on the stack for each question
-// asked of it: a server of thousands of games keeps 140 bytes a game, not 790.
+// asked of it: a server of thousands of games keeps 76 bytes a game, not 790.
 
 #include "chess/board.h"
 #include "chess/draws.h"

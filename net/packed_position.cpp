@@ -6,8 +6,7 @@ PackedPosition packPosition(const ChessPosition& position) {
     PackedPosition p;
     for (int sq = 0; sq < BOARD_SQUARES; ++sq) {
         const ChessPiece& piece = position.board[sq];
-        p.squares[sq] = uint8_t((piece.kind & 0xf) | (piece.team & 0xf) << 4);
-        p.indexes[sq] = piece.index;
+        p.squares[sq] = uint8_t((piece.kind & 0x7) | (piece.team & 0x1) << 3 | (piece.index & 0xf) << 4);
     }
     p.rules = uint8_t(position.rules);
     p.toMove = uint8_t(position.toMove);
@@ -20,7 +19,7 @@ PackedPosition packPosition(const ChessPosition& position) {
 
 ChessPiece packedSquare(const PackedPosition& packed, int square) {
     const uint8_t code = packed.squares[square];
-    return {int32_t(code & 0xf), int32_t(code >> 4), packed.indexes[square]};
+    return {int32_t(code & 0x7), int32_t(code >> 3 & 0x1), uint8_t(code >> 4)};
 }
 
 void unpackBoard(const PackedPosition& packed, Board& out) {

@@ -1,10 +1,11 @@
 #pragma once
-// A game's position (chess/position.h) in 140 bytes instead of some 790: a
+// A game's position (chess/position.h) in 76 bytes instead of some 790: a
 // public server keeps one per game and unpacks it on the stack only while a
-// move is judged or a board is sent. A square's kind and team take four bits
-// each (every value a game can reach), its index byte is kept whole, and so
-// is the team an empty square was left with, so that a board unpacks bit
-// for bit as it was packed.
+// move is judged or a board is sent. A square is one byte: its kind in three
+// bits, its team in one, its index in four (a side has at most ten pieces of
+// a kind, so the lowest free index stays below 16). An empty square keeps
+// the team and index it was left with, so that a board of the rules unpacks
+// bit for bit as it was packed.
 #include <cstdint>
 
 #include "chess/board.h"
@@ -12,8 +13,7 @@
 struct ChessPosition;
 
 struct PackedPosition {
-    uint8_t squares[BOARD_SQUARES] = {};  // kind | team << 4
-    uint8_t indexes[BOARD_SQUARES] = {};
+    uint8_t squares[BOARD_SQUARES] = {};  // kind | team << 3 | index << 4
     uint8_t rules = 0;
     uint8_t toMove = 0;
     uint8_t castling = 0;

@@ -193,7 +193,7 @@ void Table::renewToken(int seat) {
 void Table::opened() {
     started_ = std::time(nullptr);
     result_ = "*";
-    ending_.clear();
+    ending_ = "";
     for (int i = 0; i < NUM_SEATS; ++i) renewToken(i);
     if (shared_.cluster) shared_.cluster->gameOpened(number_, clusterStart());
 }
@@ -256,8 +256,8 @@ void Table::release(int seat) {
 void Table::markAway(int seat, const std::string& address) {
     away_[seat] = true;
     awaySince_[seat] = Clock::now();
-    awayFrom_[seat] = address;
-    shared_.addresses.add(address);
+    std::snprintf(awayFrom_[seat], sizeof awayFrom_[seat], "%s", address.c_str());
+    shared_.addresses.add(awayFrom_[seat]);  // counted as kept, so that clearAway takes off the same
     countDeserted();
 }
 
@@ -265,7 +265,7 @@ void Table::clearAway(int seat) {
     if (!away_[seat]) return;
     away_[seat] = false;
     shared_.addresses.remove(awayFrom_[seat]);
-    awayFrom_[seat].clear();
+    awayFrom_[seat][0] = '\0';
     countDeserted();
 }
 

@@ -137,8 +137,8 @@ public:
     // `windowSeconds`. The count is the seat's, so it carries across resumes.
     bool chatAllowed(int seat, int lines, double windowSeconds, Clock::time_point now);
     // How the game ended, once it has: "1-0", "0-1", "1/2-1/2" or "*", and in words.
-    const std::string& result() const { return result_; }
-    const std::string& ending() const { return ending_; }
+    const char* result() const { return result_; }
+    const char* ending() const { return ending_; }
 
     // RefereeHost
     void send(int seat, int type, const void* data, int len) override;
@@ -175,7 +175,7 @@ private:
     bool tokenLive_[NUM_SEATS] = {false, false};
     bool tokenSent_[NUM_SEATS] = {false, false};
     bool away_[NUM_SEATS] = {false, false};
-    std::string awayFrom_[NUM_SEATS];  // the address an away seat counts against
+    char awayFrom_[NUM_SEATS][INET_ADDRSTRLEN] = {};  // the address an away seat counts against
     bool countedDeserted_ = false;
     Clock::time_point awaySince_[NUM_SEATS];
     // When each seat's recent chat lines arrived, oldest first: a few at
@@ -185,5 +185,7 @@ private:
     bool done_ = false;  // ended without a result (quit): nothing more to play
     bool valid_ = true;
     bool holding_ = false;  // a move's announcement waits for the cluster's store
-    std::string result_ = "*", ending_;
+    // Both from the tables of results and endings, which outlive every game.
+    const char* result_ = "*";
+    const char* ending_ = "";
 };
