@@ -119,7 +119,10 @@ int DrawTracker::repetitions() const {
 void DrawTracker::forgetUnrepeatable() {
     if (history.empty()) return;
     const size_t keep = std::min(size_t(history.back().plies) + 1, history.size());
+    if (keep == history.size()) return;
     history.erase(history.begin(), history.end() - std::ptrdiff_t(keep));
+    // The room of a long stretch without such a move is not kept for good.
+    if (history.capacity() > 2 * history.size()) history.shrink_to_fit();
 }
 
 bool DrawTracker::undo() {

@@ -71,7 +71,7 @@ private:
     // move with a ping and a short chat line about 45), little per connection;
     // larger pieces of a payload are read straight into place. (The members
     // are ordered so that a connection carries no padding.)
-    static constexpr int READ_AHEAD_SIZE = 64;
+    static constexpr int READ_AHEAD_SIZE = 48;
     int aheadStart_ = 0, aheadEnd_ = 0;
     bool readAhead_ = false;
     bool drained_ = false;  // the last read ahead was short: the socket is taken to be empty
