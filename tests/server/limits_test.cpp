@@ -14,18 +14,28 @@
 
 #include "tests/server/public_fixture.h"
 
-namespace {
-
-// True in a build with AddressSanitizer (clang and g++ say so differently).
-constexpr bool addressSanitized() {
+// Whether AddressSanitizer is in the build (clang and g++ say so differently).
 #if defined(__SANITIZE_ADDRESS__)
-    return true;
+#define CHESS_ADDRESS_SANITIZED 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
+#define CHESS_ADDRESS_SANITIZED 1
 #endif
+#endif
+
+#ifdef CHESS_ADDRESS_SANITIZED
+// AddressSanitizer keeps freed memory resident in its quarantine (256 MB by
+// default), so the memory bound below would count every list already sent
+// and freed. A small quarantine keeps what is resident close to what is in
+// use; ASAN_OPTIONS still wins for a run that sets it.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=1"; }
+#endif
+
+namespace {
+
+constexpr bool addressSanitized() {
+#ifdef CHESS_ADDRESS_SANITIZED
+    return true;
 #else
     return false;
 #endif
@@ -146,8 +156,8 @@ TEST(PublicLimits, ConnectionsThatNeverReadCostLittleMemory) {
     for (int k = 0; k < 10; ++k) expectPingEcho(players[k]);
     const long grown = residentKb() - before;
     // Each list is about 9 KB: six of them for each of 400 connections would be 21 MB.
-    // AddressSanitizer's quarantine keeps freed memory resident, so its
-    // builds get the same bound with room for that.
+    // AddressSanitizer's red zones make each allocation larger: its builds
+    // get some room for that.
     EXPECT_LT(grown, (addressSanitized() ? 16 : 12) * 1024) << "kB grown";
     std::printf("resident memory grew by %ld kB\n", grown);
 }
