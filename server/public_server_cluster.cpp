@@ -179,6 +179,7 @@ void PublicServer::clusterHandOvers() {
         epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
         // Its address stays counted until the relay says the connection closed.
         relay_->handOver(id, c.fd, c.address, std::move(c.out));
+        byDescriptor_[size_t(c.fd)] = nullptr;  // its deadlines must not find it once it is gone
         connections_.erase(it);
     }
     handOvers_.swap(later);
