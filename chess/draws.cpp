@@ -1,9 +1,11 @@
 // The tracker keeps one entry per position of the game, each with the count of
 // plies since the last capture or pawn move. Such a move changes the material or
 // the pawns for good, so a repetition is searched only among the positions since
-// the last one; the entries before it stay for take-back.
+// the last one; the entries before it stay for take-back, unless the owner,
+// who allows none, has them forgotten.
 #include "chess/draws.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "chess/position.h"
@@ -112,6 +114,15 @@ int DrawTracker::repetitions() const {
     for (size_t i = history.size() - window; i < history.size(); ++i)
         if (history[i].key == now.key) ++count;
     return count;
+}
+
+void DrawTracker::forgetUnrepeatable() {
+    if (history.empty()) return;
+    const size_t keep = std::min(size_t(history.back().plies) + 1, history.size());
+    if (keep == history.size()) return;
+    history.erase(history.begin(), history.end() - std::ptrdiff_t(keep));
+    // The room of a long stretch without such a move is not kept for good.
+    if (history.capacity() > 2 * history.size()) history.shrink_to_fit();
 }
 
 bool DrawTracker::undo() {

@@ -65,6 +65,10 @@ public:
     void recordMove(const ChessPosition& after, bool captureOrPawnMove);
     // Takes the last move back (for take-back in a local game); false when there is none.
     bool undo();
+    // Forgets the positions from before the last capture or pawn move: they
+    // can never come again, so only undo needs them. A long game then keeps
+    // the positions since its last such move, not all of them.
+    void forgetUnrepeatable();
 
 private:
     // Every square in four bits (two to a byte: a game keeps one key per

@@ -67,6 +67,15 @@ private:
     int length_ = 0;
     int kept_ = -1;  // -1 until the owner has chosen
     int payloadGot_ = 0;
+    // Read ahead: enough for a burst of game frames (a move is 12 bytes, a
+    // move with a ping and a short chat line about 45), little per connection;
+    // larger pieces of a payload are read straight into place. (The members
+    // are ordered so that a connection carries no padding.)
+    static constexpr int READ_AHEAD_SIZE = 48;
+    int aheadStart_ = 0, aheadEnd_ = 0;
+    bool readAhead_ = false;
+    bool drained_ = false;  // the last read ahead was short: the socket is taken to be empty
+    unsigned char ahead_[READ_AHEAD_SIZE] = {};
     unsigned char* payloadBuffer() { return large_ ? large_.get() : small_; }
     // A kept payload of up to SMALL_PAYLOAD bytes (a move, a ping, a token:
     // every frame of a game) is kept in place; a larger one (a name, a chat
@@ -76,12 +85,4 @@ private:
     unsigned char small_[SMALL_PAYLOAD] = {};
     std::unique_ptr<unsigned char[]> large_;
     Clock::time_point lastByte_ = Clock::now();
-    // Read ahead: enough for a burst of game frames (a move is 12 bytes, a
-    // move with a ping and a short chat line about 45), little per connection;
-    // larger pieces of a payload are read straight into place.
-    static constexpr int READ_AHEAD_SIZE = 64;
-    bool readAhead_ = false;
-    bool drained_ = false;  // the last read ahead was short: the socket is taken to be empty
-    unsigned char ahead_[READ_AHEAD_SIZE] = {};
-    int aheadStart_ = 0, aheadEnd_ = 0;
 };

@@ -6,36 +6,37 @@
 #include "chess/position.h"
 #include "chess/rules.h"
 
-GameRules::GameRules() : position_(new ChessPosition(startPosition(DEFAULT_RULES))) {}
-GameRules::~GameRules() = default;
-GameRules::GameRules(const GameRules& other) : position_(new ChessPosition(*other.position_)) {}
-GameRules& GameRules::operator=(const GameRules& other) {
-    *position_ = *other.position_;
-    return *this;
+GameRules::GameRules() : position_(packPosition(startPosition(DEFAULT_RULES))) {}
+
+ChessPosition GameRules::unpacked() const {
+    ChessPosition position;
+    unpackPosition(position_, position);
+    return position;
 }
 
 void GameRules::reset(RuleSet rules, const ChessPiece* start) {
-    *position_ = startPosition(rules);
+    ChessPosition position = startPosition(rules);
     if (start) {
-        std::memcpy(position_->board, start, sizeof position_->board);
-        position_->castling = 0;  // a set-up position keeps no castling rights
+        std::memcpy(position.board, start, sizeof position.board);
+        position.castling = 0;  // a set-up position keeps no castling rights
     }
+    position_ = packPosition(position);
 }
 
-RuleSet GameRules::rules() const { return position_->rules; }
-const Board& GameRules::board() const { return position_->board; }
-Team GameRules::toMove() const { return position_->toMove; }
+RuleSet GameRules::rules() const { return RuleSet(position_.rules); }
+void GameRules::board(Board& out) const { unpackBoard(position_, out); }
+Team GameRules::toMove() const { return Team(position_.toMove); }
 
 int GameRules::destinations(int row, int col, int rows[], int cols[], int max) const {
     if (!onBoard(row, col)) return 0;
-    const ChessPiece& piece = position_->board[row * 8 + col];
+    const ChessPiece piece = at(row, col);
     if (piece.kind == EMPTY) return 0;
-    if (position_->rules == RuleSet::Classic) {
+    if (rules() == RuleSet::Classic) {
         Board board;
-        std::memcpy(board, position_->board, sizeof board);
+        unpackBoard(position_, board);
         return getValidMoves(board, row, col, rows, cols, 0);
     }
-    ChessPosition asked = *position_;
+    ChessPosition asked = unpacked();
     if (piece.team != asked.toMove) {
         // The other side's moves as if it were on turn: no en passant then.
         asked.toMove = Team(piece.team);
@@ -52,17 +53,22 @@ int GameRules::destinations(int row, int col, int rows[], int cols[], int max) c
     return n;
 }
 
-Move GameRules::completed(const Move& move) const { return withDefaultPromotion(*position_, move); }
+Move GameRules::completed(const Move& move) const {
+    if (rules() == RuleSet::Classic) return move;  // no promotion to fill in: nothing to unpack
+    return withDefaultPromotion(unpacked(), move);
+}
 
 MoveEffect GameRules::apply(const Move& move) {
-    const MoveKind kind = moveKind(*position_, move);
-    if (kind == MoveKind::Illegal || !applyMove(*position_, move)) return MoveEffect::Illegal;
+    ChessPosition position = unpacked();
+    const MoveKind kind = moveKind(position, move);
+    if (kind == MoveKind::Illegal || !applyMove(position, move)) return MoveEffect::Illegal;
+    position_ = packPosition(position);
     const bool special = kind == MoveKind::Castling || kind == MoveKind::EnPassant || kind == MoveKind::Promotion;
     return special ? MoveEffect::Special : MoveEffect::Plain;
 }
 
 BoardVerdict GameRules::verdict() const {
-    switch (gameState(*position_)) {
+    switch (gameState(unpacked())) {
         case GameState::Checkmate: return BoardVerdict::Checkmate;
         case GameState::Stalemate: return BoardVerdict::Stalemate;
         default: return BoardVerdict::Playing;
@@ -70,13 +76,15 @@ BoardVerdict GameRules::verdict() const {
 }
 
 bool GameRules::cannotMate(Team side) const {
-    for (const ChessPiece& p : position_->board)
-        if (p.kind != EMPTY && p.kind != KING && p.team == side) return deadPosition(*position_);
+    for (int sq = 0; sq < BOARD_SQUARES; ++sq) {
+        const ChessPiece p = packedSquare(position_, sq);
+        if (p.kind != EMPTY && p.kind != KING && p.team == side) return deadPosition(unpacked());
+    }
     return true;
 }
 
-void GameRules::resetDraws(DrawTracker& draws) const { draws.reset(*position_); }
+void GameRules::resetDraws(DrawTracker& draws) const { draws.reset(unpacked()); }
 
 void GameRules::recordMove(DrawTracker& draws, bool captureOrPawnMove) const {
-    draws.recordMove(*position_, captureOrPawnMove);
+    draws.recordMove(unpacked(), captureOrPawnMove);
 }

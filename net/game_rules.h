@@ -1,13 +1,15 @@
 #pragma once
 // The rules of one refereed game: its position under the game's rule set
 // (chess/position.h), seen as the referee needs it. Kept apart from the
-// referee's own header so that the two stay small.
-#include <memory>
+// referee's own header so that the two stay small. The position is kept
+// packed (net/packed_position.h) and unpacked on the stack for each question
+// asked of it: a server of thousands of games keeps 76 bytes a game, not 790.
 
 #include "chess/board.h"
 #include "chess/draws.h"
 #include "chess/move.h"
 #include "chess/rule_set.h"
+#include "net/packed_position.h"
 
 // What a legal move did to the board beyond moving one piece: castling, en
 // passant and promotion change squares the move's two squares do not tell,
@@ -22,14 +24,12 @@ struct ChessPosition;
 class GameRules {
 public:
     GameRules();
-    ~GameRules();
-    GameRules(const GameRules& other);
-    GameRules& operator=(const GameRules& other);
 
     // A new game by `rules`, from the initial position or from `start`, white to move.
     void reset(RuleSet rules, const ChessPiece* start);
     RuleSet rules() const;
-    const Board& board() const;
+    void board(Board& out) const;
+    ChessPiece at(int row, int col) const { return packedSquare(position_, row * 8 + col); }
     Team toMove() const;
 
     // The destinations of the piece on (row, col), each once, in the rules'
@@ -51,5 +51,7 @@ public:
     void recordMove(DrawTracker& draws, bool captureOrPawnMove) const;
 
 private:
-    std::unique_ptr<ChessPosition> position_;
+    ChessPosition unpacked() const;
+
+    PackedPosition position_;
 };

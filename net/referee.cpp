@@ -65,7 +65,7 @@ const Referee::Extension* Referee::extension(int type) {
 
 void Referee::sendJoinReply(int seat) {
     char reply[NAME_SIZE + 16];
-    std::snprintf(reply, sizeof reply, "%s %s", teamName(s_.teams[seat]), s_.names[1 - seat]);
+    std::snprintf(reply, sizeof reply, "%s %s", teamName(s_.teams[seat]), s_.names[1 - seat].c_str());
     say(DETAIL, "sending CH_JOIN message<%s>", reply);
     host_.send(seat, CH_JOIN, reply, int(std::strlen(reply)));
     say(DETAIL, "done sending");
@@ -112,16 +112,26 @@ bool Referee::restore(const std::vector<PlayedMove>& moves, Millis whiteLeft, Mi
     moves_.clear();
     over_ = false;
     for (const PlayedMove& m : moves) {
-        const bool captureOrPawnMove = isCaptureOrPawnMove(rules_.board(), m.fromRow, m.fromCol, m.toRow, m.toCol);
+        Board before;
+        rules_.board(before);
+        const bool captureOrPawnMove = isCaptureOrPawnMove(before, m.fromRow, m.fromCol, m.toRow, m.toCol);
         if (rules_.apply({m.fromRow, m.fromCol, m.toRow, m.toCol, m.promotion}) == MoveEffect::Illegal) return false;
         rules_.recordMove(draws_, captureOrPawnMove);
-        moves_.push_back(m);
+        if (!s_.allowTakeBack) draws_.forgetUnrepeatable();
+        moves_.push_back(packMove(m));
     }
     s_.turn = rules_.toMove();
     s_.turnStart = getTimeStamp();
     clock_ = GameClock(s_.timeControl, *s_.timeSource);
     if (s_.timeControl.timed()) clock_.resume(whiteLeft, blackLeft, s_.turn, spent);
     return true;
+}
+
+std::vector<PlayedMove> Referee::moves() const {
+    std::vector<PlayedMove> all;
+    all.reserve(moves_.size());
+    for (const PackedMove& m : moves_) all.push_back(unpackMove(m));
+    return all;
 }
 
 void Referee::changeTurns() {
@@ -137,14 +147,18 @@ void Referee::changeTurns() {
 }
 
 void Referee::sendBoard(int seat) {
+    Board board;
+    rules_.board(board);
     unsigned char squares[BOARD_PAYLOAD_SIZE];
-    encodeBoard(rules_.board(), squares);
+    encodeBoard(board, squares);
     host_.send(seat, CH_BOARD, squares, BOARD_PAYLOAD_SIZE);
 }
 
 void Referee::sendBoardToBoth() {
+    Board board;
+    rules_.board(board);
     unsigned char squares[BOARD_PAYLOAD_SIZE];
-    encodeBoard(rules_.board(), squares);
+    encodeBoard(board, squares);
     host_.sendToBoth(CH_BOARD, squares, BOARD_PAYLOAD_SIZE);
 }
 
@@ -154,7 +168,7 @@ void Referee::notify(int seat, int type, const void* data, int len) {
 }
 
 void Referee::ignored(int i, const char* request, const char* why) {
-    say(DETAIL, "%s from %s ignored: %s", request, s_.names[i], why);
+    say(DETAIL, "%s from %s ignored: %s", request, s_.names[i].c_str(), why);
 }
 
 double Referee::timeLeft() const {
@@ -310,20 +324,20 @@ void Referee::move(int i, const WireMove& m, int promotion) {
     const int fromRow = m.from.row, fromCol = m.from.col, toRow = m.to.row, toCol = m.to.col;
     unsigned char okay = 0;
     if (s_.teams[i] != s_.turn) {
-        say(DETAIL, "you dirty bastard %s...its not your turn", s_.names[i]);
+        say(DETAIL, "you dirty bastard %s...its not your turn", s_.names[i].c_str());
         return host_.send(i, CH_MOVE, &okay, 1);
     }
     if (over_) {
-        say(DETAIL, "move from %s refused: the game is over", s_.names[i]);
+        say(DETAIL, "move from %s refused: the game is over", s_.names[i].c_str());
         return host_.send(i, CH_MOVE, &okay, 1);
     }
     if (!onBoard(m.from) || !onBoard(m.to)) {
         say(DETAIL, "move %d %d %d %d out of range, refused", fromRow, fromCol, toRow, toCol);
         return host_.send(i, CH_MOVE, &okay, 1);
     }
-    const ChessPiece& mover = rules_.board()[fromRow * 8 + fromCol];
+    const ChessPiece mover = rules_.at(fromRow, fromCol);
     if (mover.kind == EMPTY || mover.team != s_.teams[i]) {
-        say(DETAIL, "%s has no piece on %d %d, move refused", s_.names[i], fromRow, fromCol);
+        say(DETAIL, "%s has no piece on %d %d, move refused", s_.names[i].c_str(), fromRow, fromCol);
         return host_.send(i, CH_MOVE, &okay, 1);
     }
     // A move that comes after the flag fell, before the host's next tick,
@@ -337,7 +351,9 @@ void Referee::move(int i, const WireMove& m, int promotion) {
         return host_.send(i, CH_MOVE, &okay, 1);
     }
     if (s_.allowTakeBack) plies_.push_back({rules_});  // a whole position per move: only where it can be used
-    const bool captureOrPawnMove = isCaptureOrPawnMove(rules_.board(), fromRow, fromCol, toRow, toCol);
+    Board before;
+    rules_.board(before);
+    const bool captureOrPawnMove = isCaptureOrPawnMove(before, fromRow, fromCol, toRow, toCol);
     // The rules' own lines ("invalid move!", "nmoves") go through the host,
     // which may leave them out of a busy server's log.
     const Move played = rules_.completed({fromRow, fromCol, toRow, toCol, promotion});
@@ -348,8 +364,8 @@ void Referee::move(int i, const WireMove& m, int promotion) {
         return host_.send(i, CH_MOVE, &okay, 1);
     }
     if (s_.timeControl.timed()) clock_.completeMove(roundTrip(i));
-    moves_.push_back({fromRow, fromCol, toRow, toCol, played.promotion,
-                      s_.timeControl.timed() ? clock_.left(s_.teams[i]) : Millis(-1)});
+    moves_.push_back(packMove({fromRow, fromCol, toRow, toCol, played.promotion,
+                               s_.timeControl.timed() ? clock_.left(s_.teams[i]) : Millis(-1)}));
     seats_[i].offersDraw = false;  // an offer stands until the offerer's next move
     okay = 1;
     host_.send(i, CH_MOVE, &okay, 1);
@@ -363,9 +379,10 @@ void Referee::move(int i, const WireMove& m, int promotion) {
     changeTurns();
     sendClockToAll();
     rules_.recordMove(draws_, captureOrPawnMove);
+    if (!s_.allowTakeBack) draws_.forgetUnrepeatable();  // kept only where a take-back may need them
     if (s_.rules == RuleSet::Classic && host_.logsDetails()) {  // only logged: the verdict below decides
         Board board;
-        std::memcpy(board, rules_.board(), sizeof board);
+        rules_.board(board);
         const int nmoves = legalMoveCount(board, s_.turn);
         say(DETAIL, "nmoves %d", nmoves);
         if (nmoves == 0) say(DETAIL, "nmoves is 0");
@@ -374,7 +391,9 @@ void Referee::move(int i, const WireMove& m, int promotion) {
     if (verdict == BoardVerdict::Checkmate) return end({CH_CHECKMATE, wonBy(opponentOf(s_.turn)), ENDING_CHECKMATE});
     if (verdict == BoardVerdict::Stalemate) return end({CH_STALEMATE, OUTCOME_DRAWN, ENDING_STALEMATE});
     if (!s_.automaticDraws) return;
-    const DrawRule rule = draws_.automaticDraw(rules_.board());
+    Board after;
+    rules_.board(after);
+    const DrawRule rule = draws_.automaticDraw(after);
     for (const auto& e : drawEndings) {
         if (e.rule != rule) continue;
         say(EVENT, "draw by %s", drawRuleName(rule));
@@ -423,7 +442,7 @@ void Referee::hello(int i, const FrameReader& r) {
     uint32_t asked = 0;
     decodeHello(r.payload(), r.kept(), asked);
     setFeatures(i, asked);
-    say(DETAIL, "%s speaks the extensions (features %#x)", s_.names[i], unsigned(seats_[i].features));
+    say(DETAIL, "%s speaks the extensions (features %#x)", s_.names[i].c_str(), unsigned(seats_[i].features));
     if (r.kept() == 0) return;
     unsigned char answer[FEATURES_PAYLOAD_SIZE];
     encodeInt32(int32_t(seats_[i].features), answer);
@@ -447,7 +466,7 @@ void Referee::clockRequest(int i, const FrameReader& r) {
 
 void Referee::resign(int i) {
     if (over_) return ignored(i, "resignation", "the game is over");
-    say(EVENT, "%s resigns", s_.names[i]);
+    say(EVENT, "%s resigns", s_.names[i].c_str());
     end({CH_WITHDRAW, wonBy(opponentOf(s_.teams[i])), ENDING_RESIGNATION});
 }
 
@@ -456,11 +475,11 @@ void Referee::drawOffer(int i) {
     if (over_) return ignored(i, "draw offer", "the game is over");
     if (seats_[i].offersDraw) return ignored(i, "draw offer", "its offer stands");
     if (seats_[1 - i].offersDraw) {
-        say(EVENT, "%s accepts the draw", s_.names[i]);
+        say(EVENT, "%s accepts the draw", s_.names[i].c_str());
         return end({CH_DRAW, OUTCOME_DRAWN, ENDING_AGREEMENT});
     }
     seats_[i].offersDraw = true;
-    say(EVENT, "%s offers a draw", s_.names[i]);
+    say(EVENT, "%s offers a draw", s_.names[i].c_str());
     notify(1 - i, CH_DRAW_OFFER);
 }
 
@@ -470,10 +489,10 @@ void Referee::rematch(int i) {
     if (seats_[i].asksRematch) return ignored(i, "rematch", "already asked");
     seats_[i].asksRematch = true;
     if (!seats_[1 - i].asksRematch) {
-        say(EVENT, "%s asks for a rematch", s_.names[i]);
+        say(EVENT, "%s asks for a rematch", s_.names[i].c_str());
         return notify(1 - i, CH_REMATCH);
     }
-    say(EVENT, "%s accepts the rematch: a new game with the teams swapped", s_.names[i]);
+    say(EVENT, "%s accepts the rematch: a new game with the teams swapped", s_.names[i].c_str());
     for (Team& team : s_.teams) team = opponentOf(team);
     open();
 }
@@ -489,7 +508,7 @@ void Referee::takeBack(int i) {
     if (!moves_.empty()) moves_.pop_back();
     draws_.undo();
     rules_ = last.before;
-    say(EVENT, "%s takes back the last move%s", s_.names[i], over_ ? ", the game goes on" : "");
+    say(EVENT, "%s takes back the last move%s", s_.names[i].c_str(), over_ ? ", the game goes on" : "");
     over_ = false;
     for (Seat& seat : seats_) seat.offersDraw = seat.asksRematch = false;
     for (int k = 0; k < NUM_SEATS; ++k) notify(k, CH_TAKEBACK);

@@ -6,6 +6,8 @@
 // server referee games the same way while each keeps its own connections.
 #include <sys/time.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "chess/board.h"
@@ -13,10 +15,18 @@
 #include "clock/game_clock.h"
 #include "net/framereader.h"
 #include "net/game_rules.h"
+#include "net/played_move.h"
 #include "net/protocol.h"
 
 constexpr int NUM_SEATS = 2;
 constexpr int NAME_SIZE = 128;
+
+// A player's name as the referee keeps it: at most NAME_SIZE - 1 bytes, up
+// to a first zero byte, stored at its length (a server of thousands of
+// games keeps two a game).
+inline std::string seatName(const std::string& name) {
+    return std::string(name.c_str(), strnlen(name.c_str(), NAME_SIZE - 1));
+}
 
 // What the referee keeps of a game besides its history and its position
 // (the board is the referee's: Referee::board()).
@@ -24,7 +34,7 @@ struct RefereeState {
     double turnAllowance = 60.0;  // seconds for one turn, announced with every change of turn
     timeval turnStart{};          // when the current turn began
     Team teams[NUM_SEATS] = {BLACK, WHITE};
-    char names[NUM_SEATS][NAME_SIZE] = {};
+    std::string names[NUM_SEATS];  // set with seatName
     Team turn = BLACK;
     // Ends a game drawn on the third occurrence of a position, after 50 moves
     // by each side without a capture or a pawn move, and when neither side can
@@ -51,13 +61,6 @@ struct Ending {
     CH_GAME_OVER_REASON reason;
     GameOutcome outcome;
     GameEnding ending;
-};
-
-// A move as the referee applied it.
-struct PlayedMove {
-    int fromRow, fromCol, toRow, toCol;
-    int promotion = EMPTY;  // the piece a pawn became, EMPTY for none
-    Millis clockAfter = -1;  // a timed game: the mover's time left after the move, increment added
 };
 
 // The side of the referee that holds the connections.
@@ -87,7 +90,7 @@ public:
     virtual bool logsDetails() const { return true; }
     // A game has started: its opening frames are out.
     virtual void opened() {}
-    // The current game has ended; its moves are still those of referee.moves().
+    // The current game has ended; its moves are still the referee's.
     virtual void ended(const Ending&) {}
 };
 
@@ -134,8 +137,11 @@ public:
     uint32_t features(int seat) const { return seats_[seat].features; }
     bool over() const { return over_; }
     // The board as it stands.
-    const Board& board() const { return rules_.board(); }
-    const std::vector<PlayedMove>& moves() const { return moves_; }
+    void board(Board& out) const { rules_.board(out); }
+    // The moves of the current game: how many, one of them, or a copy of all.
+    size_t moveCount() const { return moves_.size(); }
+    PlayedMove playedMove(size_t i) const { return unpackMove(moves_[i]); }
+    std::vector<PlayedMove> moves() const;
     // Seconds left for the side on turn: of its game clock in a timed game,
     // else of the turn (negative once used up).
     double timeLeft() const;
@@ -158,9 +164,9 @@ private:
     static const Extension* extension(int type);
 
     struct Seat {
-        bool saidHello = false;
-        uint32_t features = 0;          // from CH_HELLO; kept across rematches and drops
         Millis reportedRoundTrip = 0;   // the player's own measure (CH_CLOCK), for the lag credit
+        uint32_t features = 0;          // from CH_HELLO; kept across rematches and drops
+        bool saidHello = false;
         bool offersDraw = false;        // its offer stands until its next move
         bool asksRematch = false;
     };
@@ -198,7 +204,7 @@ private:
     RefereeHost& host_;
     Seat seats_[NUM_SEATS];
     std::vector<Ply> plies_;  // the positions before the moves of the current game
-    std::vector<PlayedMove> moves_;
+    std::vector<PackedMove> moves_;
     DrawTracker draws_;
     bool over_ = false;  // the current game has ended; moves are refused
     GameClock clock_{TimeControl{}, steadyTimeSource()};

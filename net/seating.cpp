@@ -185,8 +185,8 @@ private:
         std::printf("len is %d\n", len);
         // Control characters would forge lines in the log and fields in lists.
         const std::string clean = cleanName(reinterpret_cast<const char*>(c.reader.payload()), size_t(len));
-        std::snprintf(server_.names[server_.numClients], NAME_SIZE, "%s", clean.c_str());
-        const char* name = server_.names[server_.numClients];
+        server_.names[server_.numClients] = seatName(clean);
+        const char* name = server_.names[server_.numClients].c_str();
         std::printf("valid connection from %s\n", name);
         // The seat's unconnected socket from construction is released.
         server_.sockets[server_.numClients].close();
@@ -203,16 +203,16 @@ private:
                 ++i;
                 continue;
             }
-            std::printf("client %d (%s) left before the game started, seat freed\n", i, server_.names[i]);
+            std::printf("client %d (%s) left before the game started, seat freed\n", i, server_.names[i].c_str());
             server_.sockets[i].close();
             // Later seats move up, so seats stay in the order of the joins.
             for (int k = i; k + 1 < server_.numClients; ++k) {
                 server_.sockets[k] = server_.sockets[k + 1];
-                std::memcpy(server_.names[k], server_.names[k + 1], sizeof server_.names[k]);
+                server_.names[k] = server_.names[k + 1];
             }
             --server_.numClients;
             server_.sockets[server_.numClients].fd = -1;
-            server_.names[server_.numClients][0] = '\0';
+            server_.names[server_.numClients].clear();
         }
     }
 

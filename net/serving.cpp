@@ -120,7 +120,7 @@ private:
                 case FrameReader::HEADER_READY:
                     switch (referee_.admit(i, r)) {
                         case Referee::Admit::KICK:
-                            std::printf("kicking client %s\n", s_.names[i]);
+                            std::printf("kicking client %s\n", s_.names[i].c_str());
                             endWithQuit(i);
                             return Outcome::ENDED;
                         case Referee::Admit::QUIT:

@@ -12,6 +12,7 @@ bool Connection::queue(int type, const void* data, int len) {
         markClosing();
         return false;
     }
+    if (out.empty()) out.reserve(BURST_OUTPUT_CAPACITY);
     unsigned char header[FRAME_HEADER_SIZE];
     encodeInt32(type, header);
     encodeInt32(len, header + 4);
@@ -40,12 +41,6 @@ bool Connection::flush(size_t budget) {
     }
     out.erase(0, sent);
     if (heldFrom != std::string::npos) heldFrom -= sent;
-    // A burst (a game's opening, a page of the list) leaves a large buffer
-    // behind: an idle connection keeps only what a move's frames need.
-    if (out.empty() && out.capacity() > KEPT_OUTPUT_CAPACITY) {
-        std::string small;
-        small.reserve(KEPT_OUTPUT_CAPACITY);
-        out.swap(small);
-    }
+    if (out.empty()) std::string().swap(out);
     return true;
 }

@@ -25,10 +25,11 @@ constexpr size_t MAX_QUEUED_BEFORE_JOIN = 16 * 1024;
 // Bytes written to one connection in one pass of the loop, so that a large
 // queue cannot keep the loop from the others.
 constexpr size_t WRITE_BUDGET_PER_PASS = 64 * 1024;
-// Output buffer kept by a connection whose queue has emptied: room for a
-// move's frames to the mover and to the spectators (about 50 bytes) without an
-// allocation, and no more.
-constexpr size_t KEPT_OUTPUT_CAPACITY = 64;
+// Output buffer taken by a connection whose queue was empty: room for a
+// move's frames to the mover and to the spectators (about 50 bytes) in one
+// allocation. It is given back once the queue has gone out, so that an idle
+// connection (nearly all of a busy server's) holds no buffer at all.
+constexpr size_t BURST_OUTPUT_CAPACITY = 64;
 
 struct Connection {
     enum Role { NEW, QUEUED, PLAYING, WATCHING };
@@ -39,32 +40,32 @@ struct Connection {
     bool loopback = false;
     FrameReader reader;
     std::string out;  // bytes queued for writing
-    Role role = NEW;
     std::string name;
-    bool saidHello = false;         // sent CH_HELLO (or came back with a token)
+    Role role = NEW;
     uint32_t features = 0;          // what its hello asked for and the server took
+    bool saidHello = false;         // sent CH_HELLO (or came back with a token)
     bool choseTimeControl = false;  // asked for timeControl while waiting; else the server's
+    bool choseRules = false;        // asked for rules while waiting; else the server's
     TimeControl timeControl;
-    bool choseRules = false;  // asked for rules while waiting; else the server's
     RuleSet rules = DEFAULT_RULES;
     int game = 0;                   // the game played or watched
     int seat = -1;
     Clock::time_point connectedAt = Clock::now();
-    bool writeWatched = false;  // the loop waits for it to take more bytes
-    // Worth a write this pass: bytes were queued, or the socket said it takes
-    // more. A connection that does not read costs no write call per pass.
-    bool writeDue = false;
     // The loop's list of connections to look at after this pass (writes to
     // make, closes), so that a pass costs what happened in it, not the
     // number of connections.
     std::vector<long>* touchList = nullptr;
     bool touched = false;
+    bool writeWatched = false;  // the loop waits for it to take more bytes
+    // Worth a write this pass: bytes were queued, or the socket said it takes
+    // more. A connection that does not read costs no write call per pass.
+    bool writeDue = false;
     bool closing = false;       // closed at the end of the pass, after a last flush
     bool overflowed = false;    // closing because it did not read what it was sent
     // CH_GAMES: when last answered, and a request that waits its turn.
-    Clock::time_point gamesAnsweredAt{};
     bool gamesPending = false;
     int gamesFrom = 0;  // the waiting request's first game number, 0 for the latest
+    Clock::time_point gamesAnsweredAt{};
     // In a cluster, the bytes from this offset of `out` on tell of a move
     // the cluster's store has not acknowledged yet: they wait (npos: none wait).
     size_t heldFrom = std::string::npos;

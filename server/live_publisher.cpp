@@ -12,7 +12,7 @@ void LivePublisher::scan(const std::map<int, std::unique_ptr<Table>>& tables) {
 
 void LivePublisher::changed(Table& t) {
     const timeval& turnStart = t.state().turnStart;
-    const Seen now{t.referee().moves().size(), t.running(), long(turnStart.tv_sec) * 1000000 + turnStart.tv_usec};
+    const Seen now{t.referee().moveCount(), t.running(), long(turnStart.tv_sec) * 1000000 + turnStart.tv_usec};
     auto it = seen_.find(t.number());
     if (it != seen_.end() && it->second.moves == now.moves && it->second.running == now.running &&
         it->second.started == now.started)

@@ -67,7 +67,7 @@ constexpr int DESCRIPTOR_BITS = 24;
 constexpr long DESCRIPTOR_MASK = (1L << DESCRIPTOR_BITS) - 1;
 
 // What a deadline of the loop is for; the key's id is a connection's, or a game's number.
-enum Deadline { JOIN_DUE, STALL_CHECK, GAMES_TURN, AWAY_ENDS, FLAG_FALLS };
+enum Deadline { STALL_CHECK, GAMES_TURN, AWAY_ENDS, FLAG_FALLS };
 
 double secondsBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
@@ -122,6 +122,11 @@ bool PublicServer::listen() {
 void PublicServer::pass(int waitMs) {
     const Millis untilDeadline = timers_.untilNext(steadyMillis(Clock::now()));
     if (untilDeadline >= 0 && untilDeadline < waitMs) waitMs = int(untilDeadline);
+    const Millis joinDue = nextJoinDue();
+    if (joinDue >= 0) {
+        const Millis untilJoin = std::max<Millis>(joinDue - steadyMillis(Clock::now()), 0);
+        if (untilJoin < waitMs) waitMs = int(untilJoin);
+    }
     const Millis untilFlag = flags_.untilNext(shared_.timeSource->now());
     if (untilFlag >= 0 && untilFlag + 1 < waitMs) waitMs = int(untilFlag + 1);
     if (!readAgain_.empty()) waitMs = 0;
@@ -203,7 +208,7 @@ Connection* PublicServer::adopt(int fd, const char* address, bool loopback) {
     epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
     shared_.addresses.add(c->address);
     if (options_.verbose) logLine(0, "connection from %s", address);
-    timers_.schedule({JOIN_DUE, c->id}, steadyMillis(c->connectedAt) + millisOf(options_.joinTimeout) + 1);
+    joinsDue_.push_back(c->id);
     if (size_t(fd) >= byDescriptor_.size()) byDescriptor_.resize(size_t(fd) + 1, nullptr);
     byDescriptor_[size_t(fd)] = c.get();
     Connection* adopted = c.get();
@@ -459,17 +464,17 @@ void PublicServer::resume(Connection& c) {
     // relays the player to the game if the game runs there; when it does not
     // answer, the cluster looks the game up and takes it over if its node
     // died. Both answers come back to this loop.
-    if (relay_ && !shared_.tokens.count(token)) return clusterResume(c, token);
+    if (relay_ && !shared_.seatOf(token)) return clusterResume(c, token);
     if (shared_.cluster) return shared_.cluster->lookUp(c.id, token);
     resumeFailed(c, now);
 }
 
 // Seats the player if the token leads to a running game here.
 bool PublicServer::resumeByToken(Connection& c, const std::string& token) {
-    auto it = shared_.tokens.find(token);
-    auto table = it == shared_.tokens.end() ? tables_.end() : tables_.find(it->second.game);
+    const SeatRef* seat = shared_.seatOf(token);
+    auto table = seat ? tables_.find(seat->game) : tables_.end();
     if (table == tables_.end() || !table->second->running()) return false;
-    table->second->resume(it->second.seat, &c);
+    table->second->resume(seat->seat, &c);
     tableChanged(table->first);
     return true;
 }
@@ -678,12 +683,37 @@ void PublicServer::expireTimers() {
         refusals_.summarise();
         failedResumes_.prune(now);
     }
+    expireJoins(now);
     timers_.expire(steadyMillis(now), [&](TimerQueue::Key key) { expire(key, now); });
     // Timed games end on the flag by themselves: settling the game ticks its clock.
     flags_.expire(shared_.timeSource->now(), [&](TimerQueue::Key key) {
         ++visits_;
         tableChanged(int(key.id));
     });
+}
+
+Millis PublicServer::nextJoinDue() {
+    while (!joinsDue_.empty()) {
+        const Connection* c = connection(joinsDue_.front());
+        if (c) return steadyMillis(c->connectedAt) + millisOf(options_.joinTimeout) + 1;
+        joinsDue_.pop_front();
+    }
+    return -1;
+}
+
+// A connection that has joined (or watches, or resumed) when its time comes
+// is let be, even if it is back among the new ones later.
+void PublicServer::expireJoins(Clock::time_point now) {
+    for (Millis due = nextJoinDue(); due >= 0 && due <= steadyMillis(now); due = nextJoinDue()) {
+        Connection* c = connection(joinsDue_.front());
+        if (c->role == Connection::NEW && !c->closing) {
+            if (secondsBetween(c->connectedAt, now) <= options_.joinTimeout) return;  // within a millisecond: next pass
+            logLine(0, "%s has not joined within %.0f s, connection closed", c->address, options_.joinTimeout);
+            drop(*c, "never joined");
+        }
+        ++visits_;
+        joinsDue_.pop_front();
+    }
 }
 
 void PublicServer::expire(TimerQueue::Key key, Clock::time_point now) {
@@ -699,15 +729,6 @@ void PublicServer::expire(TimerQueue::Key key, Clock::time_point now) {
     if (!c || c->closing) return;
     const Millis nowMs = steadyMillis(now);
     switch (key.kind) {
-        case JOIN_DUE:
-            if (c->role != Connection::NEW) return;
-            if (secondsBetween(c->connectedAt, now) <= options_.joinTimeout) {
-                timers_.schedule(key, nowMs + 1);
-                return;
-            }
-            logLine(0, "%s has not joined within %.0f s, connection closed", c->address, options_.joinTimeout);
-            drop(*c, "never joined");
-            return;
         case STALL_CHECK:
             if (c->reader.stalled(c->fd, STALL_SECONDS)) {
                 drop(*c, "stalled in the middle of a message");

@@ -91,6 +91,10 @@ private:
     void detach(Connection& c);
     void pair();
     void expireTimers();
+    // The first connection due to have joined: when it is due (steady
+    // milliseconds), or -1 when none is waiting. Forgets those that are gone.
+    Millis nextJoinDue();
+    void expireJoins(Clock::time_point now);
     void expire(TimerQueue::Key key, Clock::time_point now);
     void tableChanged(int number) { changedTables_.push_back(number); }
     void settleTables();
@@ -142,7 +146,12 @@ private:
     FailureLimit failedResumes_;
     RefusalLog refusals_;
     Clock::time_point lastSummary_ = Clock::now();
-    TimerQueue timers_;  // on the steady clock: joins due, stalls, lists waiting, players away
+    TimerQueue timers_;  // on the steady clock: stalls, lists waiting, players away
+    // Every connection is due to have joined the same time after it came,
+    // so these deadlines fall in the order the connections came: a queue of
+    // their ids in that order, eight bytes each, rather than an entry each
+    // in the heap and its index.
+    std::deque<long> joinsDue_;
     TimerQueue flags_;   // on the game clocks' time source: when each running clock's flag can fall
     std::vector<int> changedTables_;  // games something happened to in this pass
     LivePublisher* live_ = nullptr;

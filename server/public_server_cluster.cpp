@@ -205,7 +205,7 @@ void PublicServer::clusterResume(Connection& c, const std::string& token) {
 // A player of another node back with a token of a game refereed here.
 void PublicServer::resumeRelayed(const RelayEvent& e) {
     SessionToken token{};
-    auto it = tokenFromHex(e.token, token) ? shared_.tokens.find(tokenKey(token)) : shared_.tokens.end();
+    auto it = tokenFromHex(e.token, token) ? shared_.tokens.find(token) : shared_.tokens.end();
     auto table = it == shared_.tokens.end() ? tables_.end() : tables_.find(it->second.game);
     int relayEnd = -1;
     Connection* c = table != tables_.end() && table->second->running() ? adoptRelayed(e.seat, relayEnd) : nullptr;

@@ -52,7 +52,7 @@ Table::Table(int number, Connection* first, Connection* second, TableShared& sha
     }
     for (int i = 0; i < NUM_SEATS; ++i) {
         Connection* c = seats_[i];
-        std::snprintf(state_.names[i], NAME_SIZE, "%s", c->name.c_str());
+        state_.names[i] = seatName(c->name);
         c->role = Connection::PLAYING;
         c->game = number_;
         c->seat = i;
@@ -78,10 +78,10 @@ Table::Table(int number, const ClusterGame& g, TableShared& shared, bool automat
     started_ = std::time_t(g.started / 1000);
     const Clock::time_point gone = Clock::now() - std::chrono::milliseconds(g.awayMs);
     for (int i = 0; i < NUM_SEATS; ++i) {
-        std::snprintf(state_.names[i], NAME_SIZE, "%s", g.names[i].c_str());
+        state_.names[i] = seatName(g.names[i]);
         if (g.features[i]) referee_.setFeatures(i, g.features[i]);
         tokenLive_[i] = tokenSent_[i] = tokenFromHex(g.tokens[i], tokens_[i]);
-        if (tokenLive_[i]) shared_.tokens[tokenKey(tokens_[i])] = {number_, i};
+        if (tokenLive_[i]) shared_.tokens[tokens_[i]] = {number_, i};
         // A player coming back through another node is relayed here.
         if (tokenLive_[i] && shared_.relay) shared_.relay->tokenGiven(g.tokens[i]);
         markAway(i, "");
@@ -116,9 +116,9 @@ void Table::send(int seat, int type, const void* data, int len) {
 
 void Table::sendToBoth(int type, const void* data, int len) {
     // A move's announcement: the referee has applied it.
-    if (type == CH_BOARD_CHANGED && shared_.cluster && !referee_.moves().empty()) {
-        const PlayedMove& m = referee_.moves().back();
-        shared_.cluster->moveApplied(number_, int(referee_.moves().size()) - 1,
+    if (type == CH_BOARD_CHANGED && shared_.cluster && referee_.moveCount() > 0) {
+        const PlayedMove m = referee_.playedMove(referee_.moveCount() - 1);
+        shared_.cluster->moveApplied(number_, int(referee_.moveCount()) - 1,
                                      {m.fromRow, m.fromCol, m.toRow, m.toCol, m.promotion},
                                      referee_.clock().left(WHITE), referee_.clock().left(BLACK));
     }
@@ -143,7 +143,7 @@ void Table::holdAnnouncements() {
 }
 
 void Table::moveStored(int ply) {
-    if (!holding_ || ply + 1 < int(referee_.moves().size())) return;
+    if (!holding_ || ply + 1 < int(referee_.moveCount())) return;
     holding_ = false;
     for (Connection* c : seats_)
         if (c) c->release();
@@ -170,7 +170,7 @@ void Table::sendToken(int seat) {
 
 void Table::forgetTokens() {
     for (int i = 0; i < NUM_SEATS; ++i) {
-        if (tokenLive_[i]) shared_.tokens.erase(tokenKey(tokens_[i]));
+        if (tokenLive_[i]) shared_.tokens.erase(tokens_[i]);
         tokenLive_[i] = tokenSent_[i] = false;
     }
 }
@@ -178,14 +178,14 @@ void Table::forgetTokens() {
 // A token is good for one return: the seat gets a new one at every opening
 // and every resume, and the one before stops working.
 void Table::renewToken(int seat) {
-    if (tokenLive_[seat]) shared_.tokens.erase(tokenKey(tokens_[seat]));
+    if (tokenLive_[seat]) shared_.tokens.erase(tokens_[seat]);
     tokenLive_[seat] = tokenSent_[seat] = false;
     if (!newSessionToken(tokens_[seat])) {
         logLine(number_, "no random bytes for a session token: %s cannot come back if dropped", name(seat));
         return;
     }
     tokenLive_[seat] = true;
-    shared_.tokens[tokenKey(tokens_[seat])] = {number_, seat};
+    shared_.tokens[tokens_[seat]] = {number_, seat};
     if (shared_.relay) shared_.relay->tokenGiven(tokenHex(tokens_[seat]));
     sendToken(seat);
 }
@@ -193,7 +193,7 @@ void Table::renewToken(int seat) {
 void Table::opened() {
     started_ = std::time(nullptr);
     result_ = "*";
-    ending_.clear();
+    ending_ = "";
     for (int i = 0; i < NUM_SEATS; ++i) renewToken(i);
     if (shared_.cluster) shared_.cluster->gameOpened(number_, clusterStart());
 }
@@ -256,8 +256,8 @@ void Table::release(int seat) {
 void Table::markAway(int seat, const std::string& address) {
     away_[seat] = true;
     awaySince_[seat] = Clock::now();
-    awayFrom_[seat] = address;
-    shared_.addresses.add(address);
+    std::snprintf(awayFrom_[seat], sizeof awayFrom_[seat], "%s", address.c_str());
+    shared_.addresses.add(awayFrom_[seat]);  // counted as kept, so that clearAway takes off the same
     countDeserted();
 }
 
@@ -265,7 +265,7 @@ void Table::clearAway(int seat) {
     if (!away_[seat]) return;
     away_[seat] = false;
     shared_.addresses.remove(awayFrom_[seat]);
-    awayFrom_[seat].clear();
+    awayFrom_[seat][0] = '\0';
     countDeserted();
 }
 
@@ -280,7 +280,7 @@ void Table::countDeserted() {
 // aborted and not archived. Past the cap on deserted games, the one who left
 // first loses at once.
 void Table::endDeserted() {
-    if (referee_.moves().empty()) {
+    if (referee_.moveCount() == 0) {
         logLine(number_, "both players have gone before the first move: the game is aborted");
         done_ = true;
         if (shared_.cluster) shared_.cluster->gameEnded(number_, "*");
@@ -399,8 +399,10 @@ void Table::addWatcher(Connection* c) {
         const unsigned char rules = uint8_t(state_.rules);
         c->queue(CH_RULES, &rules, RULES_PAYLOAD_SIZE);
     }
+    Board board;
+    referee_.board(board);
     unsigned char squares[BOARD_PAYLOAD_SIZE];
-    encodeBoard(referee_.board(), squares);
+    encodeBoard(board, squares);
     c->queue(CH_BOARD, squares, BOARD_PAYLOAD_SIZE);
     const unsigned char turn = uint8_t(state_.turn);
     c->queue(CH_CHANGE_TURN, &turn, 1);
@@ -463,7 +465,7 @@ bool Table::finished() const {
 std::string Table::listing() const {
     const int white = state_.teams[0] == WHITE ? 0 : 1;
     return std::to_string(number_) + "\t" + escapeControls(name(white)) + "\t" + escapeControls(name(1 - white)) +
-           "\t" + std::to_string(referee_.moves().size()) + "\n";
+           "\t" + std::to_string(referee_.moveCount()) + "\n";
 }
 
 bool Table::chatAllowed(int seat, int lines, double windowSeconds, Clock::time_point now) {

@@ -3,6 +3,7 @@
 // game between them, those who watch it, and the seats' session tokens. A
 // seat whose connection drops stays the player's for a window of time; its
 // token brings the player back in a new connection.
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <unordered_map>
@@ -55,7 +56,15 @@ private:
 
 // What the games of one server share.
 struct TableShared {
-    std::unordered_map<std::string, SeatRef> tokens;  // live tokens only
+    std::unordered_map<SessionToken, SeatRef, SessionTokenHash> tokens;  // live tokens only
+    // Where a token, as its raw bytes, leads; null when nowhere.
+    const SeatRef* seatOf(const std::string& tokenBytes) const {
+        SessionToken token;
+        if (tokenBytes.size() != token.size()) return nullptr;
+        std::memcpy(token.data(), tokenBytes.data(), token.size());
+        auto it = tokens.find(token);
+        return it == tokens.end() ? nullptr : &it->second;
+    }
     AddressCounts addresses;
     int deserted = 0;     // running games whose players have both gone
     int maxDeserted = 0;  // beyond this a deserted game ends at once
@@ -87,7 +96,7 @@ public:
     Referee& referee() { return referee_; }
     const RefereeState& state() const { return state_; }
     Connection* seat(int i) const { return seats_[i]; }
-    const char* name(int i) const { return state_.names[i]; }
+    const char* name(int i) const { return state_.names[i].c_str(); }
 
     // The seat said hello after the game began: it gets its token now.
     void helloFrom(int seat);
@@ -128,8 +137,8 @@ public:
     // `windowSeconds`. The count is the seat's, so it carries across resumes.
     bool chatAllowed(int seat, int lines, double windowSeconds, Clock::time_point now);
     // How the game ended, once it has: "1-0", "0-1", "1/2-1/2" or "*", and in words.
-    const std::string& result() const { return result_; }
-    const std::string& ending() const { return ending_; }
+    const char* result() const { return result_; }
+    const char* ending() const { return ending_; }
 
     // RefereeHost
     void send(int seat, int type, const void* data, int len) override;
@@ -166,7 +175,7 @@ private:
     bool tokenLive_[NUM_SEATS] = {false, false};
     bool tokenSent_[NUM_SEATS] = {false, false};
     bool away_[NUM_SEATS] = {false, false};
-    std::string awayFrom_[NUM_SEATS];  // the address an away seat counts against
+    char awayFrom_[NUM_SEATS][INET_ADDRSTRLEN] = {};  // the address an away seat counts against
     bool countedDeserted_ = false;
     Clock::time_point awaySince_[NUM_SEATS];
     // When each seat's recent chat lines arrived, oldest first: a few at
@@ -176,5 +185,7 @@ private:
     bool done_ = false;  // ended without a result (quit): nothing more to play
     bool valid_ = true;
     bool holding_ = false;  // a move's announcement waits for the cluster's store
-    std::string result_ = "*", ending_;
+    // Both from the tables of results and endings, which outlive every game.
+    const char* result_ = "*";
+    const char* ending_ = "";
 };

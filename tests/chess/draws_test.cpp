@@ -85,6 +85,36 @@ TEST(DrawTracker, TheThirdOccurrenceOfAPositionDrawsAndTakeBackUndoesIt) {
     EXPECT_EQ(tracker.repetitions(), 2);  // the knight on f6, black to move, after 3 and 7 plies
 }
 
+// A tracker that forgets what can no longer repeat answers as one that keeps
+// everything: knights out and back, a pawn step, then the knights out and
+// back twice more, to the third occurrence of the position after the step.
+TEST(DrawTracker, ForgettingWhatCannotRepeatChangesNoAnswer) {
+    const int moves[][4] = {{7, 6, 5, 5}, {0, 6, 2, 5}, {5, 5, 7, 6}, {2, 5, 0, 6}, {6, 4, 4, 4},
+                            {0, 6, 2, 5}, {7, 6, 5, 5}, {2, 5, 0, 6}, {5, 5, 7, 6},
+                            {0, 6, 2, 5}, {7, 6, 5, 5}, {2, 5, 0, 6}, {5, 5, 7, 6}};
+    Board board;
+    initBoard(board);
+    Team side = WHITE;
+    DrawTracker all, recent;
+    all.reset(board, side);
+    recent.reset(board, side);
+    int ply = 0;
+    for (const auto& m : moves) {
+        ++ply;
+        const bool irreversible = isCaptureOrPawnMove(board, m[0], m[1], m[2], m[3]);
+        ASSERT_EQ(movePiece(board, m[0], m[1], m[2], m[3]), 1) << "ply " << ply;
+        side = opponentOf(side);
+        all.recordMove(board, side, irreversible);
+        recent.recordMove(board, side, irreversible);
+        recent.forgetUnrepeatable();
+        EXPECT_EQ(recent.repetitions(), all.repetitions()) << "ply " << ply;
+        EXPECT_EQ(recent.pliesSinceCaptureOrPawnMove(), all.pliesSinceCaptureOrPawnMove()) << "ply " << ply;
+        EXPECT_EQ(recent.automaticDraw(board), all.automaticDraw(board)) << "ply " << ply;
+    }
+    EXPECT_EQ(recent.automaticDraw(board), DrawRule::Repetition);
+    EXPECT_EQ(recent.pliesSinceCaptureOrPawnMove(), 8);
+}
+
 TEST(DrawTracker, APositionIsItsPiecesAndTheSideToMoveNotTheIndexBytes) {
     Board a;
     boardFromText(a, "k....... ........ ........ ........ ........ ........ R.R..... .......K");
