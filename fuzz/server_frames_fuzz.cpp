@@ -3,7 +3,6 @@
 // rest go to seat 1. Each seat's stream ends after its bytes, so every run
 // ends with a lost connection at the latest.
 #include <csignal>
-#include <cstring>
 
 #include "fuzz/fuzz_socket.h"
 #include "net/chessserver.h"
@@ -36,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     s.teams[1] = BLACK;
     s.turn = BLACK;
     s.numClients = NUM_SEATS;
-    std::strcpy(s.names[0], "white");
-    std::strcpy(s.names[1], "black");
+    s.names[0] = "white";
+    s.names[1] = "black";
     for (int i = 0; i < NUM_SEATS; ++i) s.sockets[i].fd = links[i].near;
     s.acceptDone();
     for (Socket& sock : s.sockets) sock.close();
